@@ -13,6 +13,18 @@ packages=(
   libgmock-dev
   libbenchmark-dev
   nlohmann-json3-dev
+  libssh-dev
+  libcurl4-openssl-dev
+  libcpp-httplib-dev
+  libboost-url1.81-dev
+  libcli11-dev
+  qt6-base-dev
+  openssh-client
+  openssh-server
+  sshpass
+  python3-paramiko
+  xvfb
+  xauth
 )
 
 missing=()

@@ -1,0 +1,95 @@
+// The only ways a configuration run touches the world: the router (Device, opened by a
+// ConnectFn), the operator (Operator), the customer configuration sheet (Sheet) and time
+// (Pacer). Adapters implement them; tests use recording fakes.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "core/grid.h"
+
+namespace cpe {
+
+// The device could not be reached or refused the login. what() is the SSH client's error text.
+class ConnectError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// An exec request failed: connection dropped, answer time-out, answer not UTF-8. Ends the run.
+class DeviceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The sheet service answered with an HTTP error. what() names the status and Google's message.
+class SheetHttpError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The operator asked the run to stop; thrown at the run's next pause or command.
+class RunCancelled : public std::runtime_error {
+ public:
+  RunCancelled() : std::runtime_error("the run was stopped by the operator") {}
+};
+
+// One SSH connection to the router. Every call is one exec request on its own channel.
+class Device {
+ public:
+  virtual ~Device() = default;
+  // Sends `command` and returns its standard output, read to the end and checked to be UTF-8.
+  // Throws DeviceError.
+  virtual std::string exec(const std::string& command) = 0;
+  // Sends `command` and returns without reading its answer. Throws DeviceError.
+  virtual void exec_detached(const std::string& command) = 0;
+  // "SHA256:..." of the host key the device presented; empty when there is none (in-process).
+  virtual std::string host_key_fingerprint() const = 0;
+  // Closes the connection; later calls fail with DeviceError.
+  virtual void close() = 0;
+};
+
+// Opens the device connection. Throws ConnectError. The port is the text the operator typed.
+using ConnectFn =
+    std::function<std::unique_ptr<Device>(const std::string& address, const std::string& port,
+                                          const std::string& user, const std::string& password)>;
+
+enum class Pane { log, message };
+
+// The window or the terminal. Calls come from the run's thread and complete (the line shown,
+// the box read, the dialog answered) before they return.
+class Operator {
+ public:
+  virtual ~Operator() = default;
+  // Appends `text` and a line break to the pane.
+  virtual void insert_message(Pane pane, const std::string& text) = 0;
+  // The privileges check box as it is now.
+  virtual bool is_checked_usergroup() = 0;
+  // The path chosen in the save dialog; empty when the operator cancelled.
+  virtual std::string get_save_path() = 0;
+  // Section `step` of `steps` (1-based) is being configured.
+  virtual void progress(int step, int steps, const std::string& title) = 0;
+};
+
+// The customer configuration sheet.
+class Sheet {
+ public:
+  virtual ~Sheet() = default;
+  // Makes sure the source can be read (OAuth credentials for Google). Throws on failure.
+  virtual void get_sheet_credentials() = 0;
+  // The grid of `page` + "!A1:G200" of the document. Throws SheetHttpError for an HTTP error of
+  // the service, other exceptions for other failures.
+  virtual Grid read_sheet_grid(const std::string& document_id, const std::string& page) = 0;
+};
+
+// Holds the run's thread for the router's pacing. Throws RunCancelled when the run is stopped.
+class Pacer {
+ public:
+  virtual ~Pacer() = default;
+  virtual void pause(std::chrono::milliseconds duration) = 0;
+};
+
+}  // namespace cpe

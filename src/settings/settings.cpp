@@ -1,0 +1,78 @@
+#include "settings/settings.h"
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace cpe {
+namespace {
+
+using Json = nlohmann::json;
+
+void read_text(const Json& value, const std::string& key, std::string& out) {
+  if (!value.is_string()) throw SettingsError("setting \"" + key + "\" must be a text");
+  out = value.get<std::string>();
+}
+
+void read_seconds(const Json& value, const std::string& key, double& out) {
+  if (!value.is_number()) throw SettingsError("setting \"" + key + "\" must be a number");
+  out = value.get<double>();
+  if (!(out >= 0)) throw SettingsError("setting \"" + key + "\" must not be negative");
+}
+
+}  // namespace
+
+Settings parse_settings(std::string_view json_text) {
+  Json doc;
+  try {
+    doc = Json::parse(json_text);
+  } catch (const Json::parse_error& e) {
+    throw SettingsError(std::string("settings file is not valid JSON: ") + e.what());
+  }
+  if (!doc.is_object()) throw SettingsError("settings file must hold one JSON object");
+
+  Settings s;
+  using Reader = std::function<void(const Json&, const std::string&)>;
+  const auto text = [](std::string& field) -> Reader {
+    return [&field](const Json& v, const std::string& k) { read_text(v, k, field); };
+  };
+  const auto seconds = [](double& field) -> Reader {
+    return [&field](const Json& v, const std::string& k) { read_seconds(v, k, field); };
+  };
+  const std::map<std::string, Reader> readers = {
+      {"parking_space_acs_url", text(s.parking_space_acs_url)},
+      {"connect_timeout_s", seconds(s.connect_timeout_s)},
+      {"answer_timeout_s", seconds(s.answer_timeout_s)},
+      {"pace_scale", seconds(s.pace_scale)},
+      {"sheets_api_root", text(s.sheets_api_root)},
+      {"oauth_auth_uri", text(s.oauth_auth_uri)},
+      {"oauth_token_uri", text(s.oauth_token_uri)},
+      {"oauth_wait_timeout_s", seconds(s.oauth_wait_timeout_s)},
+      {"transcript_dir", text(s.transcript_dir)},
+  };
+  for (const auto& [key, value] : doc.items()) {
+    const auto reader = readers.find(key);
+    if (reader == readers.end()) throw SettingsError("unknown setting \"" + key + "\"");
+    reader->second(value, key);
+  }
+  return s;
+}
+
+Settings load_settings(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (!std::filesystem::exists(path)) return Settings{};
+    throw SettingsError("cannot read " + path.string());
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  try {
+    return parse_settings(text.str());
+  } catch (const SettingsError& e) {
+    throw SettingsError(path.string() + ": " + e.what());
+  }
+}
+
+}  // namespace cpe

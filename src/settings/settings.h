@@ -1,0 +1,41 @@
+// The tool's settings, read from settings.json in the working directory. Every key is optional;
+// a missing file means every default.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace cpe {
+
+class SettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Settings {
+  // The provider's hosted ACS, used when the sheet names the parking space: a plain HTTP URL of
+  // scheme and host. The default names no real host; set the provider's own.
+  std::string parking_space_acs_url = "http://acs.parking.invalid";
+  double connect_timeout_s = 10;
+  double answer_timeout_s = 60;
+  // 1 keeps the router's pacing; 0 only for tests and previews.
+  double pace_scale = 1;
+  std::string sheets_api_root = "https://sheets.googleapis.com";
+  std::string oauth_auth_uri = "https://accounts.google.com/o/oauth2/auth";
+  std::string oauth_token_uri = "https://oauth2.googleapis.com/token";
+  // How long the browser consent may take before the sheet reader gives up.
+  double oauth_wait_timeout_s = 300;
+  // Where run transcripts go; empty switches them off.
+  std::string transcript_dir = "transcripts";
+};
+
+// Parses the text of a settings file. Throws SettingsError naming the key for an unknown key, a
+// value of the wrong type or out of range, or text that is not a JSON object.
+Settings parse_settings(std::string_view json_text);
+
+// Reads `path`; a file that does not exist gives the defaults. Throws SettingsError.
+Settings load_settings(const std::filesystem::path& path = "settings.json");
+
+}  // namespace cpe
