@@ -1,0 +1,24 @@
+// Writes a whole file so that readers see either the old content or the new one: the text goes
+// to a temporary file beside the target, is flushed to disk, then renamed over the target.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+
+namespace cpe {
+
+class FileWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class FileAccess { normal, owner_only };
+
+// Replaces `path` with `content`. On failure the target is untouched, no temporary file is left
+// behind, and FileWriteError names the path and the system's reason. With `owner_only` the
+// file is created readable and writable by its owner alone (mode 0600).
+void write_file_atomically(const std::filesystem::path& path, std::string_view content,
+                           FileAccess access = FileAccess::normal);
+
+}  // namespace cpe
