@@ -1,0 +1,69 @@
+// One configuration run: connect, read the sheet, clear the device, configure every section in
+// its fixed order, export the cleaned dump, close. Everything goes through the ports; the run's
+// state is made fresh for each call, so runs share nothing.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "core/run_state.h"
+#include "ports/ports.h"
+
+namespace cpe {
+
+// The eight texts of the operator window, in its order.
+struct RunInputs {
+  std::string practice;  // "Best Practice V4" or "Best Practice V3"
+  std::string boxes;     // "Zyxel AX 7501", "Zyxel EX 5601-T0" or "Zyxel WX 5600"
+  std::string router_address;
+  std::string router_port;  // as typed, e.g. "22"
+  std::string router_user;
+  std::string router_password;  // never written anywhere
+  std::string sheet_address;    // the document id
+  std::string sheet_page;       // e.g. "cpe-config"
+};
+
+struct DeviceContext;
+
+// The dump export after the Log section, given the run's device channel, grid and state. Empty:
+// the run goes straight to its closing lines.
+using ExportStep = std::function<void(DeviceContext& ctx, const Grid& grid, const RunInputs& inputs,
+                                      RunState& state)>;
+
+struct RunPorts {
+  ConnectFn connect;
+  Sheet& sheet;
+  Operator& op;
+  Pacer& pacer;
+  std::ostream& console;
+  ExportStep export_dump;
+};
+
+// Settings that reach the translators.
+struct RunOptions {
+  std::string parking_space_acs_url;
+};
+
+enum class RunOutcome {
+  completed,         // every section sent, dump exported, connection closed
+  connect_failed,    // "An error occurred: ..."
+  no_data,           // the sheet page is empty
+  sheet_http_error,  // the sheet service answered with an HTTP error
+  cancelled,         // the operator stopped the run
+  failed,            // any other failure; nothing more was sent to the device
+};
+
+struct RunResult {
+  RunOutcome outcome = RunOutcome::failed;
+  std::string error;  // the failure's text; empty for a completed run
+};
+
+// The number of sections `progress` counts through.
+inline constexpr int kRunSections = 13;
+
+// Carries out one run. Never throws: every failure ends the run with its line in the message pane
+// and its text on the console, and is told by the result.
+RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOptions& options = {});
+
+}  // namespace cpe

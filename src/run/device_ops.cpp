@@ -1,0 +1,105 @@
+#include "run/device_ops.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/section_text.h"
+
+namespace cpe {
+namespace {
+
+std::size_t utf8_length(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+}  // namespace
+
+bool is_normal_answer(std::string_view answer) {
+  return utf8_length(answer) == 20 || answer.find("Ethernet.Interface") != std::string_view::npos;
+}
+
+bool has_unsafe_character(std::string_view command) {
+  constexpr std::string_view kShellCharacters = ";|&`$<>\\'\"()";
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(command[i]);
+    if (byte < 0x20 || byte == 0x7F) return true;
+    // C1 controls U+0080..U+009F are encoded as C2 80..C2 9F.
+    if (byte == 0xC2 && i + 1 < command.size()) {
+      const auto next = static_cast<unsigned char>(command[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return true;
+    }
+    if (kShellCharacters.find(command[i]) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+void apply_section(std::string_view section, DeviceContext& ctx) {
+  for (const std::string& command : split_commands(section)) {
+    if (command.empty()) continue;
+    apply_command(command, ctx);
+  }
+}
+
+void apply_command(const std::string& command, DeviceContext& ctx) {
+  if (has_unsafe_character(command)) {
+    ctx.op.insert_message(Pane::message, "REFUSED (unsafe character): " + command);
+    return;
+  }
+  ctx.op.insert_message(Pane::log, command);
+  const std::string answer = ctx.device.exec(command);
+  if (is_normal_answer(answer)) {
+    ctx.op.insert_message(Pane::log, answer);
+  } else {
+    ctx.op.insert_message(Pane::message, command + answer);
+  }
+  ctx.console << utf8_length(answer) << '\n';
+  ctx.op.insert_message(Pane::log, "\n");
+  ctx.pacer.pause(kCommandPause);
+}
+
+void save_romd(DeviceContext& ctx) {
+  ctx.console << ctx.device.exec("zycli save_default save romd") << '\n';
+  ctx.pacer.pause(kSavePause);
+}
+
+void nuke(DeviceContext& ctx) {
+  ctx.op.insert_message(Pane::log, "Clearing Configuration and ROM-D");
+  ctx.device.exec("sys atcd");
+  ctx.device.exec_detached("sys atcr reboot -f > /dev/null 2>&1 &");
+}
+
+std::vector<std::string> get_interfaces(DeviceContext& ctx) {
+  return parse_interface_names(ctx.device.exec("cfg wan get"));
+}
+
+std::vector<std::string> parse_interface_names(std::string_view answer) {
+  // Split at every run of two or more white-space characters, keeping empty pieces at the ends.
+  std::vector<std::string> pieces;
+  std::size_t piece_start = 0;
+  std::size_t i = 0;
+  while (i < answer.size()) {
+    if (is_space(answer[i]) && i + 1 < answer.size() && is_space(answer[i + 1])) {
+      std::size_t run_end = i;
+      while (run_end < answer.size() && is_space(answer[run_end])) ++run_end;
+      pieces.emplace_back(answer.substr(piece_start, i - piece_start));
+      piece_start = run_end;
+      i = run_end;
+    } else {
+      ++i;
+    }
+  }
+  pieces.emplace_back(answer.substr(piece_start));
+
+  std::vector<std::string> names;
+  for (std::size_t at = 1; at < pieces.size(); at += 10) names.push_back(pieces[at]);
+  if (const auto heading = std::find(names.begin(), names.end(), "Name"); heading != names.end()) {
+    names.erase(heading);
+  }
+  return names;
+}
+
+}  // namespace cpe

@@ -1,0 +1,58 @@
+// The device operations of a run: sending section texts command by command with the answer
+// routed to the panes, saving ROM-D, clearing the device and listing its WAN interfaces. Every
+// operation goes through the ports in DeviceContext.
+#pragma once
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ports/ports.h"
+
+namespace cpe {
+
+struct DeviceContext {
+  Device& device;
+  Operator& op;
+  Pacer& pacer;
+  std::ostream& console;
+};
+
+inline constexpr std::chrono::milliseconds kCommandPause{500};
+inline constexpr std::chrono::milliseconds kSavePause{1000};
+
+// A normal answer is exactly 20 characters long (counted after UTF-8 decoding) or mentions
+// "Ethernet.Interface"; it goes to the log pane, anything else to the message pane.
+bool is_normal_answer(std::string_view answer);
+
+// True when the router's shell would act on a character of `command`: a control character
+// (C0, DEL or C1) or one of ; | & ` $ < > \ ' " ( ).
+bool has_unsafe_character(std::string_view command);
+
+// Cuts `section` at every "cfg " and sends each piece with apply_command. Empty pieces are not
+// sent at all.
+void apply_section(std::string_view section, DeviceContext& ctx);
+
+// Sends one command and routes its answer: log pane command, answer (normal answers only) and an
+// empty line; unexpected answers go to the message pane behind their command; the answer's length
+// goes to the console; then a 0.5 s pause. A command with an unsafe character is not sent: the
+// message pane shows "REFUSED (unsafe character): " and the command, with no pause.
+// DeviceError from the device propagates.
+void apply_command(const std::string& command, DeviceContext& ctx);
+
+// "zycli save_default save romd", its answer on the console, then a 1 s pause.
+void save_romd(DeviceContext& ctx);
+
+// Clears configuration and ROM-D: "sys atcd" (answer read), then the reboot request, not read.
+void nuke(DeviceContext& ctx);
+
+// The names of the WAN interfaces on the device, from the name column of "cfg wan get".
+std::vector<std::string> get_interfaces(DeviceContext& ctx);
+
+// The name column of a "cfg wan get" answer: pieces 1, 11, 21, ... of the answer split at runs of
+// two or more white-space characters, less the first "Name" heading.
+std::vector<std::string> parse_interface_names(std::string_view answer);
+
+}  // namespace cpe
