@@ -1,0 +1,250 @@
+#include "run/configuration_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "core/models.h"
+#include "support/fake_ports.h"
+
+namespace cpe {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using testing::Events;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr const char* kPassword = "s3cret-Pa55";
+
+// A sheet whose every row carries a value in column E and a comment in column F.
+Grid filled_sheet(const std::string& value = "x") {
+  Grid grid(200);
+  for (auto& row : grid) row = {"label", "", "", "", value, ""};
+  return grid;
+}
+
+class WholeRun : public ::testing::Test {
+ protected:
+  WholeRun() {
+    sheet.grid = filled_sheet();
+    connect = [this](const std::string& address, const std::string& port, const std::string& user,
+                     const std::string& password) -> std::unique_ptr<Device> {
+      events.push_back("connect " + address + ":" + port + " " + user);
+      if (password != kPassword)
+        throw ConnectError(
+            "Access denied for 'password'. Authentication that can continue: publickey,password");
+      auto device = std::make_unique<testing::FakeDevice>(events);
+      device->fingerprint = "SHA256:abc";
+      device->fail_on = fail_on;
+      return device;
+    };
+  }
+
+  RunResult run(std::string practice, std::string device, std::string password = kPassword) {
+    RunInputs inputs{std::move(practice), std::move(device), "127.0.0.1", "2222", "root",
+                     std::move(password), "doc-id",          "cpe-config"};
+    RunPorts ports{connect, sheet, op, pacer, console, {}};
+    return do_the_dance(inputs, ports);
+  }
+
+  int count(const std::string& event) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+  }
+
+  std::vector<std::string> log_lines() const {
+    std::vector<std::string> lines;
+    for (const auto& e : events) {
+      if (e.rfind("log ", 0) == 0 && e != "log \n" && e != "log Operation succeeded\n") {
+        lines.push_back(e.substr(4));
+      }
+    }
+    return lines;
+  }
+
+  Events events;
+  testing::FakeOperator op{events};
+  testing::FakePacer pacer{events};
+  testing::FakeSheet sheet{events};
+  std::ostringstream console;
+  ConnectFn connect;
+  std::string fail_on;
+};
+
+TEST_F(WholeRun, StartsWithConnectionLinesAndNeverShowsThePassword) {
+  const RunResult result = run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
+  EXPECT_EQ(result.outcome, RunOutcome::completed);
+  EXPECT_EQ(console.str().rfind("127.0.0.1\n2222\nroot\n", 0), 0u);
+  EXPECT_THAT(console.str(), Not(HasSubstr(kPassword)));
+  EXPECT_THAT(op.log_pane + op.message_pane, Not(HasSubstr(kPassword)));
+  for (const auto& e : events) EXPECT_THAT(e, Not(HasSubstr(kPassword)));
+  EXPECT_EQ(events[0], "connect 127.0.0.1:2222 root");
+  EXPECT_EQ(events[1], "log Host key: SHA256:abc");
+  EXPECT_EQ(events[2], "credentials");
+  EXPECT_EQ(events[3], "read doc-id cpe-config");
+  EXPECT_EQ(events[4], "log Clearing Configuration and ROM-D");
+}
+
+TEST_F(WholeRun, ApplicableDeviceRunsEverySectionAndSavesFourteenTimes) {
+  run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
+  EXPECT_EQ(count("exec zycli save_default save romd"), 14);
+  EXPECT_EQ(count("exec cfg wan get"), 1);
+  EXPECT_THAT(
+      log_lines(),
+      ElementsAre(
+          "Host key: SHA256:abc", "Clearing Configuration and ROM-D",
+          "***** ***** ***** Applying changes to Broadband WAN: ***** ***** *****",
+          "***** ***** ***** Applying changes to Home Networking ***** ***** ***** ",
+          ::testing::StartsWith("cfg lan edit --Name Default"),
+          "***** ***** ***** Applying changes to WiFi ***** ***** ***** ",
+          "cfg wlan edit --Band 2.4GHz --MainSSID 1", "cfg wlan edit --Band 5GHz --MainSSID 1",
+          "***** ***** ***** Applying chages to Security Settings ***** ***** ***** ",
+          "cfg firewall edit", "***** ***** ***** Applying changes to VoIP ***** ***** *****",
+          "***** ***** ***** Setting up ACL: SP- and Remote MGMT Services: ***** "
+          "***** ***** ",
+          "***** ***** ***** Setting up ACS: ***** ***** ***** ", "cfg tr69 edit",
+          "***** ***** ***** Setting up NTP ***** ***** *****",
+          "***** ***** ***** Setting up System Log ***** ***** *****", "cfg logset edit",
+          "Closing Secure Shell", "Connection Closed."));
+  EXPECT_EQ(op.progress_steps.size(), static_cast<std::size_t>(kRunSections));
+}
+
+TEST_F(WholeRun, Wx5600SkipsTheBroadbandSecurityNtpAndLogSections) {
+  run(std::string(kBestPracticeV3), std::string(kZyxelWX5600));
+  EXPECT_EQ(count("exec cfg wan get"), 0);
+  EXPECT_EQ(count("exec zycli save_default save romd"), 10);
+  const auto lines = log_lines();
+  const auto cleared = std::find(lines.begin(), lines.end(), "Clearing Configuration and ROM-D");
+  ASSERT_NE(cleared, lines.end());
+  EXPECT_THAT(std::vector<std::string>(cleared + 1, cleared + 6),
+              ElementsAre("Nothing to configure for Broadband WAN, moving on ... ",
+                          "Nothing to configure for MGMT, moving on ...",
+                          "Nothing to configure for IPTV, moving on ... ",
+                          "Nothing to configure for Bridge, moving on ... ",
+                          "Zyxel WX5600 has nothing to apply to Broadband VOIP, continueing ... "));
+  EXPECT_THAT(lines, Contains("No security settings to be added to WX5600, continueing ..."));
+  EXPECT_THAT(lines, Not(Contains("***** ***** ***** Setting up NTP ***** ***** *****")));
+  EXPECT_THAT(op.message_pane,
+              HasSubstr("WARNING: Logging features for WX 5600 is not working correctly in CLI, "
+                        "must be set in GUI\n"));
+}
+
+TEST_F(WholeRun, NotApplicableGateSkipsTheSectionAndItsSave) {
+  sheet.grid[13][4] = " N / A ";  // MGMT gate (V4)
+  run(std::string(kBestPracticeV4), std::string(kZyxelEX5601T0));
+  EXPECT_THAT(log_lines(), Contains("Nothing to configure for MGMT, moving on ..."));
+  EXPECT_EQ(count("exec zycli save_default save romd"), 13);
+}
+
+TEST_F(WholeRun, VoipSkipWordsSkipTheSectionButNotItsSave) {
+  for (const char* gate : {"Zyxel Default / Not configured", "ZYXEL default", "n / a"}) {
+    events.clear();
+    sheet.grid[76][4] = gate;  // VoIP gate (V4)
+    run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
+    EXPECT_THAT(log_lines(), Contains("VoIP settings not configured, skipping this part.")) << gate;
+    EXPECT_EQ(count("exec zycli save_default save romd"), 14) << gate;
+  }
+}
+
+TEST_F(WholeRun, PausesFollowTheRoutersPacing) {
+  run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
+  // 14 saves of 1 s; every command sent 0.5 s; WiFi, ACL twice, ACS, NTP and Log 0.5 s more.
+  const int commands = static_cast<int>(std::count_if(events.begin(), events.end(), [](auto& e) {
+    return e.rfind("exec cfg ", 0) == 0 && e != "exec cfg wan get";
+  }));
+  EXPECT_EQ(count("pause 1000"), 14);
+  EXPECT_EQ(count("pause 500"), commands + 6);
+}
+
+TEST_F(WholeRun, ClosingLinesEndACompletedRun) {
+  run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
+  ASSERT_GE(events.size(), 4u);
+  EXPECT_THAT(std::vector<std::string>(events.end() - 4, events.end()),
+              ElementsAre("log Closing Secure Shell", "close", "log Connection Closed.",
+                          "msg Successfully finished with ZyCLI \n SSH Connection Closed"));
+  EXPECT_THAT(console.str(), HasSubstr("Closing Secure Shell ...\nConnection Closed.\n"));
+}
+
+TEST_F(WholeRun, ConnectFailureEndsTheRunBeforeTheSheetIsRead) {
+  const RunResult result = run(std::string(kBestPracticeV4), std::string(kZyxelAX7501), "wrong");
+  EXPECT_EQ(result.outcome, RunOutcome::connect_failed);
+  EXPECT_EQ(op.message_pane,
+            "An error occurred: Access denied for 'password'. Authentication that can continue: "
+            "publickey,password\n");
+  EXPECT_THAT(events, Not(Contains("credentials")));
+}
+
+TEST_F(WholeRun, EmptyGridEndsTheRunWithTheDeviceUntouched) {
+  sheet.grid.clear();
+  const RunResult result = run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
+  EXPECT_EQ(result.outcome, RunOutcome::no_data);
+  EXPECT_EQ(op.message_pane, "No data found.\n");
+  EXPECT_THAT(console.str(), HasSubstr("No data found.\n"));
+  EXPECT_FALSE(std::any_of(events.begin(), events.end(),
+                           [](const std::string& e) { return e.rfind("exec", 0) == 0; }));
+  EXPECT_THAT(events, Not(Contains("log Closing Secure Shell")));
+  EXPECT_EQ(events.back(), "close") << "the connection is released";
+}
+
+TEST_F(WholeRun, SheetHttpErrorIsReportedWithItsText) {
+  sheet.http_error = "404 NOT_FOUND: Requested entity was not found.";
+  const RunResult result = run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
+  EXPECT_EQ(result.outcome, RunOutcome::sheet_http_error);
+  EXPECT_EQ(op.message_pane,
+            "HTTP ERROR: Did you inlclude the right URL and Sheet-Page? \n404 NOT_FOUND: Requested "
+            "entity was not found.\n");
+  EXPECT_THAT(console.str(), HasSubstr("404 NOT_FOUND"));
+}
+
+TEST_F(WholeRun, CredentialsFailureStopsTheRun) {
+  sheet.credentials_error = "credentials.json not found in the working directory";
+  const RunResult result = run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
+  EXPECT_EQ(result.outcome, RunOutcome::failed);
+  EXPECT_EQ(op.message_pane, "Run stopped: credentials.json not found in the working directory\n");
+  EXPECT_THAT(events, Not(Contains("read doc-id cpe-config")));
+}
+
+TEST_F(WholeRun, DeviceFailureSendsNothingMore) {
+  fail_on = "cfg firewall";
+  const RunResult result = run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
+  EXPECT_EQ(result.outcome, RunOutcome::failed);
+  EXPECT_EQ(result.error, "connection dropped");
+  const auto failed = std::find(events.begin(), events.end(), "exec cfg firewall edit");
+  ASSERT_NE(failed, events.end());
+  EXPECT_FALSE(std::any_of(failed + 1, events.end(),
+                           [](const std::string& e) { return e.rfind("exec", 0) == 0; }));
+  EXPECT_THAT(op.message_pane, HasSubstr("Run stopped: connection dropped\n"));
+  EXPECT_THAT(op.message_pane, Not(HasSubstr("Successfully finished")));
+}
+
+TEST_F(WholeRun, UnknownTemplateVersionStopsBeforeTheDeviceIsCleared) {
+  const RunResult result = run("Best Practice V9", std::string(kZyxelAX7501));
+  EXPECT_EQ(result.outcome, RunOutcome::failed);
+  EXPECT_THAT(op.message_pane, HasSubstr("Run stopped: Unknown template version"));
+  EXPECT_THAT(events, Not(Contains("exec sys atcd")));
+}
+
+TEST_F(WholeRun, CancelledPauseStopsTheRun) {
+  class CancellingPacer : public Pacer {
+   public:
+    void pause(std::chrono::milliseconds) override { throw RunCancelled(); }
+  } cancelling;
+  RunInputs inputs{std::string(kBestPracticeV4),
+                   std::string(kZyxelAX7501),
+                   "127.0.0.1",
+                   "22",
+                   "root",
+                   kPassword,
+                   "doc",
+                   "page"};
+  RunPorts ports{connect, sheet, op, cancelling, console, {}};
+  const RunResult result = do_the_dance(inputs, ports);
+  EXPECT_EQ(result.outcome, RunOutcome::cancelled);
+  EXPECT_THAT(op.message_pane, HasSubstr("Run stopped: the run was stopped by the operator"));
+}
+
+}  // namespace
+}  // namespace cpe
