@@ -1,0 +1,58 @@
+#include "run/cancellation.h"
+
+#include <thread>
+
+namespace cpe {
+
+void CancelToken::cancel() {
+  {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool CancelToken::cancelled() const {
+  std::lock_guard lock(mutex_);
+  return cancelled_;
+}
+
+bool CancelToken::wait_for(std::chrono::milliseconds duration) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, duration, [this] { return cancelled_; });
+}
+
+SleepingPacer::SleepingPacer(double pace_scale, std::shared_ptr<const CancelToken> token)
+    : pace_scale_(pace_scale), token_(std::move(token)) {}
+
+void SleepingPacer::pause(std::chrono::milliseconds duration) {
+  const auto scaled = std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(
+      static_cast<double>(duration.count()) * pace_scale_));
+  if (!token_) {
+    std::this_thread::sleep_for(scaled);
+  } else if (token_->wait_for(scaled)) {
+    throw RunCancelled();
+  }
+}
+
+CancellableDevice::CancellableDevice(std::unique_ptr<Device> inner,
+                                     std::shared_ptr<const CancelToken> token)
+    : inner_(std::move(inner)), token_(std::move(token)) {}
+
+std::string CancellableDevice::exec(const std::string& command) {
+  if (token_->cancelled()) throw RunCancelled();
+  return inner_->exec(command);
+}
+
+void CancellableDevice::exec_detached(const std::string& command) {
+  if (token_->cancelled()) throw RunCancelled();
+  inner_->exec_detached(command);
+}
+
+std::string CancellableDevice::host_key_fingerprint() const {
+  return inner_->host_key_fingerprint();
+}
+
+void CancellableDevice::close() { inner_->close(); }
+
+}  // namespace cpe
