@@ -1,0 +1,54 @@
+#include "cli/terminal_operator.h"
+
+#include <string_view>
+
+namespace cpe {
+namespace {
+
+constexpr std::string_view kGreen = "\x1b[32m";
+constexpr std::string_view kOrange = "\x1b[38;5;208m";
+constexpr std::string_view kReset = "\x1b[0m";
+
+}  // namespace
+
+TerminalOperator::TerminalOperator(std::ostream& out, TerminalStyle style, bool checked,
+                                   std::string save_path)
+    : out_(out), style_(style), checked_(checked), save_path_(std::move(save_path)) {}
+
+void TerminalOperator::insert_message(Pane pane, const std::string& text) {
+  std::lock_guard lock(mutex_);
+  (pane == Pane::log ? log_pane_ : message_pane_) += text + "\n";
+  if (!style_.live) return;
+  const std::string_view mark = pane == Pane::log ? "" : "! ";
+  std::string_view rest = text;
+  while (true) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    if (style_.colour) out_ << (pane == Pane::log ? kGreen : kOrange);
+    out_ << mark << line;
+    if (style_.colour) out_ << kReset;
+    out_ << '\n';
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  out_.flush();
+}
+
+void TerminalOperator::progress(int step, int steps, const std::string& title) {
+  if (!style_.progress) return;
+  std::lock_guard lock(mutex_);
+  out_ << "[" << step << "/" << steps << "] " << title << '\n';
+  out_.flush();
+}
+
+std::string TerminalOperator::log_pane() const {
+  std::lock_guard lock(mutex_);
+  return log_pane_;
+}
+
+std::string TerminalOperator::message_pane() const {
+  std::lock_guard lock(mutex_);
+  return message_pane_;
+}
+
+}  // namespace cpe

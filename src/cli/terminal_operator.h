@@ -1,0 +1,43 @@
+// The operator port for the command line: keeps both panes' texts as the window would hold them
+// and, when live, prints each line as it comes (log lines plain, message lines marked "! ").
+#pragma once
+
+#include <mutex>
+#include <ostream>
+#include <string>
+
+#include "ports/ports.h"
+
+namespace cpe {
+
+struct TerminalStyle {
+  bool live = true;       // print lines as they come
+  bool colour = false;    // green log lines, orange message lines (a terminal)
+  bool progress = false;  // a line per section
+};
+
+class TerminalOperator : public Operator {
+ public:
+  // `save_path` is what the save dialog answers (empty: cancelled); `checked` the privileges box.
+  TerminalOperator(std::ostream& out, TerminalStyle style, bool checked, std::string save_path);
+
+  void insert_message(Pane pane, const std::string& text) override;
+  bool is_checked_usergroup() override { return checked_; }
+  std::string get_save_path() override { return save_path_; }
+  void progress(int step, int steps, const std::string& title) override;
+
+  // Every text appended, each followed by a line break.
+  std::string log_pane() const;
+  std::string message_pane() const;
+
+ private:
+  std::ostream& out_;
+  TerminalStyle style_;
+  bool checked_;
+  std::string save_path_;
+  mutable std::mutex mutex_;
+  std::string log_pane_;
+  std::string message_pane_;
+};
+
+}  // namespace cpe
