@@ -61,11 +61,12 @@ Transcript::Transcript(const std::filesystem::path& dir, const RunInputs& inputs
 
 void Transcript::write(const std::string& tag, const std::string& text) {
   std::lock_guard lock(mutex_);
+  const std::string head = tag + std::string(tag.size() < 7 ? 7 - tag.size() : 0, ' ');
   std::istringstream lines(masked(text, secret_));
   std::string line;
   bool first = true;
   while (std::getline(lines, line) || first) {
-    out_ << (first ? tag : std::string(tag.size(), ' ')) << " | " << line << '\n';
+    out_ << (first ? head : std::string(head.size(), ' ')) << " | " << line << '\n';
     first = false;
   }
   out_.flush();

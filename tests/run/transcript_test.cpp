@@ -64,7 +64,9 @@ TEST(Transcript, RecordsPaneLinesCommandsAndAnswersWithoutThePassword) {
   const std::string text = read(written);
   EXPECT_THAT(text, HasSubstr("router  | 10.0.0.1/../x port 22 user root"));
   EXPECT_THAT(text, HasSubstr("connected, host key SHA256:xyz"));
-  EXPECT_THAT(text, HasSubstr(">       | cfg firewall edit\n<       | Operation succeeded\n"));
+  EXPECT_THAT(
+      text,
+      HasSubstr(">       | cfg firewall edit --enableDos 1\n<       | Operation succeeded\n"));
   EXPECT_THAT(text, HasSubstr(">&      | sys atcr reboot -f > /dev/null 2>&1 &"));
   EXPECT_THAT(text, HasSubstr("log     | ***** ***** ***** Setting up ACS: ***** ***** ***** "));
   EXPECT_THAT(
