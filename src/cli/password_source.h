@@ -1,0 +1,27 @@
+// Where the command line takes the router password from: an environment variable, a file, or a
+// prompt without echo. Never from the command line itself, where every user of the machine could
+// read it.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+namespace cpe {
+
+class PasswordError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The value of variable `name`. Throws PasswordError when it is not set.
+std::string password_from_env(const std::string& name);
+
+// The first line of `path`, without its line end. Throws PasswordError when it cannot be read.
+std::string password_from_file(const std::string& path);
+
+// Asks on `out` and reads one line from `in`, with echo switched off when `in` is a terminal.
+std::string password_from_prompt(std::istream& in, std::ostream& out, const std::string& prompt);
+
+}  // namespace cpe

@@ -1,0 +1,39 @@
+#include "cli/password_source.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace cpe {
+namespace {
+
+TEST(PasswordSource, EnvironmentVariable) {
+  ::setenv("CPE_TEST_PW", "from env", 1);
+  EXPECT_EQ(password_from_env("CPE_TEST_PW"), "from env");
+  ::unsetenv("CPE_TEST_PW");
+  EXPECT_THROW(password_from_env("CPE_TEST_PW"), PasswordError);
+}
+
+TEST(PasswordSource, FirstLineOfAFile) {
+  const auto path = std::filesystem::temp_directory_path() / ("cpe_pw_" + std::to_string(getpid()));
+  std::ofstream(path) << "first line\r\nsecond\n";
+  EXPECT_EQ(password_from_file(path.string()), "first line");
+  std::filesystem::remove(path);
+  EXPECT_THROW(password_from_file(path.string()), PasswordError);
+}
+
+TEST(PasswordSource, PromptReadsOneLineAndNeverEchoesIt) {
+  std::istringstream in("typed secret\nnext\n");
+  std::ostringstream out;
+  EXPECT_EQ(password_from_prompt(in, out, "Router password: "), "typed secret");
+  EXPECT_EQ(out.str(), "Router password: ");
+  std::istringstream empty;
+  EXPECT_THROW(password_from_prompt(empty, out, "Router password: "), PasswordError);
+}
+
+}  // namespace
+}  // namespace cpe
