@@ -129,6 +129,14 @@ TEST(AddBroadband, UnnamedSectionAddsEvenWhenTheDefaultInterfaceExists) {
             "cfg wan add --Name ETHWAN --Enable 1 --Type ETH --Mode IP_Routed ");
 }
 
+TEST(AddBroadband, EmptyCommentIsFoundOnlyAsAnEmptyName) {
+  State state;
+  state.existing_interfaces = {"ETHWAN", ""};
+  state.current_default_interface = "ETHWAN";
+  EXPECT_EQ(add_broadband(Value("true", ""), state), "cfg wan edit --Name  --Enable 1 ");
+  EXPECT_EQ(add_broadband(Value("n/a", ""), state), "cfg wan delete ");
+}
+
 TEST(AddBroadband, PlainTextIsAnIndexError) {
   State state;
   EXPECT_THROW(add_broadband(Value("true"), state), IndexError);
