@@ -5,6 +5,7 @@
 
 #include "core/cfg_sections/cfg_broadband.h"
 #include "core/cfg_sections/cfg_home_networking.h"
+#include "core/cfg_sections/cfg_wan.h"
 #include "core/layouts.h"
 
 namespace cpe {
@@ -13,6 +14,7 @@ struct RunState {
   LayoutMap traversal_dict;
   cfg_broadband::State broadband;
   cfg_home_networking::State home_networking;
+  cfg_wan::State wifi;
 };
 
 }  // namespace cpe
