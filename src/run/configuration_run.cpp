@@ -259,7 +259,7 @@ class SectionSequence {
   Sections sections_;
 };
 
-void SectionSequence::drain_wifi_warnings() {}
+void SectionSequence::drain_wifi_warnings() { drain(state_.wifi.warnings); }
 void SectionSequence::drain_ntp_warnings() {}
 
 // Closes the connection however the run ends; the closing lines belong to the normal end only.
@@ -328,6 +328,7 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
         return {RunOutcome::no_data, "No data found."};
       }
       RunState state;
+      state.broadband.console = &console;
       (void)options;
       choose_layout(inputs.practice, inputs.boxes, state);
       nuke(ctx);

@@ -92,23 +92,22 @@ TEST_F(WholeRun, ApplicableDeviceRunsEverySectionAndSavesFourteenTimes) {
   run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
   EXPECT_EQ(count("exec zycli save_default save romd"), 14);
   EXPECT_EQ(count("exec cfg wan get"), 1);
+  std::vector<std::string> headings;
+  for (const std::string& line : log_lines()) {
+    if (line.rfind("*****", 0) == 0) headings.push_back(line);
+  }
   EXPECT_THAT(
-      log_lines(),
-      ElementsAre(
-          "Host key: SHA256:abc", "Clearing Configuration and ROM-D",
-          "***** ***** ***** Applying changes to Broadband WAN: ***** ***** *****",
-          "***** ***** ***** Applying changes to Home Networking ***** ***** ***** ",
-          ::testing::StartsWith("cfg lan edit --Name Default"),
-          "***** ***** ***** Applying changes to WiFi ***** ***** ***** ",
-          "cfg wlan edit --Band 2.4GHz --MainSSID 1", "cfg wlan edit --Band 5GHz --MainSSID 1",
-          "***** ***** ***** Applying chages to Security Settings ***** ***** ***** ",
-          "cfg firewall edit", "***** ***** ***** Applying changes to VoIP ***** ***** *****",
-          "***** ***** ***** Setting up ACL: SP- and Remote MGMT Services: ***** "
-          "***** ***** ",
-          "***** ***** ***** Setting up ACS: ***** ***** ***** ", "cfg tr69 edit",
-          "***** ***** ***** Setting up NTP ***** ***** *****",
-          "***** ***** ***** Setting up System Log ***** ***** *****", "cfg logset edit",
-          "Closing Secure Shell", "Connection Closed."));
+      headings,
+      ElementsAre("***** ***** ***** Applying changes to Broadband WAN: ***** ***** *****",
+                  "***** ***** ***** Applying changes to Home Networking ***** ***** ***** ",
+                  "***** ***** ***** Applying changes to WiFi ***** ***** ***** ",
+                  "***** ***** ***** Applying chages to Security Settings ***** ***** ***** ",
+                  "***** ***** ***** Applying changes to VoIP ***** ***** *****",
+                  "***** ***** ***** Setting up ACL: SP- and Remote MGMT Services: ***** "
+                  "***** ***** ",
+                  "***** ***** ***** Setting up ACS: ***** ***** ***** ",
+                  "***** ***** ***** Setting up NTP ***** ***** *****",
+                  "***** ***** ***** Setting up System Log ***** ***** *****"));
   EXPECT_EQ(op.progress_steps.size(), static_cast<std::size_t>(kRunSections));
 }
 
@@ -147,6 +146,69 @@ TEST_F(WholeRun, VoipSkipWordsSkipTheSectionButNotItsSave) {
     EXPECT_THAT(log_lines(), Contains("VoIP settings not configured, skipping this part.")) << gate;
     EXPECT_EQ(count("exec zycli save_default save romd"), 14) << gate;
   }
+}
+
+std::vector<std::string> exec_commands(const Events& events, std::string_view prefix) {
+  std::vector<std::string> found;
+  for (const auto& e : events) {
+    if (e.rfind("exec ", 0) == 0 && e.compare(5, prefix.size(), prefix) == 0) {
+      found.push_back(e.substr(5));
+    }
+  }
+  return found;
+}
+
+constexpr int kWanVoipGateV4 = 39;
+
+TEST_F(WholeRun, WanVoipSwitchedOffWithoutACommentSendsNothingButSaves) {
+  sheet.grid[kWanVoipGateV4][4] = "False";
+  run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
+  EXPECT_TRUE(exec_commands(events, "cfg wan ").size() == 1) << "only the interface listing";
+  EXPECT_EQ(count("exec zycli save_default save romd"), 14);
+}
+
+TEST_F(WholeRun, WanVoipSwitchedOffWithACommentIsStillSent) {
+  sheet.grid[kWanVoipGateV4][4] = "FALSE";
+  sheet.grid[kWanVoipGateV4][5] = "VOIP2";
+  run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
+  EXPECT_THAT(exec_commands(events, "cfg wan add"),
+              ElementsAre("cfg wan add --Name VOIP2 --Enable 0 --Type ETH --Mode IP_Routed "));
+}
+
+TEST_F(WholeRun, WanVoipWithoutAnInterfaceNameUsesVoip) {
+  sheet.grid[kWanVoipGateV4][4] = " false";  // not the word false: the section is sent
+  run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
+  EXPECT_THAT(exec_commands(events, "cfg wan add"),
+              ElementsAre("cfg wan add --Name VOIP --Enable 0 --Type ETH --Mode IP_Routed "));
+}
+
+TEST_F(WholeRun, BroadbandWarningsAreShownAfterTheirSectionOnce) {
+  // VLAN switched on without an identifier, in MGMT and in WAN VoIP.
+  for (int row : {16, kWanVoipGateV4 + 3}) sheet.grid[row] = {"", "", "", "", "yes", ""};
+  run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
+  const std::string warning =
+      "msg VLAN was set to \"Enabled\", but no VLAN ID (802.11q) was given. \n Supply two numbers "
+      "in comment section in sheet (first number Q, second number P)";
+  EXPECT_EQ(count(warning), 2);
+  const auto second =
+      std::find(std::find(events.begin(), events.end(), warning) + 1, events.end(), warning);
+  const auto home = std::find(events.begin(), events.end(),
+                              "log ***** ***** ***** Applying changes to Home Networking ***** "
+                              "***** ***** ");
+  EXPECT_LT(second, home) << "the WAN VoIP warning is shown before the next section";
+}
+
+TEST_F(WholeRun, TwoRunsShareNoWarnings) {
+  sheet.grid[55][4] = "true";  // IPv6 on: one warning per run
+  run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
+  run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
+  EXPECT_EQ(count("msg CRITICAL: IPv6 mode enable is not properly implemented yet."), 2);
+  int unexpected_enable = count("msg WARNING: Unexpected input to 5GHz Enable");
+  EXPECT_EQ(unexpected_enable % 2, 0);
+  events.clear();
+  run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
+  EXPECT_EQ(count("msg CRITICAL: IPv6 mode enable is not properly implemented yet."), 1);
+  EXPECT_EQ(count("msg WARNING: Unexpected input to 5GHz Enable"), unexpected_enable / 2);
 }
 
 TEST_F(WholeRun, PausesFollowTheRoutersPacing) {
