@@ -3,8 +3,12 @@
 // another run's warnings, flags or layout.
 #pragma once
 
+#include "core/cfg_sections/cfg_acl.h"
+#include "core/cfg_sections/cfg_acs.h"
 #include "core/cfg_sections/cfg_broadband.h"
 #include "core/cfg_sections/cfg_home_networking.h"
+#include "core/cfg_sections/cfg_ntp.h"
+#include "core/cfg_sections/cfg_voip.h"
 #include "core/layouts.h"
 
 namespace cpe {
@@ -13,6 +17,10 @@ struct RunState {
   LayoutMap traversal_dict;
   cfg_broadband::State broadband;
   cfg_home_networking::State home_networking;
+  cfg_voip::State voip;
+  cfg_acl::State acl;
+  cfg_acs::State acs;
+  cfg_ntp::State ntp;
 };
 
 }  // namespace cpe
