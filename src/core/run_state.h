@@ -3,8 +3,14 @@
 // another run's warnings, flags or layout.
 #pragma once
 
+#include <ostream>
+
+#include "core/cfg_sections/cfg_acl.h"
+#include "core/cfg_sections/cfg_acs.h"
 #include "core/cfg_sections/cfg_broadband.h"
 #include "core/cfg_sections/cfg_home_networking.h"
+#include "core/cfg_sections/cfg_ntp.h"
+#include "core/cfg_sections/cfg_voip.h"
 #include "core/cfg_sections/cfg_wan.h"
 #include "core/layouts.h"
 
@@ -15,6 +21,18 @@ struct RunState {
   cfg_broadband::State broadband;
   cfg_home_networking::State home_networking;
   cfg_wan::State wifi;
+  cfg_voip::State voip;
+  cfg_acl::State acl;
+  cfg_acs::State acs;
+  cfg_ntp::State ntp;
+
+  // Points every module that writes diagnostic lines at `console` (null discards them).
+  void set_console(std::ostream* console) {
+    broadband.console = console;
+    voip.console = console;
+    acl.console = console;
+    ntp.console = console;
+  }
 };
 
 }  // namespace cpe

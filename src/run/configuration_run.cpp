@@ -104,7 +104,7 @@ class SectionSequence {
       ctx_.pacer.pause(kCommandPause);
       assemble("ntp", values, "ntp");
       send("ntp");
-      drain_ntp_warnings();
+      drain(state_.ntp.warnings);
     }
     save();
 
@@ -166,8 +166,6 @@ class SectionSequence {
     state_.broadband.warnings.clear();
   }
 
-  void drain_ntp_warnings();
-
   void broadband_section(std::string_view prefix, const std::string& key,
                          const std::string& default_interface, const std::string& heading) {
     state_.broadband.current_default_interface = default_interface;
@@ -209,11 +207,9 @@ class SectionSequence {
     assemble("wifi5", values5, "wifi5");
     send("wifi");
     send("wifi5");
-    drain_wifi_warnings();
+    drain(state_.wifi.warnings);
     save();
   }
-
-  void drain_wifi_warnings();
 
   void voip_section() {
     const std::string gate = text::cleaned(gate_cell("voip"));
@@ -259,8 +255,6 @@ class SectionSequence {
   Sections sections_;
 };
 
-void SectionSequence::drain_wifi_warnings() { drain(state_.wifi.warnings); }
-void SectionSequence::drain_ntp_warnings() {}
 
 // Closes the connection however the run ends; the closing lines belong to the normal end only.
 class ConnectionGuard {
@@ -328,8 +322,8 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
         return {RunOutcome::no_data, "No data found."};
       }
       RunState state;
-      state.broadband.console = &console;
-      (void)options;
+      state.set_console(&console);
+      state.acs.parking_space_acs_url = options.parking_space_acs_url;
       choose_layout(inputs.practice, inputs.boxes, state);
       nuke(ctx);
       SectionSequence(inputs, grid, state, ctx).configure_all();

@@ -9,6 +9,7 @@
 
 #include "core/run_state.h"
 #include "ports/ports.h"
+#include "settings/settings.h"
 
 namespace cpe {
 
@@ -42,7 +43,7 @@ struct RunPorts {
 
 // Settings that reach the translators.
 struct RunOptions {
-  std::string parking_space_acs_url;
+  std::string parking_space_acs_url = Settings{}.parking_space_acs_url;
 };
 
 enum class RunOutcome {
