@@ -5,6 +5,7 @@
 
 #include "core/cfg_sections/cfg_broadband.h"
 #include "core/cfg_sections/cfg_home_networking.h"
+#include "core/cfg_sections/cfg_privilege.h"
 #include "core/layouts.h"
 
 namespace cpe {
@@ -13,6 +14,8 @@ struct RunState {
   LayoutMap traversal_dict;
   cfg_broadband::State broadband;
   cfg_home_networking::State home_networking;
+  // The page lists the dump export writes: this run's privilege rows only.
+  cfg_privilege::State privileges;
 };
 
 }  // namespace cpe
