@@ -76,6 +76,10 @@ ordered_json parse_romd_dump(std::string_view answer) {
     // e.byte counts from 1 and points at the last byte read. The library's own message quotes the
     // text around the fault, which may be a password, so it is not passed on.
     const std::size_t index = e.byte > 0 ? e.byte - 1 : 0;
+    if (index >= answer.size()) {
+      throw DumpFormatError(what + " is not JSON: it ends before the JSON is complete (" +
+                            std::to_string(answer.size()) + " bytes)");
+    }
     throw DumpFormatError(what + " is not JSON: it stops being JSON at " +
                           position_of(answer, index) + " (byte " + std::to_string(index + 1) +
                           " of " + std::to_string(answer.size()) + ")");
