@@ -10,6 +10,7 @@
 #include "core/cfg_sections/cfg_broadband.h"
 #include "core/cfg_sections/cfg_home_networking.h"
 #include "core/cfg_sections/cfg_ntp.h"
+#include "core/cfg_sections/cfg_privilege.h"
 #include "core/cfg_sections/cfg_voip.h"
 #include "core/cfg_sections/cfg_wan.h"
 #include "core/layouts.h"
@@ -25,6 +26,8 @@ struct RunState {
   cfg_acl::State acl;
   cfg_acs::State acs;
   cfg_ntp::State ntp;
+  // The page lists the dump export writes: this run's privilege rows only.
+  cfg_privilege::State privileges;
 
   // Points every module that writes diagnostic lines at `console` (null discards them).
   void set_console(std::ostream* console) {

@@ -12,6 +12,7 @@
 #include "core/section_text.h"
 #include "core/text_forms.h"
 #include "run/device_ops.h"
+#include "run/dump_export.h"
 
 namespace cpe {
 namespace {
@@ -255,7 +256,6 @@ class SectionSequence {
   Sections sections_;
 };
 
-
 // Closes the connection however the run ends; the closing lines belong to the normal end only.
 class ConnectionGuard {
  public:
@@ -327,7 +327,7 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
       choose_layout(inputs.practice, inputs.boxes, state);
       nuke(ctx);
       SectionSequence(inputs, grid, state, ctx).configure_all();
-      if (ports.export_dump) ports.export_dump(ctx, grid, inputs, state);
+      export_dump(ctx.device, op, grid, inputs.boxes, state, console);
 
       op.insert_message(Pane::log, "Closing Secure Shell");
       console << "Closing Secure Shell ...\n";

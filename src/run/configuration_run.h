@@ -3,7 +3,6 @@
 // state is made fresh for each call, so runs share nothing.
 #pragma once
 
-#include <functional>
 #include <ostream>
 #include <string>
 
@@ -25,20 +24,12 @@ struct RunInputs {
   std::string sheet_page;       // e.g. "cpe-config"
 };
 
-struct DeviceContext;
-
-// The dump export after the Log section, given the run's device channel, grid and state. Empty:
-// the run goes straight to its closing lines.
-using ExportStep = std::function<void(DeviceContext& ctx, const Grid& grid, const RunInputs& inputs,
-                                      RunState& state)>;
-
 struct RunPorts {
   ConnectFn connect;
   Sheet& sheet;
   Operator& op;
   Pacer& pacer;
   std::ostream& console;
-  ExportStep export_dump;
 };
 
 // Settings that reach the translators.

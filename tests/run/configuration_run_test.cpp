@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "core/models.h"
@@ -47,7 +49,7 @@ class WholeRun : public ::testing::Test {
   RunResult run(std::string practice, std::string device, std::string password = kPassword) {
     RunInputs inputs{std::move(practice), std::move(device), "127.0.0.1", "2222", "root",
                      std::move(password), "doc-id",          "cpe-config"};
-    RunPorts ports{connect, sheet, op, pacer, console, {}};
+    RunPorts ports{connect, sheet, op, pacer, console};
     return do_the_dance(inputs, ports);
   }
 
@@ -211,6 +213,37 @@ TEST_F(WholeRun, TwoRunsShareNoWarnings) {
   EXPECT_EQ(count("msg WARNING: Unexpected input to 5GHz Enable"), unexpected_enable / 2);
 }
 
+TEST_F(WholeRun, ExportSavesTheDumpBeforeTheConnectionCloses) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("cpe_run_export_" + std::to_string(::getpid()) + ".json");
+  op.save_path = path.string();
+  ASSERT_EQ(run(std::string(kBestPracticeV4), std::string(kZyxelAX7501)).outcome,
+            RunOutcome::completed);
+  std::ifstream in(path);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "{}");
+  const auto dialog = std::find(events.begin(), events.end(), "save dialog");
+  const auto closing = std::find(events.begin(), events.end(), "log Closing Secure Shell");
+  EXPECT_LT(dialog, closing);
+  std::filesystem::remove(path);
+}
+
+TEST_F(WholeRun, DumpThatIsNotJsonStopsTheRunWithoutClosingLines) {
+  fail_on = "";
+  connect = [this](const std::string&, const std::string&, const std::string&,
+                   const std::string&) -> std::unique_ptr<Device> {
+    auto device = std::make_unique<testing::FakeDevice>(events);
+    device->answer = [](const std::string& c) {
+      return c == "zycli cfgdump romd" ? std::string("ERROR: dump failed") : testing::kSucceeded;
+    };
+    return device;
+  };
+  const RunResult result = run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
+  EXPECT_EQ(result.outcome, RunOutcome::failed);
+  EXPECT_THAT(op.message_pane, HasSubstr("Run stopped: "));
+  EXPECT_THAT(op.message_pane, Not(HasSubstr("Successfully finished")));
+}
+
 TEST_F(WholeRun, PausesFollowTheRoutersPacing) {
   run(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
   // 14 saves of 1 s; every command sent 0.5 s; WiFi, ACL twice, ACS, NTP and Log 0.5 s more.
@@ -302,7 +335,7 @@ TEST_F(WholeRun, CancelledPauseStopsTheRun) {
                    kPassword,
                    "doc",
                    "page"};
-  RunPorts ports{connect, sheet, op, cancelling, console, {}};
+  RunPorts ports{connect, sheet, op, cancelling, console};
   const RunResult result = do_the_dance(inputs, ports);
   EXPECT_EQ(result.outcome, RunOutcome::cancelled);
   EXPECT_THAT(op.message_pane, HasSubstr("Run stopped: the run was stopped by the operator"));

@@ -51,13 +51,14 @@ TEST(Transcript, RecordsPaneLinesCommandsAndAnswersWithoutThePassword) {
       auto device = std::make_unique<testing::FakeDevice>(events);
       // A device that echoes the password must not carry it into the transcript.
       device->answer = [password](const std::string& c) {
+        if (c == "zycli cfgdump romd") return std::string("{}");
         return c == "sys atcd" ? "login " + password : testing::kSucceeded;
       };
       device->fingerprint = "SHA256:xyz";
       return device;
     };
     TranscriptOperator logged(op, transcript);
-    RunPorts ports{with_transcript(connect, transcript), sheet, logged, pacer, console, {}};
+    RunPorts ports{with_transcript(connect, transcript), sheet, logged, pacer, console};
     ASSERT_EQ(do_the_dance(inputs, ports).outcome, RunOutcome::completed);
   }
   EXPECT_EQ(written.parent_path(), dir) << "the address cannot steer the file elsewhere";

@@ -25,6 +25,7 @@ class FakeDevice : public Device {
       throw DeviceError("connection dropped");
     }
     if (answer) return answer(command);
+    if (command == "zycli cfgdump romd") return "{}";
     return kSucceeded;
   }
   void exec_detached(const std::string& command) override {

@@ -1,0 +1,42 @@
+// The text form of a saved ROM-D dump: JSON indented by two blanks per level, "," and ":" with
+// no blank around them, members in the order they were read, non-ASCII text written as itself,
+// and numbers in the short form that reads back as the same value. Technicians compare these
+// files with earlier exports line by line, so the layout is fixed to the byte.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace cpe {
+
+// The line end of text files on this system.
+#ifdef _WIN32
+inline constexpr std::string_view kPlatformLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kPlatformLineEnd = "\n";
+#endif
+
+// The value cannot be written as JSON text: a number that is not finite, a string that is not
+// UTF-8, or binary data.
+class JsonWriteError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// Returns `value` as JSON text:
+// - every member of a non-empty map and every element of a non-empty list on a line of its own,
+//   two blanks of indent per level; the closing brace or bracket on its own line, indented like
+//   its opening line; empty containers as "{}" and "[]"; `line_end` between lines and none after
+//   the last one;
+// - strings with \" \\ \n \r \t \b \f, other characters below U+0020 as \u00xx (lower-case hex),
+//   everything else (the slash, U+007F and non-ASCII text) as itself;
+// - integers as digits; other numbers as the shortest decimal that reads back the same, fixed
+//   ("2.0", "0.0001", "100000.0") when the decimal exponent is from -4 to 15 and scientific
+//   ("1e-07", "1.5e+16") otherwise;
+// - true, false and null as such.
+// Throws JsonWriteError.
+std::string write_json(const nlohmann::ordered_json& value, std::string_view line_end = "\n");
+
+}  // namespace cpe

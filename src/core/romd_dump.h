@@ -1,0 +1,60 @@
+// The router's ROM-D dump between "zycli cfgdump romd" and the saved file: reading the answer,
+// taking out the Wi-Fi network names and keys and the login groups' passwords, and writing the
+// access privilege page lists into the admin and user login groups. Each step changes only the
+// dump it is given; a step that throws leaves a dump that must not be saved.
+#pragma once
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string_view>
+
+namespace cpe {
+
+// The device command whose standard output is the dump.
+inline constexpr std::string_view kDumpCommand = "zycli cfgdump romd";
+
+// The dump is not what the router prints for kDumpCommand, or lacks what a step needs. The
+// message says where; it never quotes the dump, which holds the router's secrets.
+class DumpFormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Members below "X_ZYXEL_LoginCfg", "LogGp" that hold passwords or their hashes.
+inline constexpr std::array<std::string_view, 5> kLoginSecretKeys = {
+    "Password", "DefaultPassword", "DefaultGuiPassword", "shadow", "smbpasswd"};
+
+// Members of each access point's "Security" map that hold Wi-Fi keys.
+inline constexpr std::array<std::string_view, 3> kWifiSecretKeys = {"PreSharedKey", "WEPKey",
+                                                                    "KeyPassphrase"};
+
+// Reads the answer as one JSON document whose top is a map, keeping the members' order. Throws
+// DumpFormatError for an empty answer, text that is not JSON (naming line and column), and JSON
+// whose top is not a map.
+nlohmann::ordered_json parse_romd_dump(std::string_view answer);
+
+// Removes every member keyed exactly `key_to_pop` (letter case counts) from every map in the
+// subtree `data`, lists and lists of lists included. A removed member goes with its whole value;
+// the values of the other members are visited in turn.
+void recursive_popkey(nlohmann::ordered_json& data, std::string_view key_to_pop);
+
+// Empties "SSID" in every entry of "WiFi", "SSID" (adding it at the end of an entry without one)
+// and removes kWifiSecretKeys from every "Security" map of "WiFi", "AccessPoint". Missing members
+// are passed over. Throws DumpFormatError when the dump is not a map or one of these members has
+// another shape (a "SSID" that is not a list of maps, a "Security" that is not a map, ...).
+void clean_wifi(nlohmann::ordered_json& dump);
+
+// Applies recursive_popkey with each of kLoginSecretKeys to "X_ZYXEL_LoginCfg", "LogGp". Passes
+// over a dump without them. Throws DumpFormatError when the dump or "X_ZYXEL_LoginCfg" is not a
+// map.
+void clean_login_groups(nlohmann::ordered_json& dump);
+
+// Sets "Page" of the second login group ("X_ZYXEL_LoginCfg", "LogGp", entry 1) to
+// `admin_privilege` and of the third (entry 2) to `user_privilege`, replacing the member where it
+// is and adding it at the end of the group where it is not. Throws DumpFormatError, with the
+// dump unchanged, when either group is missing or is not a map.
+void inject_privileges(nlohmann::ordered_json& dump, std::string_view admin_privilege,
+                       std::string_view user_privilege);
+
+}  // namespace cpe

@@ -1,0 +1,68 @@
+#include "run/dump_export.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "core/cfg_sections/cfg_privilege.h"
+#include "core/extraction.h"
+#include "core/json_writer.h"
+#include "core/models.h"
+#include "core/romd_dump.h"
+#include "files/atomic_write.h"
+
+namespace cpe {
+namespace {
+
+cfg_privilege::PrivilegeTable table_for(std::string_view boxes, Operator& op) {
+  if (boxes == kZyxelAX7501) return cfg_privilege::privilege_commands_AX();
+  if (boxes == kZyxelEX5601T0) return cfg_privilege::privilege_commands_EX();
+  op.insert_message(Pane::message,
+                    "Unidentified CPE Selected, using default privilege commands ... ");
+  return cfg_privilege::privilege_commands();
+}
+
+void add_privileges(nlohmann::ordered_json& dump, const std::string& path, const Grid& grid,
+                    std::string_view boxes, RunState& state, Operator& op, std::ostream& console) {
+  op.insert_message(Pane::log, "Adding Access Privileges ... ");
+  const auto rows = state.traversal_dict.find("accp");
+  if (rows == state.traversal_dict.end()) {
+    throw std::logic_error("the layout has no access privilege rows (\"accp\")");
+  }
+  const SectionLayout& accp = rows->second;
+  const ValueList values =
+      assign_customer_config(accp.start, accp.end, 1, grid, accp.comment_rows, console);
+  const cfg_privilege::PrivilegeTable table = table_for(boxes, op);
+  const std::size_t paired = std::min(values.size(), table.size());
+  for (std::size_t i = 0; i < paired; ++i) {
+    cfg_privilege::set_privilege(values[i].text(), table[i], state.privileges, console);
+  }
+  cfg_privilege::remove_duplicates(state.privileges);
+  op.insert_message(Pane::log, "Injecting Access Privileges to " + path);
+  inject_privileges(dump, state.privileges.admin_privilege, state.privileges.user_privilege);
+  op.insert_message(Pane::message, "Access Privileges added ...");
+}
+
+}  // namespace
+
+void export_dump(Device& device, Operator& op, const Grid& grid, std::string_view boxes,
+                 RunState& state, std::ostream& console) {
+  const std::string path = op.get_save_path();
+  console << path << '\n';
+
+  nlohmann::ordered_json dump = parse_romd_dump(device.exec(std::string(kDumpCommand)));
+  clean_wifi(dump);
+  clean_login_groups(dump);
+
+  if (op.is_checked_usergroup()) add_privileges(dump, path, grid, boxes, state, op, console);
+
+  if (path.empty()) return;
+  const std::string text = write_json(dump, kPlatformLineEnd);
+  try {
+    write_file_atomically(path, text);
+  } catch (const FileWriteError& e) {
+    throw FileWriteError(std::string("the ROM-D dump was not saved: ") + e.what());
+  }
+}
+
+}  // namespace cpe

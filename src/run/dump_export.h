@@ -1,0 +1,36 @@
+// The last stage of a configuration run: the router's ROM-D dump fetched, cleaned of Wi-Fi names,
+// Wi-Fi keys and login passwords, optionally given the access privilege page lists composed from
+// the sheet's privilege rows, and saved where the operator chose.
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+#include "core/grid.h"
+#include "core/run_state.h"
+#include "ports/ports.h"
+
+namespace cpe {
+
+// Runs the export for the run's device model `boxes` ("Zyxel AX 7501", ...), in this order:
+//  1. asks `op` for the save path and writes it on `console`;
+//  2. sends kDumpCommand on `device` (one exec request: no pane line, no pause) and reads the
+//     answer as the dump;
+//  3-5. cleans the Wi-Fi names and keys and the login groups' passwords;
+//  6-7. when the operator's privileges box is ticked: log pane "Adding Access Privileges ... ",
+//     the privilege rows (`state.traversal_dict` "accp") of `grid` fed to
+//     cfg_privilege::set_privilege with the device's table (a device other than the AX 7501 and
+//     the EX 5601-T0 first gets the message pane line "Unidentified CPE Selected, using default
+//     privilege commands ... "), duplicates removed, log pane "Injecting Access Privileges to "
+//     and the path, the page lists of `state.privileges` written into the second and third login
+//     groups, message pane "Access Privileges added ...";
+//  8. unless the path is empty (dialog cancelled), replaces the file at the path with the dump
+//     in the saved-dump format (write_json, platform line ends), atomically.
+// Throws, ending the run, DeviceError (exec failed), DumpFormatError (answer not the dump; no
+// second or third login group with the box ticked), FileWriteError (the path cannot be written;
+// an earlier file there stays as it was) and std::logic_error (a layout without privilege rows).
+// No file is written when it throws.
+void export_dump(Device& device, Operator& op, const Grid& grid, std::string_view boxes,
+                 RunState& state, std::ostream& console);
+
+}  // namespace cpe

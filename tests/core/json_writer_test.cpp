@@ -1,0 +1,164 @@
+#include "core/json_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace cpe {
+namespace {
+
+using nlohmann::ordered_json;
+
+struct Case {
+  ordered_json value;
+  std::string expected;
+};
+
+void expect_table(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(write_json(c.value), c.expected) << c.value.dump();
+}
+
+TEST(WriteJson, StringEscapes) {
+  expect_table({
+      {"plain", R"("plain")"},
+      {"say \"hi\"", R"("say \"hi\"")"},
+      {"back\\slash", R"("back\\slash")"},
+      {"Backup\\/Restore", R"("Backup\\/Restore")"},
+      {"a/b", R"("a/b")"},
+      {"line\nfeed\rreturn\ttab\bback\fform", R"("line\nfeed\rreturn\ttab\bback\fform")"},
+      {std::string("nul\0end", 7), R"("nul\u0000end")"},
+      {"\x01\x1f\x0b\x1b", R"("\u0001\u001f\u000b\u001b")"},
+      {"del\x7f", "\"del\x7f\""},
+      {"", R"("")"},
+  });
+}
+
+TEST(WriteJson, NonAsciiTextIsWrittenAsItself) {
+  expect_table({
+      {"Gäste-WLAN", "\"Gäste-WLAN\""},
+      {"café ☕ 😀", "\"café ☕ 😀\""},
+      {"\u0080\u07ff\u0800\uffff\U0010ffff", "\"\u0080\u07ff\u0800\uffff\U0010ffff\""},
+  });
+  // Keys follow the same rules as values.
+  EXPECT_EQ(write_json(ordered_json::parse(R"({"Zürich\n":"ü"})")), "{\n  \"Zürich\\n\":\"ü\"\n}");
+}
+
+TEST(WriteJson, TextThatIsNotUtf8IsRefused) {
+  for (const std::string bad :
+       {"\xff", "a\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82", "\x80"}) {
+    EXPECT_THROW(write_json(ordered_json(bad)), JsonWriteError) << bad.size();
+  }
+}
+
+TEST(WriteJson, Integers) {
+  expect_table({
+      {0, "0"},
+      {-1, "-1"},
+      {86400, "86400"},
+      {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
+      {std::numeric_limits<std::int64_t>::max(), "9223372036854775807"},
+      {std::numeric_limits<std::uint64_t>::max(), "18446744073709551615"},
+  });
+  // As parsed from the router's text: unsigned beyond the signed range, signed at its bottom.
+  EXPECT_EQ(write_json(ordered_json::parse("[18446744073709551615,-9223372036854775808,-0,1E2]")),
+            "[\n  18446744073709551615,\n  -9223372036854775808,\n  0,\n  100.0\n]");
+}
+
+TEST(WriteJson, FloatsInShortestRoundTripForm) {
+  expect_table({
+      {2.0, "2.0"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {0.5, "0.5"},
+      {47.5, "47.5"},
+      {0.1, "0.1"},
+      {1.1, "1.1"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {-273.15, "-273.15"},
+      {0.0001, "0.0001"},
+      {0.00012345, "0.00012345"},
+      {1e-05, "1e-05"},
+      {1e-07, "1e-07"},
+      {-2.5e-10, "-2.5e-10"},
+      {100000.0, "100000.0"},
+      {123456789.125, "123456789.125"},
+      {1e15, "1000000000000000.0"},
+      {999999999999999.9, "999999999999999.9"},
+      {1e16, "1e+16"},
+      {1.5e16, "1.5e+16"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {5e-324, "5e-324"},
+      {1e100, "1e+100"},
+      {2.0 / 3.0, "0.6666666666666666"},
+  });
+}
+
+TEST(WriteJson, FloatsReadBackAsTheSameValue) {
+  for (double value :
+       {0.1, 1.0 / 3.0, 6.02214076e23, 1e-300, 123.456e-7, 9007199254740993.0, 4.35, 2.675, 0.3}) {
+    const std::string text = write_json(ordered_json(value));
+    EXPECT_EQ(ordered_json::parse(text).get<double>(), value) << text;
+  }
+}
+
+TEST(WriteJson, NonFiniteNumbersAreRefused) {
+  EXPECT_THROW(write_json(ordered_json(std::numeric_limits<double>::infinity())), JsonWriteError);
+  EXPECT_THROW(write_json(ordered_json(std::numeric_limits<double>::quiet_NaN())), JsonWriteError);
+}
+
+TEST(WriteJson, Literals) { expect_table({{true, "true"}, {false, "false"}, {nullptr, "null"}}); }
+
+TEST(WriteJson, LayoutOfNestedContainers) {
+  const ordered_json value = ordered_json::parse(R"({
+    "b": 1, "a": [1, [], {}, [2, [3]], {"x": null}], "empty": {}, "list": [], "z": "last"})");
+  EXPECT_EQ(write_json(value),
+            "{\n"
+            "  \"b\":1,\n"
+            "  \"a\":[\n"
+            "    1,\n"
+            "    [],\n"
+            "    {},\n"
+            "    [\n"
+            "      2,\n"
+            "      [\n"
+            "        3\n"
+            "      ]\n"
+            "    ],\n"
+            "    {\n"
+            "      \"x\":null\n"
+            "    }\n"
+            "  ],\n"
+            "  \"empty\":{},\n"
+            "  \"list\":[],\n"
+            "  \"z\":\"last\"\n"
+            "}");
+}
+
+TEST(WriteJson, EmptyContainersAtTheTop) {
+  expect_table({{ordered_json::object(), "{}"}, {ordered_json::array(), "[]"}});
+}
+
+TEST(WriteJson, LineEndIsAParameterAndNoneFollowsTheLastLine) {
+  const ordered_json value = ordered_json::parse(R"({"a":[1,{}],"b":"x\ny"})");
+  EXPECT_EQ(write_json(value, "\r\n"),
+            "{\r\n  \"a\":[\r\n    1,\r\n    {}\r\n  ],\r\n  \"b\":\"x\\ny\"\r\n}");
+  EXPECT_EQ(write_json(value).back(), '}');
+#ifdef _WIN32
+  EXPECT_EQ(kPlatformLineEnd, "\r\n");
+#else
+  EXPECT_EQ(kPlatformLineEnd, "\n");
+#endif
+}
+
+TEST(WriteJson, MemberOrderIsKept) {
+  ordered_json value = ordered_json::parse(R"({"zeta":1,"alpha":2,"mid":3})");
+  value["added"] = true;
+  EXPECT_EQ(write_json(value),
+            "{\n  \"zeta\":1,\n  \"alpha\":2,\n  \"mid\":3,\n  \"added\":true\n}");
+}
+
+}  // namespace
+}  // namespace cpe
