@@ -53,7 +53,9 @@ ClientSecrets parse_client_secrets(std::string_view json_text) {
 
 ClientSecrets load_client_secrets(const std::filesystem::path& path) {
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
+  const bool present = std::filesystem::exists(path, ec);
+  if (ec) throw GoogleAuthError("cannot look for " + path.string() + ": " + ec.message());
+  if (!present) {
     throw GoogleAuthError(path.string() +
                           " not found: the Google sign-in needs the OAuth client description "
                           "(client secrets of a \"Desktop app\" client) in that file");

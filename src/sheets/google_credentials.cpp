@@ -19,7 +19,9 @@ UtcTime now() {
 
 std::optional<StoredToken> load_stored_token(const std::filesystem::path& path) {
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return std::nullopt;
+  const bool present = std::filesystem::exists(path, ec);
+  if (ec) throw GoogleAuthError("cannot look for " + path.string() + ": " + ec.message());
+  if (!present) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     throw GoogleAuthError("cannot read " + path.string() + ": " + std::strerror(errno));

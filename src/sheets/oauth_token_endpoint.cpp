@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 
 #include "sheets/sheet_errors.h"
 #include "sheets/url_encoding.h"
@@ -58,7 +59,7 @@ TokenGrant request_token(HttpClient& http, const std::string& token_uri, const F
     } else if (it->is_string()) {
       try {
         grant.expires_in = std::chrono::seconds(std::stoll(it->get<std::string>()));
-      } catch (const std::exception&) {
+      } catch (const std::logic_error&) {  // stoll: not a number, or out of range
         throw GoogleAuthError(
             "the Google token endpoint sent an \"expires_in\" that is not a number");
       }
