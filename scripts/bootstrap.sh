@@ -15,6 +15,7 @@ packages=(
   nlohmann-json3-dev
   libssh-dev
   libcurl4-openssl-dev
+  libssl-dev
   libcpp-httplib-dev
   libboost-url1.81-dev
   libcli11-dev

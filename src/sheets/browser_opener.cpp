@@ -1,0 +1,42 @@
+#include "sheets/browser_opener.h"
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "sheets/sheet_errors.h"
+
+namespace cpe {
+
+void open_in_browser(const std::string& url) {
+  // Everything the child needs is prepared before fork(): a child of a threaded process may
+  // only make async-signal-safe calls.
+  std::string program = "xdg-open";
+  std::string argument = url;
+  char* const argv[] = {program.data(), argument.data(), nullptr};
+
+  // Fork twice so the browser's launcher is adopted by init and never left as a zombie.
+  const pid_t child = fork();
+  if (child < 0) {
+    throw GoogleAuthError(std::string("cannot start the web browser: ") + std::strerror(errno));
+  }
+  if (child == 0) {
+    const pid_t launcher = fork();
+    if (launcher == 0) {
+      execvp(argv[0], argv);
+      _exit(127);
+    }
+    _exit(launcher < 0 ? 1 : 0);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw GoogleAuthError("cannot start the web browser (xdg-open)");
+  }
+}
+
+}  // namespace cpe

@@ -1,0 +1,18 @@
+// Reading a page exported as CSV (RFC 4180): fields separated by commas, records by LF or CRLF,
+// fields in double quotes may hold commas, line breaks and "" for one quote. The text is UTF-8;
+// a byte order mark at its start is skipped.
+#pragma once
+
+#include <string_view>
+
+#include "core/grid.h"
+
+namespace cpe {
+
+// The records of `text` as rows of field texts, exactly as the file holds them (no trimming,
+// no cut to A1:G200). A line break inside quotes reads as LF whether the file wrote LF or CRLF.
+// A quote inside an unquoted field is taken as text. Throws SheetSourceError naming the line for
+// text that is not UTF-8, a quoted field that is never closed, or text after a closing quote.
+Grid parse_csv(std::string_view text);
+
+}  // namespace cpe

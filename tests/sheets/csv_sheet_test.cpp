@@ -1,0 +1,155 @@
+#include "sheets/csv_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scratch_dir.h"
+#include "sheets/sheet_errors.h"
+
+namespace cpe {
+namespace {
+
+using testing::ScratchDir;
+
+struct CsvCase {
+  std::string name;
+  std::string file;
+  Grid grid;
+};
+
+void PrintTo(const CsvCase& c, std::ostream* os) { *os << c.name; }
+
+std::string rows_of(int count, const std::string& row) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += row + "\n";
+  return out;
+}
+
+std::vector<CsvCase> csv_cases() {
+  Grid two_hundred(200, Row{"x"});
+  return {
+      {"PlainRows", "a,b,c\nd,e,f\n", {{"a", "b", "c"}, {"d", "e", "f"}}},
+      {"NoLineBreakAtTheEnd", "a,b\nc,d", {{"a", "b"}, {"c", "d"}}},
+      {"CrLfLineEnds", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+      {"QuotedCommas", "\"x, y\",z\n", {{"x, y", "z"}}},
+      {"DoubledQuotesInside", "\"say \"\"hi\"\"\",\"\"\"\"\n", {{"say \"hi\"", "\""}}},
+      {"EmbeddedLineBreak", "\"line 1\nline 2\",b\nc\n", {{"line 1\nline 2", "b"}, {"c"}}},
+      {"EmbeddedCrLfReadsAsLf", "\"line 1\r\nline 2\"\r\nc\r\n", {{"line 1\nline 2"}, {"c"}}},
+      {"QuoteInsideAnUnquotedFieldIsText", "5\" screen,b\n", {{"5\" screen", "b"}}},
+      {"BlanksAreKept", " a , b \n", {{" a ", " b "}}},
+      {"ShortRowsStayShort",
+       "a,b,c,d,e,f,g\na\n,,c\n",
+       {{"a", "b", "c", "d", "e", "f", "g"}, {"a"}, {"", "", "c"}}},
+      {"TrailingEmptyCellsAreDropped", "a,b,,,\n,,,,\"\"\n", {{"a", "b"}}},
+      {"TrailingEmptyRowsAreDropped", "a\n\n,,\n\"\"\n\n", {{"a"}}},
+      {"EmptyRowInTheMiddleStays", "a\n\n,,,\nb\n", {{"a"}, {}, {}, {"b"}}},
+      {"ColumnsPastGAreCut",
+       "a,b,c,d,e,f,g,h,i\n,,,,,,,only h\n",
+       {{"a", "b", "c", "d", "e", "f", "g"}}},
+      {"RowsPast200AreCut", rows_of(200, "x") + "row 201\nrow 202\n", two_hundred},
+      {"ByteOrderMarkIsSkipped",
+       "\xEF\xBB\xBF"
+       "a,b\n",
+       {{"a", "b"}}},
+      {"ByteOrderMarkBeforeAQuote", "\xEF\xBB\xBF\"a\",b\n", {{"a", "b"}}},
+      {"Utf8Text", "Grüße,ñ,日本\n", {{"Grüße", "ñ", "日本"}}},
+      {"EmptyFile", "", {}},
+      {"EndsWithAComma", "a,", {{"a"}}},
+  };
+}
+
+class CsvSheetCases : public ::testing::TestWithParam<CsvCase> {};
+
+TEST_P(CsvSheetCases, DeliversThePageAsTheSheetsApiWould) {
+  ScratchDir dir;
+  CsvSheet sheet(dir.write("page.csv", GetParam().file));
+  sheet.get_sheet_credentials();
+  EXPECT_EQ(sheet.read_sheet_grid("ignored-document", "ignored-page"), GetParam().grid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Csv, CsvSheetCases, ::testing::ValuesIn(csv_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(CsvSheet, RowsPast200DoNotKeepEmptyRowsAlive) {
+  // Row 200 is empty and row 201 holds text: the cut comes before the trimming.
+  ScratchDir dir;
+  CsvSheet sheet(dir.write("page.csv", "a\n" + rows_of(199, "") + "row 201\n"));
+  EXPECT_EQ(sheet.read_sheet_grid("", ""), (Grid{{"a"}}));
+}
+
+struct CsvFailure {
+  std::string name;
+  std::string file;
+  std::string says;
+};
+
+void PrintTo(const CsvFailure& c, std::ostream* os) { *os << c.name; }
+
+class CsvSheetFailures : public ::testing::TestWithParam<CsvFailure> {};
+
+TEST_P(CsvSheetFailures, AreClearErrorsNamingFileAndLine) {
+  ScratchDir dir;
+  const auto path = dir.write("page.csv", GetParam().file);
+  CsvSheet sheet(path);
+  try {
+    sheet.read_sheet_grid("", "");
+    FAIL() << "no error for " << GetParam().name;
+  } catch (const SheetSourceError& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find(path.string()), std::string::npos) << text;
+    EXPECT_NE(text.find(GetParam().says), std::string::npos) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Csv, CsvSheetFailures,
+    ::testing::Values(
+        CsvFailure{"Latin1Byte",
+                   "a\nb\nGr\xFC\xDF"
+                   "e\n",
+                   "line 3: the text is not valid UTF-8"},
+        CsvFailure{"InvalidByteInsideAQuotedMultiLineField", "a\n\"x\ny\xC3\",b\n",
+                   "line 3: the text is not valid UTF-8"},
+        CsvFailure{"OverlongEncoding", "\xC0\xAF\n", "line 1: the text is not valid UTF-8"},
+        CsvFailure{"EncodedSurrogate", "a\n\xED\xA0\x80\n", "line 2: the text is not valid UTF-8"},
+        CsvFailure{"TruncatedSequenceAtTheEnd", "a,\xE6\x97",
+                   "line 1: the text is not valid UTF-8"},
+        CsvFailure{"UnterminatedQuote", "a,b\nc,\"open\nstill open\n",
+                   "line 2: a quoted field starts here and is never closed"},
+        CsvFailure{"TextAfterClosingQuote", "a\n\"x\"y,b\n",
+                   "line 2: text after the closing quote"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CsvSheet, MissingFileIsAClearError) {
+  ScratchDir dir;
+  CsvSheet sheet(dir / "nowhere.csv");
+  try {
+    sheet.read_sheet_grid("", "");
+    FAIL() << "a missing file must not read as an empty grid";
+  } catch (const SheetSourceError& e) {
+    EXPECT_NE(
+        std::string(e.what()).find("cannot read the sheet file " + (dir / "nowhere.csv").string()),
+        std::string::npos)
+        << e.what();
+  }
+}
+
+TEST(CsvSheet, FolderIsAClearError) {
+  ScratchDir dir;
+  CsvSheet sheet(dir.path());
+  EXPECT_THROW(sheet.read_sheet_grid("", ""), SheetSourceError);
+}
+
+TEST(CsvSheet, FileIsReadAnewForEveryGrid) {
+  ScratchDir dir;
+  const auto path = dir.write("page.csv", "first\n");
+  CsvSheet sheet(path);
+  EXPECT_EQ(sheet.read_sheet_grid("", ""), (Grid{{"first"}}));
+  dir.write("page.csv", "second\n");
+  EXPECT_EQ(sheet.read_sheet_grid("", ""), (Grid{{"second"}}));
+}
+
+}  // namespace
+}  // namespace cpe
