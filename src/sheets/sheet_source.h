@@ -1,0 +1,23 @@
+// Picks the sheet source for what the operator typed as the sheet address: an existing local
+// .csv file is read from disk (work without Google access), anything else is a Google Sheets
+// document id.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ports/ports.h"
+#include "settings/settings.h"
+#include "sheets/installed_app_flow.h"
+
+namespace cpe {
+
+// True when `address` names an existing regular file whose name ends in ".csv" (any case).
+bool is_local_csv(const std::string& address);
+
+// A CsvSheet for a local .csv file, else a GoogleSheet configured from `settings`; the consent
+// URL, when one is needed, goes to `tell_operator`.
+std::unique_ptr<Sheet> open_sheet(const std::string& address, const Settings& settings,
+                                  OperatorNotice tell_operator);
+
+}  // namespace cpe
