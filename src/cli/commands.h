@@ -1,0 +1,54 @@
+// The subcommands of cpe-configure: `preview` (a whole run against the in-process router
+// emulator), `run` (a real run over SSH) and `batch` (many runs from a jobs file). Each returns
+// the process's exit status.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace cpe {
+
+struct PreviewArgs {
+  std::string practice;
+  std::string device;
+  std::string sheet;
+  std::optional<std::string> interfaces;  // comma-separated; empty text: none
+  bool accept_all = false;
+  std::string print;  // "", "commands", "log" or "message"
+  std::string romd;   // file answered to the dump command; empty: the emulator's dump
+  bool privileges = false;
+  std::string save;  // the save dialog's answer; empty: cancelled
+  bool verbose = false;
+};
+
+struct RouterRunArgs {
+  std::string practice;
+  std::string device;
+  std::string router;
+  std::string port = "22";
+  std::string user = "root";
+  std::string sheet;
+  std::string page = "cpe-config";
+  std::string save;
+  bool privileges = false;
+  std::string password_env;
+  std::string password_file;
+  bool verbose = false;
+};
+
+struct BatchArgs {
+  std::string jobs_file;
+  int parallel = 1;
+  std::string report;
+  bool verbose = false;
+};
+
+int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& err);
+int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err);
+int batch_command(const BatchArgs& args, std::ostream& out, std::ostream& err);
+
+// Exit status for bad arguments or files given on the command line.
+inline constexpr int kUsageError = 2;
+
+}  // namespace cpe

@@ -1,0 +1,47 @@
+// One configuration run as the command line carries it out: the run's transcript, pacing,
+// sheet source and timing around do_the_dance. Shared by `run`, `batch` and `preview`.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "ports/ports.h"
+#include "run/cancellation.h"
+#include "run/configuration_run.h"
+#include "settings/settings.h"
+
+namespace cpe {
+
+// A sheet source for the address the job names; `tell_operator` carries a line for the message
+// pane (the consent address of the Google sign-in).
+using SheetOpener = std::function<std::unique_ptr<Sheet>(
+    const std::string& address, std::function<void(const std::string&)> tell_operator)>;
+
+struct JobServices {
+  ConnectFn connect;
+  SheetOpener open_sheet;
+  Settings settings;                    // pace_scale, transcript_dir, parking URL
+  std::shared_ptr<CancelToken> cancel;  // may be null
+};
+
+struct JobReport {
+  RunResult result;
+  double seconds = 0;
+  std::string transcript;  // empty when none was written
+};
+
+// Runs the job with `op` (which answers the save dialog and the privileges box) and `console`
+// for diagnostics. A transcript goes to settings.transcript_dir unless it is empty; when it
+// cannot be created the message pane says so and the run goes on without one.
+JobReport run_job(const RunInputs& inputs, const JobServices& services, Operator& op,
+                  std::ostream& console);
+
+// Exit status of the command line for a run's outcome: 0 only for a completed run.
+int exit_status(RunOutcome outcome);
+
+// "completed", "connect failed", ... for summaries and reports.
+const char* outcome_name(RunOutcome outcome);
+
+}  // namespace cpe

@@ -1,0 +1,103 @@
+// `cpe-configure preview`: a whole run against the router emulator in this process, with no
+// pacing, so a technician can read every command of a sheet before the visit.
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "cli/commands.h"
+#include "cli/job_runner.h"
+#include "cli/recording_device.h"
+#include "cli/terminal_operator.h"
+#include "core/models.h"
+#include "emulator/emulator_device.h"
+#include "settings/settings.h"
+#include "sheets/csv_sheet.h"
+
+namespace cpe {
+namespace {
+
+std::vector<std::string> split_names(const std::string& text) {
+  std::vector<std::string> names;
+  if (text.empty()) return names;
+  std::istringstream in(text);
+  std::string name;
+  while (std::getline(in, name, ',')) names.push_back(name);
+  if (text.back() == ',') names.emplace_back();
+  return names;
+}
+
+}  // namespace
+
+int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& err) {
+  const auto practice = practice_named(args.practice);
+  const auto device = device_named(args.device);
+  if (!practice || !device) {
+    err << "cpe-configure preview: "
+        << (!practice ? "--practice must be V4 or V3"
+                      : "--device must be AX7501, EX5601-T0 or WX5600")
+        << '\n';
+    return kUsageError;
+  }
+  Settings settings;
+  try {
+    settings = load_settings();
+  } catch (const SettingsError& e) {
+    err << "cpe-configure: " << e.what() << '\n';
+    return kUsageError;
+  }
+  settings.pace_scale = 0;
+  settings.transcript_dir.clear();
+
+  EmulatorOptions emulator;
+  emulator.model = *parse_router_model(*device);
+  if (args.interfaces) emulator.wan_names = split_names(*args.interfaces);
+  emulator.accept_all = args.accept_all;
+  if (!args.romd.empty()) {
+    std::ifstream in(args.romd, std::ios::binary);
+    if (!in) {
+      err << "cpe-configure preview: cannot read the dump file " << args.romd << '\n';
+      return kUsageError;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    emulator.dump_text = text.str();
+  }
+
+  std::vector<std::string> requests;
+  JobServices services;
+  services.settings = settings;
+  services.connect = [emulator, &requests](const std::string& address, const std::string& port,
+                                           const std::string& user, const std::string& password) {
+    return std::unique_ptr<Device>(std::make_unique<RecordingDevice>(
+        make_emulator_connect(emulator)(address, port, user, password), requests));
+  };
+  services.open_sheet = [](const std::string& address, auto) -> std::unique_ptr<Sheet> {
+    return std::make_unique<CsvSheet>(address);
+  };
+
+  const bool quiet = !args.print.empty();
+  TerminalStyle style;
+  style.live = !quiet;
+  style.colour = !quiet && isatty(STDOUT_FILENO);
+  TerminalOperator op(out, style, args.privileges, args.save);
+  std::ostringstream discarded;
+  std::ostream& console = args.verbose ? err : discarded;
+
+  const RunInputs inputs{*practice, *device, "emulator", "22",
+                         "root",    "",      args.sheet, "cpe-config"};
+  const JobReport report = run_job(inputs, services, op, console);
+
+  if (args.print == "commands") {
+    for (const std::string& request : requests) out << request << '\n';
+  } else if (args.print == "log") {
+    out << op.log_pane();
+  } else if (args.print == "message") {
+    out << op.message_pane();
+  }
+  out.flush();
+  return exit_status(report.result.outcome);
+}
+
+}  // namespace cpe
