@@ -1,0 +1,96 @@
+#include "cli/job_runner.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/terminal_operator.h"
+#include "core/models.h"
+#include "support/fake_ports.h"
+
+namespace cpe {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+namespace fs = std::filesystem;
+
+class JobRunner : public ::testing::Test {
+ protected:
+  JobRunner() {
+    services.settings.pace_scale = 0;
+    services.settings.transcript_dir = dir.string();
+    services.connect = [this](const std::string&, const std::string&, const std::string&,
+                              const std::string&) -> std::unique_ptr<Device> {
+      return std::make_unique<testing::FakeDevice>(events);
+    };
+    services.open_sheet = [this](const std::string&, auto) -> std::unique_ptr<Sheet> {
+      auto sheet = std::make_unique<testing::FakeSheet>(events);
+      sheet->grid = Grid(200, Row{"", "", "", "", "false", ""});
+      return sheet;
+    };
+  }
+  ~JobRunner() override { fs::remove_all(dir); }
+
+  fs::path dir = fs::temp_directory_path() / ("cpe_job_" + std::to_string(getpid()));
+  testing::Events events;
+  JobServices services;
+  RunInputs inputs{std::string(kBestPracticeV3),
+                   std::string(kZyxelEX5601T0),
+                   "127.0.0.1",
+                   "22",
+                   "root",
+                   "pw-never-written",
+                   "doc",
+                   "cpe-config"};
+  std::ostringstream out;
+  std::ostringstream console;
+};
+
+TEST_F(JobRunner, CompletedRunWritesItsTranscript) {
+  TerminalOperator op(out, TerminalStyle{.live = false}, false, "");
+  const JobReport report = run_job(inputs, services, op, console);
+  EXPECT_EQ(report.result.outcome, RunOutcome::completed);
+  EXPECT_EQ(exit_status(report.result.outcome), 0);
+  ASSERT_FALSE(report.transcript.empty());
+  std::ifstream in(report.transcript);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_THAT(text, HasSubstr(">       | cfg firewall edit"));
+  EXPECT_THAT(text, Not(HasSubstr("pw-never-written")));
+}
+
+TEST_F(JobRunner, SheetThatCannotBeOpenedStopsTheRunWithItsReason) {
+  services.open_sheet = [](const std::string&, auto) -> std::unique_ptr<Sheet> {
+    throw std::runtime_error("cannot start the HTTP client");
+  };
+  TerminalOperator op(out, TerminalStyle{.live = false}, false, "");
+  const JobReport report = run_job(inputs, services, op, console);
+  EXPECT_EQ(report.result.outcome, RunOutcome::failed);
+  EXPECT_EQ(op.message_pane(), "Run stopped: cannot start the HTTP client\n");
+  EXPECT_NE(exit_status(report.result.outcome), 0);
+}
+
+TEST_F(JobRunner, TranscriptFolderThatCannotBeMadeIsReportedAndTheRunGoesOn) {
+  services.settings.transcript_dir = "/proc/cannot-make-this";
+  TerminalOperator op(out, TerminalStyle{.live = false}, false, "");
+  const JobReport report = run_job(inputs, services, op, console);
+  EXPECT_EQ(report.result.outcome, RunOutcome::completed);
+  EXPECT_TRUE(report.transcript.empty());
+  EXPECT_THAT(op.message_pane(), HasSubstr("Transcript not written: "));
+}
+
+TEST_F(JobRunner, StopRequestEndsTheRunAsCancelled) {
+  services.cancel = std::make_shared<CancelToken>();
+  services.cancel->cancel();
+  TerminalOperator op(out, TerminalStyle{.live = false}, false, "");
+  const JobReport report = run_job(inputs, services, op, console);
+  EXPECT_EQ(report.result.outcome, RunOutcome::cancelled);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "exec sys atcd"), 0);
+}
+
+}  // namespace
+}  // namespace cpe
