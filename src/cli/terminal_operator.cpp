@@ -20,7 +20,9 @@ void TerminalOperator::insert_message(Pane pane, const std::string& text) {
   (pane == Pane::log ? log_pane_ : message_pane_) += text + "\n";
   if (!style_.live) return;
   const std::string_view mark = pane == Pane::log ? "" : "! ";
+  // A text's own final line break (a router answer ends with one) would show as a blank line.
   std::string_view rest = text;
+  if (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
   while (true) {
     const std::size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);

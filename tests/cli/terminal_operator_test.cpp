@@ -12,9 +12,10 @@ TEST(TerminalOperator, LivePrintsMarkedMessageLinesAndKeepsPaneTexts) {
   TerminalOperator op(out, TerminalStyle{}, false, "");
   op.insert_message(Pane::log, "cfg firewall edit");
   op.insert_message(Pane::message, "HTTP ERROR: x \nsecond");
+  op.insert_message(Pane::log, "Operation succeeded\n");
   op.insert_message(Pane::log, "\n");
-  EXPECT_EQ(out.str(), "cfg firewall edit\n! HTTP ERROR: x \n! second\n\n\n");
-  EXPECT_EQ(op.log_pane(), "cfg firewall edit\n\n\n");
+  EXPECT_EQ(out.str(), "cfg firewall edit\n! HTTP ERROR: x \n! second\nOperation succeeded\n\n");
+  EXPECT_EQ(op.log_pane(), "cfg firewall edit\nOperation succeeded\n\n\n\n");
   EXPECT_EQ(op.message_pane(), "HTTP ERROR: x \nsecond\n");
 }
 

@@ -1,0 +1,55 @@
+// A stand-in for the Zyxel router's command line: it answers the commands the tool sends
+// ("cfg <object> add|edit|delete|get ...", "zycli save_default save romd", "zycli cfgdump romd",
+// "sys atcd", "sys atcr ...") from a running configuration and a saved ROM-D, as the router would.
+// An accepted command answers exactly "Operation succeeded\n"; a refused one answers
+// "Operation failed: " and the reason, which is never 20 characters long.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "emulator/router_config.h"
+#include "emulator/router_model.h"
+
+namespace cpe {
+
+inline constexpr std::string_view kOperationSucceeded = "Operation succeeded\n";
+
+struct EmulatorOptions {
+  RouterModel model = RouterModel::ex5601_t0;
+  // The WAN interfaces of the factory configuration; the model's own when not given. May be empty.
+  std::optional<std::vector<std::string>> wan_names;
+  // Answer every command but "cfg wan get" and "zycli cfgdump romd" with "Operation
+  // succeeded\n", for previews of sheets the emulator's checks would stop. Commands the emulator
+  // understands still change its configuration.
+  bool accept_all = false;
+  // Served verbatim for "zycli cfgdump romd" instead of the dump built from ROM-D.
+  std::optional<std::string> dump_text;
+};
+
+// Not thread-safe: one command at a time (the SSH server locks around it).
+class RouterEmulator {
+ public:
+  explicit RouterEmulator(EmulatorOptions options = {});
+
+  // The router's standard output for `command`.
+  std::string answer(std::string_view command);
+
+  const router::RouterConfig& running() const { return running_; }
+  const router::RouterConfig& romd() const { return romd_; }
+  const EmulatorOptions& options() const { return options_; }
+
+ private:
+  // Throws router::CommandRejected.
+  std::string run(std::string_view command);
+  std::string run_cfg(std::string_view command);
+  router::RouterConfig factory() const;
+
+  EmulatorOptions options_;
+  router::RouterConfig running_;
+  router::RouterConfig romd_;
+};
+
+}  // namespace cpe

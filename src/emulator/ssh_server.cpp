@@ -1,0 +1,317 @@
+#include "emulator/ssh_server.h"
+
+#include <libssh/callbacks.h>
+#include <libssh/libssh.h>
+#include <libssh/server.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace cpe {
+namespace {
+
+constexpr int kPollMs = 100;
+constexpr long kKeyExchangeTimeoutS = 5;
+constexpr int kMaxPasswordTries = 3;
+// Not UTF-8: a lone continuation byte and a truncated two-byte sequence.
+constexpr std::string_view kGarbled = "Operation \x80succeeded \xc3\n";
+
+bool same_secret(std::string_view a, std::string_view b) {
+  // Compares every byte whatever the first difference, so timing does not tell how much matched.
+  unsigned char difference = a.size() == b.size() ? 0 : 1;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    difference |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
+  }
+  return difference == 0;
+}
+
+}  // namespace
+
+std::string log_line(std::string_view command) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : command) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (u < 0x20 || u == 0x7f) {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// One client connection, served on its own thread.
+struct EmulatorServer::Connection {
+  struct Channel {
+    Connection* connection = nullptr;
+    ssh_channel channel = nullptr;
+    ssh_channel_callbacks_struct callbacks{};
+    std::optional<std::string> pending;  // exec request not answered yet
+    bool hung = false;
+  };
+
+  EmulatorServer* server = nullptr;
+  ssh_session session = nullptr;
+  std::thread thread;
+  std::atomic<bool> finished{false};
+  bool authenticated = false;
+  int failed_logins = 0;
+  long exec_requests = 0;
+  bool drop = false;
+  std::list<std::unique_ptr<Channel>> channels;
+  ssh_server_callbacks_struct server_callbacks{};
+
+  static int on_password(ssh_session, const char* user, const char* password, void* userdata) {
+    auto* self = static_cast<Connection*>(userdata);
+    const EmulatorServerOptions& options = self->server->options_;
+    const bool user_ok = same_secret(user ? user : "", options.user);
+    const bool password_ok = same_secret(password ? password : "", options.password);
+    if (user_ok && password_ok) {
+      self->authenticated = true;
+      return SSH_AUTH_SUCCESS;
+    }
+    ++self->failed_logins;
+    return SSH_AUTH_DENIED;
+  }
+
+  static ssh_channel on_channel_open(ssh_session session, void* userdata) {
+    auto* self = static_cast<Connection*>(userdata);
+    if (!self->authenticated) return nullptr;
+    auto slot = std::make_unique<Channel>();
+    slot->connection = self;
+    slot->channel = ssh_channel_new(session);
+    if (!slot->channel) return nullptr;
+    slot->callbacks.userdata = slot.get();
+    slot->callbacks.channel_exec_request_function = &on_exec;
+    ssh_callbacks_init(&slot->callbacks);
+    ssh_set_channel_callbacks(slot->channel, &slot->callbacks);
+    ssh_channel channel = slot->channel;
+    self->channels.push_back(std::move(slot));
+    return channel;
+  }
+
+  static int on_exec(ssh_session, ssh_channel, const char* command, void* userdata) {
+    auto* slot = static_cast<Channel*>(userdata);
+    Connection& self = *slot->connection;
+    if (slot->pending || slot->hung) return SSH_ERROR;  // one command per channel
+    const std::string text = command ? command : "";
+    self.server->log_request(text);
+    ++self.exec_requests;
+    const auto& drop_after = self.server->options_.drop_after;
+    if (drop_after && self.exec_requests > *drop_after) self.drop = true;
+    slot->pending = text;
+    return SSH_OK;
+  }
+
+  // Answers the pending exec requests, then lets go of the channels that are done.
+  void answer_pending() {
+    for (auto it = channels.begin(); it != channels.end();) {
+      Channel& slot = **it;
+      if (slot.pending && !drop) {
+        const std::string command = std::move(*slot.pending);
+        slot.pending.reset();
+        const EmulatorServerOptions& options = server->options_;
+        if (!options.hang_on.empty() && command.find(options.hang_on) != std::string::npos) {
+          slot.hung = true;
+        } else {
+          const std::string answer =
+              !options.garble_on.empty() && command.find(options.garble_on) != std::string::npos
+                  ? std::string(kGarbled)
+                  : server->answer(command);
+          if (!answer.empty()) {
+            ssh_channel_write(slot.channel, answer.data(), static_cast<uint32_t>(answer.size()));
+          }
+          ssh_channel_request_send_exit_status(slot.channel, 0);
+          ssh_channel_send_eof(slot.channel);
+          ssh_channel_close(slot.channel);
+          ssh_remove_channel_callbacks(slot.channel, &slot.callbacks);
+          ssh_channel_free(slot.channel);
+          it = channels.erase(it);
+          continue;
+        }
+      }
+      if (ssh_channel_is_closed(slot.channel)) {
+        ssh_remove_channel_callbacks(slot.channel, &slot.callbacks);
+        ssh_channel_free(slot.channel);
+        it = channels.erase(it);
+        continue;
+      }
+      ++it;
+    }
+  }
+
+  void release() {
+    for (auto& slot : channels) {
+      ssh_remove_channel_callbacks(slot->channel, &slot->callbacks);
+      ssh_channel_free(slot->channel);
+    }
+    channels.clear();
+    ssh_disconnect(session);
+    ssh_free(session);
+    session = nullptr;
+  }
+};
+
+EmulatorServer::EmulatorServer(EmulatorServerOptions options)
+    : options_(std::move(options)), router_(options_.emulator) {
+  if (ssh_init() != SSH_OK) throw std::runtime_error("libssh could not be initialised");
+  if (!options_.log_path.empty()) {
+    log_ = std::fopen(options_.log_path.c_str(), "ae");
+    if (!log_) {
+      throw std::runtime_error("cannot open the log file " + options_.log_path + ": " +
+                               std::strerror(errno));
+    }
+  }
+
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string port_text = std::to_string(options_.port);
+  if (const int rc =
+          getaddrinfo(options_.listen_address.c_str(), port_text.c_str(), &hints, &found);
+      rc != 0) {
+    throw std::runtime_error("cannot listen on " + options_.listen_address + ": " +
+                             gai_strerror(rc));
+  }
+  listen_fd_ = socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
+  const int one = 1;
+  const bool listening =
+      listen_fd_ >= 0 && setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
+      bind(listen_fd_, found->ai_addr, found->ai_addrlen) == 0 && listen(listen_fd_, 64) == 0;
+  const int error = errno;
+  freeaddrinfo(found);
+  if (!listening) {
+    throw std::runtime_error("cannot listen on " + options_.listen_address + " port " + port_text +
+                             ": " + std::strerror(error));
+  }
+  sockaddr_storage bound{};
+  socklen_t length = sizeof bound;
+  getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&bound), &length);
+  port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                            : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+
+  ssh_key key = nullptr;
+  if (ssh_pki_generate(SSH_KEYTYPE_ED25519, 0, &key) != SSH_OK) {
+    throw std::runtime_error("cannot generate a host key");
+  }
+  bind_ = ssh_bind_new();
+  const int no = 0;
+  ssh_bind_options_set(bind_, SSH_BIND_OPTIONS_PROCESS_CONFIG, &no);
+  // The bind owns the key from here on.
+  if (ssh_bind_options_set(bind_, SSH_BIND_OPTIONS_IMPORT_KEY, key) != SSH_OK) {
+    ssh_key_free(key);
+    throw std::runtime_error(std::string("cannot use the host key: ") + ssh_get_error(bind_));
+  }
+}
+
+EmulatorServer::~EmulatorServer() {
+  stopping_ = true;
+  for (auto& connection : connections_) {
+    if (connection->thread.joinable()) connection->thread.join();
+  }
+  if (bind_) ssh_bind_free(bind_);
+  if (listen_fd_ >= 0) ::close(listen_fd_);
+  if (log_) std::fclose(log_);
+}
+
+std::string EmulatorServer::answer(const std::string& command) {
+  const std::lock_guard lock(router_mutex_);
+  return router_.answer(command);
+}
+
+void EmulatorServer::log_request(const std::string& command) {
+  if (!log_) return;
+  const std::lock_guard lock(log_mutex_);
+  const std::string line = log_line(command) + "\n";
+  std::fwrite(line.data(), 1, line.size(), log_);
+  std::fflush(log_);
+}
+
+void EmulatorServer::reap_finished() {
+  for (auto it = connections_.begin(); it != connections_.end();) {
+    if ((*it)->finished) {
+      (*it)->thread.join();
+      it = connections_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void EmulatorServer::serve(int stop_fd) {
+  while (!stopping_) {
+    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+    const int ready = poll(fds, 2, 1000);
+    reap_finished();
+    if (ready < 0 && errno != EINTR) break;
+    if (fds[1].revents != 0) break;
+    if (!(fds[0].revents & POLLIN)) continue;
+    const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    ssh_session session = ssh_new();
+    if (!session || ssh_bind_accept_fd(bind_, session, fd) != SSH_OK) {
+      if (session) ssh_free(session);
+      ::close(fd);
+      continue;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->server = this;
+    connection->session = session;
+    Connection& c = *connection;
+    connections_.push_back(std::move(connection));
+    c.thread = std::thread([this, &c] {
+      handle(c);
+      c.finished = true;
+    });
+  }
+  stopping_ = true;
+  for (auto& connection : connections_) connection->thread.join();
+  connections_.clear();
+}
+
+void EmulatorServer::handle(Connection& c) {
+  const long timeout = kKeyExchangeTimeoutS;
+  ssh_options_set(c.session, SSH_OPTIONS_TIMEOUT, &timeout);
+  c.server_callbacks.userdata = &c;
+  c.server_callbacks.auth_password_function = &Connection::on_password;
+  c.server_callbacks.channel_open_request_session_function = &Connection::on_channel_open;
+  ssh_callbacks_init(&c.server_callbacks);
+  ssh_set_server_callbacks(c.session, &c.server_callbacks);
+  if (ssh_handle_key_exchange(c.session) != SSH_OK) {
+    c.release();
+    return;
+  }
+  ssh_set_auth_methods(c.session, SSH_AUTH_METHOD_PASSWORD);
+
+  ssh_event event = ssh_event_new();
+  ssh_event_add_session(event, c.session);
+  while (!stopping_ && !c.drop && c.failed_logins < kMaxPasswordTries) {
+    if (ssh_event_dopoll(event, kPollMs) == SSH_ERROR) break;
+    if (ssh_is_connected(c.session) == 0) break;
+    c.answer_pending();
+  }
+  ssh_event_remove_session(event, c.session);
+  ssh_event_free(event);
+  c.release();
+}
+
+}  // namespace cpe

@@ -1,0 +1,81 @@
+// The SSH server of `zyxel-emulator`: accepts password logins as the router does, runs every exec
+// request through one RouterEmulator shared by all connections of the process (so ROM-D survives
+// a reconnect), and can misbehave on purpose for tests (drop, hang, garbled answer).
+#pragma once
+
+#include <atomic>
+#include <cstdio>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "emulator/router_emulator.h"
+
+struct ssh_bind_struct;
+struct ssh_session_struct;
+
+namespace cpe {
+
+struct EmulatorServerOptions {
+  std::string listen_address = "127.0.0.1";
+  int port = 0;  // 0: any free port
+  std::string user = "root";
+  std::string password;  // never written anywhere
+  EmulatorOptions emulator;
+  // Appended with every exec request received, one per line (see `log_line`); empty: no log.
+  std::string log_path;
+  // Each connection answers this many exec requests and drops the connection at the next one.
+  std::optional<long> drop_after;
+  // A command containing this text is never answered (its channel stays open); empty: none.
+  std::string hang_on;
+  // A command containing this text is answered with bytes that are not UTF-8; empty: none.
+  std::string garble_on;
+};
+
+// How the log writes one command: as received, except that a backslash is doubled and a control
+// character is written as "\n", "\r", "\t" or "\xHH", so that every request takes one line.
+std::string log_line(std::string_view command);
+
+class EmulatorServer {
+ public:
+  // Generates a fresh Ed25519 host key in memory and listens. Throws std::runtime_error.
+  explicit EmulatorServer(EmulatorServerOptions options);
+  ~EmulatorServer();
+  EmulatorServer(const EmulatorServer&) = delete;
+  EmulatorServer& operator=(const EmulatorServer&) = delete;
+
+  // The bound port.
+  int port() const { return port_; }
+
+  // Serves connections until `stop_fd` (for example a signalfd) becomes readable, then closes
+  // every connection and returns.
+  void serve(int stop_fd);
+
+ private:
+  struct Connection;
+  friend struct Connection;
+
+  void handle(Connection& connection);
+  std::string answer(const std::string& command);
+  void log_request(const std::string& command);
+  void reap_finished();
+
+  EmulatorServerOptions options_;
+  int listen_fd_ = -1;
+  int port_ = 0;
+  ssh_bind_struct* bind_ = nullptr;
+  std::atomic<bool> stopping_{false};
+
+  std::mutex router_mutex_;
+  RouterEmulator router_;
+
+  std::mutex log_mutex_;
+  std::FILE* log_ = nullptr;
+
+  std::list<std::unique_ptr<Connection>> connections_;
+};
+
+}  // namespace cpe

@@ -1,0 +1,272 @@
+#include "ssh/ssh_device.h"
+
+#include <libssh/libssh.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <sstream>
+
+#include "ssh/host_key_fingerprint.h"
+#include "ssh/utf8.h"
+
+namespace cpe {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMaxPollMs = 1000;
+
+std::string seconds_text(double seconds) {
+  std::ostringstream out;
+  out << seconds;
+  return out.str();
+}
+
+std::string error_text(ssh_session session, std::string_view fallback) {
+  const char* text = ssh_get_error(session);
+  return text && *text ? std::string(text) : std::string(fallback);
+}
+
+// libssh takes its time-outs as whole seconds plus microseconds; 0 and 0 means no limit.
+void set_timeout(ssh_session session, double seconds) {
+  long whole = 0;
+  long micro = 0;
+  if (seconds > 0) {
+    whole = static_cast<long>(std::floor(seconds));
+    micro = std::max(1L, static_cast<long>(std::llround((seconds - whole) * 1e6)));
+    if (micro >= 1000000) {
+      whole += 1;
+      micro = 0;
+    }
+  }
+  ssh_options_set(session, SSH_OPTIONS_TIMEOUT, &whole);
+  ssh_options_set(session, SSH_OPTIONS_TIMEOUT_USEC, &micro);
+}
+
+std::string fingerprint_of(ssh_session session) {
+  ssh_key key = nullptr;
+  if (ssh_get_server_publickey(session, &key) != SSH_OK) return "";
+  unsigned char* hash = nullptr;
+  size_t length = 0;
+  std::string text;
+  if (ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &length) == SSH_OK) {
+    text = sha256_fingerprint(hash, length);
+    ssh_clean_pubkey_hash(&hash);
+  }
+  ssh_key_free(key);
+  return text;
+}
+
+// Ends the channel of an exec request whatever happened to it.
+struct ChannelCloser {
+  ssh_channel channel;
+  ~ChannelCloser() {
+    if (!channel) return;
+    if (ssh_channel_is_open(channel)) ssh_channel_close(channel);
+    ssh_channel_free(channel);
+  }
+};
+
+}  // namespace
+
+class SshDevice::Deadline {
+ public:
+  explicit Deadline(double seconds)
+      : unlimited_(seconds <= 0),
+        end_(Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                std::chrono::duration<double>(unlimited_ ? 0 : seconds))) {}
+  // Milliseconds left, at most `cap`; 0 once the deadline has passed.
+  int remaining_ms(int cap) const {
+    if (unlimited_) return cap;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end_ - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, cap));
+  }
+  bool passed() const { return !unlimited_ && Clock::now() >= end_; }
+
+ private:
+  bool unlimited_;
+  Clock::time_point end_;
+};
+
+SshOptions ssh_options_from(const Settings& settings) {
+  return {settings.connect_timeout_s, settings.answer_timeout_s};
+}
+
+std::optional<int> parse_port(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > 65535) return std::nullopt;
+  return value;
+}
+
+std::unique_ptr<SshDevice> SshDevice::connect(const std::string& address, const std::string& port,
+                                              const std::string& user, const std::string& password,
+                                              const SshOptions& options) {
+  const std::optional<int> port_number = parse_port(port);
+  if (!port_number) {
+    throw ConnectError("invalid port \"" + port + "\": the port is a number from 1 to 65535");
+  }
+  ssh_session session = ssh_new();
+  if (!session) throw ConnectError("the SSH client could not be created");
+  const auto fail = [&](std::string_view fallback) {
+    const std::string text = error_text(session, fallback);
+    ssh_disconnect(session);
+    ssh_free(session);
+    throw ConnectError(text);
+  };
+
+  // No configuration file may redirect the connection, and no list of known hosts is read or
+  // written: the router's key changes with every reset.
+  const int no = 0;
+  const int yes = 1;
+  const unsigned int port_value = static_cast<unsigned int>(*port_number);
+  if (ssh_options_set(session, SSH_OPTIONS_PROCESS_CONFIG, &no) != SSH_OK ||
+      ssh_options_set(session, SSH_OPTIONS_HOST, address.c_str()) != SSH_OK ||
+      ssh_options_set(session, SSH_OPTIONS_PORT, &port_value) != SSH_OK ||
+      ssh_options_set(session, SSH_OPTIONS_USER, user.c_str()) != SSH_OK ||
+      ssh_options_set(session, SSH_OPTIONS_KNOWNHOSTS, "/dev/null") != SSH_OK ||
+      ssh_options_set(session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null") != SSH_OK ||
+      ssh_options_set(session, SSH_OPTIONS_NODELAY, &yes) != SSH_OK) {
+    fail("the connection options were refused for address \"" + address + "\"");
+  }
+  set_timeout(session, options.connect_timeout_s);
+  if (ssh_connect(session) != SSH_OK) fail("could not connect to " + address);
+  std::string fingerprint = fingerprint_of(session);
+
+  const int auth = ssh_userauth_password(session, nullptr, password.c_str());
+  if (auth != SSH_AUTH_SUCCESS) {
+    fail(auth == SSH_AUTH_PARTIAL ? "the router asks for more than a password"
+                                  : "the router refused the login of " + user);
+  }
+  return std::unique_ptr<SshDevice>(new SshDevice(session, std::move(fingerprint), options));
+}
+
+SshDevice::SshDevice(ssh_session session, std::string fingerprint, const SshOptions& options)
+    : session_(session),
+      event_(ssh_event_new()),
+      fingerprint_(std::move(fingerprint)),
+      options_(options) {
+  // From here every wait is a poll bounded by the answer deadline, never a blocking call.
+  ssh_set_blocking(session_, 0);
+  if (event_) ssh_event_add_session(event_, session_);
+}
+
+SshDevice::~SshDevice() { close(); }
+
+void SshDevice::close() {
+  if (!session_) return;
+  for (ssh_channel channel : detached_) ssh_channel_free(channel);
+  detached_.clear();
+  if (event_) {
+    ssh_event_remove_session(event_, session_);
+    ssh_event_free(event_);
+    event_ = nullptr;
+  }
+  ssh_disconnect(session_);
+  ssh_free(session_);
+  session_ = nullptr;
+}
+
+void SshDevice::require_open(const std::string& command) const {
+  if (!session_) {
+    throw DeviceError("the connection to the router is closed; not sent: " + command);
+  }
+  if (!event_)
+    throw DeviceError("the SSH client could not wait for the router; not sent: " + command);
+  if (ssh_is_connected(session_) == 0) fail_lost(command);
+}
+
+void SshDevice::fail_lost(const std::string& command) const {
+  throw DeviceError("the connection to the router was lost (" +
+                    error_text(session_, "disconnected") + ") at: " + command);
+}
+
+void SshDevice::fail_timeout(const std::string& command) const {
+  throw DeviceError("no answer from the router within " + seconds_text(options_.answer_timeout_s) +
+                    " s to: " + command);
+}
+
+void SshDevice::wait(const std::string& command, const Deadline& deadline) {
+  if (deadline.passed()) fail_timeout(command);
+  if (ssh_event_dopoll(event_, deadline.remaining_ms(kMaxPollMs)) == SSH_ERROR) {
+    fail_lost(command);
+  }
+  if (ssh_is_connected(session_) == 0) fail_lost(command);
+}
+
+ssh_channel SshDevice::start(const std::string& command, const Deadline& deadline,
+                             bool wait_for_reply) {
+  ssh_channel channel = ssh_channel_new(session_);
+  if (!channel) fail_lost(command);
+  ChannelCloser closer{channel};
+  int rc = SSH_AGAIN;
+  while ((rc = ssh_channel_open_session(channel)) == SSH_AGAIN) wait(command, deadline);
+  if (rc != SSH_OK) {
+    if (ssh_is_connected(session_) == 0) fail_lost(command);
+    throw DeviceError("the router refused a channel (" + error_text(session_, "no reason given") +
+                      ") for: " + command);
+  }
+  while ((rc = ssh_channel_request_exec(channel, command.c_str())) == SSH_AGAIN && wait_for_reply) {
+    wait(command, deadline);
+  }
+  if (rc == SSH_ERROR) {
+    if (ssh_is_connected(session_) == 0) fail_lost(command);
+    throw DeviceError("the router refused the exec request (" +
+                      error_text(session_, "no reason given") + ") for: " + command);
+  }
+  closer.channel = nullptr;
+  return channel;
+}
+
+std::string SshDevice::exec(const std::string& command) {
+  require_open(command);
+  const Deadline deadline(options_.answer_timeout_s);
+  ChannelCloser closer{start(command, deadline, true)};
+  ssh_channel channel = closer.channel;
+
+  std::string answer;
+  char buffer[16384];
+  while (true) {
+    int n = 0;
+    while ((n = ssh_channel_read_nonblocking(channel, buffer, sizeof buffer, 0)) > 0) {
+      answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (n == SSH_ERROR) fail_lost(command);
+    while ((n = ssh_channel_read_nonblocking(channel, buffer, sizeof buffer, 1)) > 0) {
+    }
+    if (n == SSH_ERROR) fail_lost(command);
+    if (ssh_channel_is_eof(channel)) break;
+    if (ssh_channel_is_closed(channel)) {
+      // Closed without end-of-file: the end of the answer if the connection is still there.
+      if (ssh_is_connected(session_) == 0) fail_lost(command);
+      break;
+    }
+    wait(command, deadline);
+  }
+
+  if (const auto bad = first_invalid_utf8(answer)) {
+    throw DeviceError("the router's answer to \"" + command + "\" is not valid UTF-8 (byte " +
+                      std::to_string(*bad) + " of " + std::to_string(answer.size()) + ")");
+  }
+  return answer;
+}
+
+void SshDevice::exec_detached(const std::string& command) {
+  require_open(command);
+  const Deadline deadline(options_.answer_timeout_s);
+  detached_.push_back(start(command, deadline, false));
+}
+
+ConnectFn make_ssh_connect(SshOptions options) {
+  return [options](const std::string& address, const std::string& port, const std::string& user,
+                   const std::string& password) -> std::unique_ptr<Device> {
+    return SshDevice::connect(address, port, user, password, options);
+  };
+}
+
+}  // namespace cpe

@@ -1,0 +1,78 @@
+// The router's command channel over SSH (libssh): password login, the router's host key taken
+// whatever it is (a reset router comes back at the same address with a new key, so there is no
+// list of known hosts to check it against), one exec request per command on its own channel.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ports/ports.h"
+#include "settings/settings.h"
+
+struct ssh_session_struct;
+struct ssh_event_struct;
+struct ssh_channel_struct;
+
+namespace cpe {
+
+struct SshOptions {
+  // Each stage of connecting (TCP, key exchange, login) gives up after this long; 0: no limit.
+  double connect_timeout_s = 10;
+  // The whole wait for one answer, from sending the command to the end of its output; 0: none.
+  double answer_timeout_s = 60;
+};
+
+SshOptions ssh_options_from(const Settings& settings);
+
+// The port as the operator typed it: decimal digits only, 1 to 65535.
+std::optional<int> parse_port(std::string_view text);
+
+class SshDevice : public Device {
+ public:
+  // Connects and logs in with the password. Throws ConnectError whose text is the SSH client's
+  // error (never the password).
+  static std::unique_ptr<SshDevice> connect(const std::string& address, const std::string& port,
+                                            const std::string& user, const std::string& password,
+                                            const SshOptions& options);
+  ~SshDevice() override;
+  SshDevice(const SshDevice&) = delete;
+  SshDevice& operator=(const SshDevice&) = delete;
+
+  // Standard output read to its end; standard error read and dropped as it comes, so that it
+  // can never fill the channel's window. Throws DeviceError when the connection is lost, no
+  // answer ends within the answer time-out, or the answer is not UTF-8.
+  std::string exec(const std::string& command) override;
+  // Sends the exec request and returns without waiting for the router's reply or output.
+  void exec_detached(const std::string& command) override;
+  std::string host_key_fingerprint() const override { return fingerprint_; }
+  // Disconnects. Idempotent; exec afterwards throws DeviceError.
+  void close() override;
+
+ private:
+  class Deadline;
+
+  SshDevice(ssh_session_struct* session, std::string fingerprint, const SshOptions& options);
+  void require_open(const std::string& command) const;
+  // A channel with the exec request sent; with `wait_for_reply`, also accepted by the router.
+  ssh_channel_struct* start(const std::string& command, const Deadline& deadline,
+                            bool wait_for_reply);
+  // Waits for socket activity until `deadline`; throws on time-out or a lost connection.
+  void wait(const std::string& command, const Deadline& deadline);
+  [[noreturn]] void fail_lost(const std::string& command) const;
+  [[noreturn]] void fail_timeout(const std::string& command) const;
+
+  ssh_session_struct* session_;
+  ssh_event_struct* event_;
+  std::string fingerprint_;
+  SshOptions options_;
+  // Channels of detached requests, released at close.
+  std::vector<ssh_channel_struct*> detached_;
+};
+
+// The connect function of the run over SSH with these time-outs.
+ConnectFn make_ssh_connect(SshOptions options = {});
+
+}  // namespace cpe
