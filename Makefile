@@ -1,8 +1,9 @@
 # Front door of the project. `make test` is the one test command.
 PRESET ?= dev
-BUILD_DIR := build/$(PRESET)
+PACE ?= 1
+BUILD_DIR = build/$(PRESET)
 
-.PHONY: all bootstrap configure build test bench clean
+.PHONY: all bootstrap configure build test bench demo clean
 
 all: build
 
@@ -21,6 +22,9 @@ test: build
 bench: PRESET = release
 bench: build
 	@$(BUILD_DIR)/bench/cpe_bench
+
+demo: build
+	@PACE=$(PACE) BUILD_DIR=$(BUILD_DIR) scripts/demo.sh
 
 clean:
 	rm -rf build
