@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -22,6 +26,23 @@
 #include "support/fake_ports.h"
 
 namespace cpe::testing {
+
+// Runs the event loop until `done` holds or `timeout_ms` have passed; true when it holds. Unlike
+// a sleep-and-poll wait, a real event loop serves the run's calls into the window as they come.
+inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 10000) {
+  if (done()) return true;
+  QElapsedTimer clock;
+  clock.start();
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(1);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (done() || clock.elapsed() > timeout_ms) loop.quit();
+  });
+  poll.start();
+  loop.exec();
+  return done();
+}
 
 // A sheet whose every row carries a value in column E.
 inline Grid filled_sheet() {
@@ -113,7 +134,7 @@ class WindowTest : public ::testing::Test {
 
   // Waits, serving the window's events, until the run in progress has ended.
   bool wait_for_run_end(int timeout_ms = 20000) {
-    return QTest::qWaitFor([this] { return !window->run_in_progress(); }, timeout_ms);
+    return wait_until([this] { return !window->run_in_progress(); }, timeout_ms);
   }
 
   void TearDown() override {

@@ -178,7 +178,7 @@ TEST_F(WindowLayout, FramesKeepTheirPlaceWhenTheWindowIsResized) {
   EXPECT_LE(left->geometry().bottom(), w.centralWidget()->height());
 
   w.resize(1600, 1200);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == QSize(1600, 1200); }));
+  ASSERT_TRUE(testing::wait_until([&] { return w.size() == QSize(1600, 1200); }));
   EXPECT_EQ(left->pos(), QPoint(26, 22));
   EXPECT_EQ(right->pos(), QPoint(286, 22));
 }
