@@ -328,6 +328,7 @@ void OperatorWindow::carry_out_run(const RunInputs& inputs, const std::string& s
   } catch (const std::exception& e) {
     // do_the_dance reports its own failures; this one happened around it.
     *services_.console << e.what() << std::endl;
+    operator_->insert_message(Pane::message, std::string("Run stopped: ") + e.what());
     result = RunResult{RunOutcome::failed, e.what()};
   }
   QMetaObject::invokeMethod(
