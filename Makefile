@@ -3,7 +3,7 @@ PRESET ?= dev
 PACE ?= 1
 BUILD_DIR = build/$(PRESET)
 
-.PHONY: all bootstrap configure build test bench demo clean
+.PHONY: all bootstrap configure build test bench demo run screenshot clean
 
 all: build
 
@@ -22,6 +22,17 @@ test: build
 bench: PRESET = release
 bench: build
 	@$(BUILD_DIR)/bench/cpe_bench
+	@$(BUILD_DIR)/bench/gui_startup
+
+# The operator window.
+run: build
+	@$(BUILD_DIR)/src/gui/cpe-configurator
+
+# docs/screenshot.png: the window as it opens, rendered by the program itself under Xvfb.
+screenshot: build
+	@mkdir -p docs
+	@xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/src/gui/cpe-configurator --screenshot docs/screenshot.png
+	@echo "wrote docs/screenshot.png"
 
 demo: build
 	@PACE=$(PACE) BUILD_DIR=$(BUILD_DIR) scripts/demo.sh

@@ -26,6 +26,7 @@ packages=(
   python3-paramiko
   xvfb
   xauth
+  fonts-liberation2
 )
 
 missing=()

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/job_runner.h"
+#include "run/run_job.h"
 
 namespace cpe {
 

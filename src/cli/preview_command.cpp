@@ -7,11 +7,12 @@
 #include <sstream>
 
 #include "cli/commands.h"
-#include "cli/job_runner.h"
+#include "cli/exit_status.h"
 #include "cli/recording_device.h"
 #include "cli/terminal_operator.h"
 #include "core/models.h"
 #include "emulator/emulator_device.h"
+#include "run/run_job.h"
 #include "settings/settings.h"
 #include "sheets/csv_sheet.h"
 

@@ -5,11 +5,12 @@
 #include <sstream>
 
 #include "cli/commands.h"
-#include "cli/job_runner.h"
+#include "cli/exit_status.h"
 #include "cli/password_source.h"
 #include "cli/signal_stop.h"
 #include "cli/terminal_operator.h"
 #include "core/models.h"
+#include "run/run_job.h"
 #include "settings/settings.h"
 #include "sheets/sheet_source.h"
 #include "ssh/ssh_device.h"

@@ -1,4 +1,4 @@
-#include "cli/job_runner.h"
+#include "run/run_job.h"
 
 #include <chrono>
 #include <optional>
@@ -6,6 +6,33 @@
 #include "run/transcript.h"
 
 namespace cpe {
+namespace {
+
+// Opens the sheet at the run's first use of it, so the router connection still comes first and a
+// sheet that cannot be opened ends the run like any other failure of the sheet reader.
+class LazySheet : public Sheet {
+ public:
+  LazySheet(const SheetOpener& open, std::string address,
+            std::function<void(const std::string&)> tell_operator)
+      : open_(open), address_(std::move(address)), tell_operator_(std::move(tell_operator)) {}
+  void get_sheet_credentials() override { sheet().get_sheet_credentials(); }
+  Grid read_sheet_grid(const std::string& document_id, const std::string& page) override {
+    return sheet().read_sheet_grid(document_id, page);
+  }
+
+ private:
+  Sheet& sheet() {
+    if (!sheet_) sheet_ = open_(address_, tell_operator_);
+    return *sheet_;
+  }
+
+  const SheetOpener& open_;
+  std::string address_;
+  std::function<void(const std::string&)> tell_operator_;
+  std::unique_ptr<Sheet> sheet_;
+};
+
+}  // namespace
 
 JobReport run_job(const RunInputs& inputs, const JobServices& services, Operator& op,
                   std::ostream& console) {
@@ -35,18 +62,11 @@ JobReport run_job(const RunInputs& inputs, const JobServices& services, Operator
   }
   if (transcript) connect = with_transcript(std::move(connect), *transcript);
 
-  std::unique_ptr<Sheet> sheet;
-  try {
-    sheet = services.open_sheet(inputs.sheet_address, [&run_op](const std::string& line) {
-      run_op.insert_message(Pane::message, line);
-    });
-  } catch (const std::exception& e) {
-    run_op.insert_message(Pane::message, std::string("Run stopped: ") + e.what());
-    report.result = {RunOutcome::failed, e.what()};
-    return report;
-  }
+  LazySheet sheet(services.open_sheet, inputs.sheet_address, [&run_op](const std::string& line) {
+    run_op.insert_message(Pane::message, line);
+  });
   SleepingPacer pacer(services.settings.pace_scale, services.cancel);
-  RunPorts ports{connect, *sheet, run_op, pacer, console};
+  RunPorts ports{connect, sheet, run_op, pacer, console};
   RunOptions options;
   options.parking_space_acs_url = services.settings.parking_space_acs_url;
 
@@ -54,24 +74,6 @@ JobReport run_job(const RunInputs& inputs, const JobServices& services, Operator
   report.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return report;
-}
-
-int exit_status(RunOutcome outcome) {
-  switch (outcome) {
-    case RunOutcome::completed:
-      return 0;
-    case RunOutcome::failed:
-      return 1;
-    case RunOutcome::connect_failed:
-      return 3;
-    case RunOutcome::no_data:
-      return 4;
-    case RunOutcome::sheet_http_error:
-      return 5;
-    case RunOutcome::cancelled:
-      return 6;
-  }
-  return 1;
 }
 
 const char* outcome_name(RunOutcome outcome) {

@@ -1,5 +1,6 @@
-// One configuration run as the command line carries it out: the run's transcript, pacing,
-// sheet source and timing around do_the_dance. Shared by `run`, `batch` and `preview`.
+// One configuration run as a front end carries it out: the run's transcript, pacing, stop
+// request, sheet source and timing around do_the_dance. The window, `run`, `batch` and `preview`
+// all start their runs through it.
 #pragma once
 
 #include <functional>
@@ -37,9 +38,6 @@ struct JobReport {
 // cannot be created the message pane says so and the run goes on without one.
 JobReport run_job(const RunInputs& inputs, const JobServices& services, Operator& op,
                   std::ostream& console);
-
-// Exit status of the command line for a run's outcome: 0 only for a completed run.
-int exit_status(RunOutcome outcome);
 
 // "completed", "connect failed", ... for summaries and reports.
 const char* outcome_name(RunOutcome outcome);

@@ -1,4 +1,4 @@
-#include "cli/job_runner.h"
+#include "run/run_job.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/terminal_operator.h"
 #include "core/models.h"
 #include "support/fake_ports.h"
 
@@ -52,10 +51,9 @@ class JobRunner : public ::testing::Test {
 };
 
 TEST_F(JobRunner, CompletedRunWritesItsTranscript) {
-  TerminalOperator op(out, TerminalStyle{.live = false}, false, "");
+  testing::FakeOperator op(events);
   const JobReport report = run_job(inputs, services, op, console);
   EXPECT_EQ(report.result.outcome, RunOutcome::completed);
-  EXPECT_EQ(exit_status(report.result.outcome), 0);
   ASSERT_FALSE(report.transcript.empty());
   std::ifstream in(report.transcript);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -67,26 +65,25 @@ TEST_F(JobRunner, SheetThatCannotBeOpenedStopsTheRunWithItsReason) {
   services.open_sheet = [](const std::string&, auto) -> std::unique_ptr<Sheet> {
     throw std::runtime_error("cannot start the HTTP client");
   };
-  TerminalOperator op(out, TerminalStyle{.live = false}, false, "");
+  testing::FakeOperator op(events);
   const JobReport report = run_job(inputs, services, op, console);
   EXPECT_EQ(report.result.outcome, RunOutcome::failed);
-  EXPECT_EQ(op.message_pane(), "Run stopped: cannot start the HTTP client\n");
-  EXPECT_NE(exit_status(report.result.outcome), 0);
+  EXPECT_EQ(op.message_pane, "Run stopped: cannot start the HTTP client\n");
 }
 
 TEST_F(JobRunner, TranscriptFolderThatCannotBeMadeIsReportedAndTheRunGoesOn) {
   services.settings.transcript_dir = "/proc/cannot-make-this";
-  TerminalOperator op(out, TerminalStyle{.live = false}, false, "");
+  testing::FakeOperator op(events);
   const JobReport report = run_job(inputs, services, op, console);
   EXPECT_EQ(report.result.outcome, RunOutcome::completed);
   EXPECT_TRUE(report.transcript.empty());
-  EXPECT_THAT(op.message_pane(), HasSubstr("Transcript not written: "));
+  EXPECT_THAT(op.message_pane, HasSubstr("Transcript not written: "));
 }
 
 TEST_F(JobRunner, StopRequestEndsTheRunAsCancelled) {
   services.cancel = std::make_shared<CancelToken>();
   services.cancel->cancel();
-  TerminalOperator op(out, TerminalStyle{.live = false}, false, "");
+  testing::FakeOperator op(events);
   const JobReport report = run_job(inputs, services, op, console);
   EXPECT_EQ(report.result.outcome, RunOutcome::cancelled);
   EXPECT_EQ(std::count(events.begin(), events.end(), "exec sys atcd"), 0);

@@ -1,0 +1,12 @@
+// How cpe-configure tells a script the way a run ended.
+#pragma once
+
+#include "run/configuration_run.h"
+
+namespace cpe {
+
+// 0 completed, 1 failed, 3 connect failed, 4 no data, 5 sheet HTTP error, 6 stopped (and 2 for
+// bad arguments, before any run).
+int exit_status(RunOutcome outcome);
+
+}  // namespace cpe

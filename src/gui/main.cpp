@@ -1,0 +1,56 @@
+// cpe-configurator: the operator window. With --screenshot PATH it renders the window once it is
+// shown, writes it to PATH as PNG and exits, for the documentation.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QTimer>
+#include <iostream>
+
+#include "gui/dark_appearance.h"
+#include "gui/operator_window.h"
+#include "gui/services.h"
+#include "settings/settings.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("cpe-configurator");
+  cpe::apply_dark_appearance(app);
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "Configures a Zyxel router from a customer configuration sheet.");
+  parser.addHelpOption();
+  const QCommandLineOption screenshot(
+      "screenshot", "Render the window once it is shown, write it to <path> (PNG) and exit.",
+      "path");
+  parser.addOption(screenshot);
+  parser.process(app);
+
+  cpe::Settings settings;
+  try {
+    settings = cpe::load_settings();
+  } catch (const cpe::SettingsError& e) {
+    // A run with settings other than the ones the technician wrote could configure the router
+    // wrongly: refuse to start.
+    std::cerr << "settings.json: " << e.what() << '\n';
+    QMessageBox::critical(nullptr, "Settings", QString("settings.json: ") + e.what());
+    return 1;
+  }
+
+  cpe::OperatorWindow window(cpe::make_services(settings));
+  window.show();
+
+  if (parser.isSet(screenshot)) {
+    const QString path = parser.value(screenshot);
+    QTimer::singleShot(0, &window, [&window, path] {
+      if (!window.grab().save(path, "PNG")) {
+        std::cerr << "cannot write the screenshot to " << path.toStdString() << '\n';
+        QCoreApplication::exit(1);
+        return;
+      }
+      QCoreApplication::exit(0);
+    });
+  }
+  return app.exec();
+}

@@ -1,0 +1,404 @@
+#include "gui/operator_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <chrono>
+#include <exception>
+#include <utility>
+
+#include "core/models.h"
+#include "core/sheet_address.h"
+#include "gui/required_fields.h"
+#include "gui/window_operator.h"
+
+namespace cpe {
+namespace {
+
+// Each frame sits at 1 % of the window's width and height plus its own offset.
+constexpr double kPlacementFraction = 0.01;
+constexpr int kLeftFrameX = 10;
+constexpr int kRightFrameX = 270;
+constexpr int kFramesY = 10;
+// Space on every side of each widget in a frame.
+constexpr int kPadding = 10;
+// The fields, the option menus and the progress bar share one width, so the column lines up.
+constexpr int kFieldWidth = 220;
+
+const QColor kLogColour(0x00, 0xff, 0x00);      // green
+const QColor kMessageColour(0xff, 0xa5, 0x00);  // orange
+const QColor kPaneBase(0x14, 0x15, 0x17);
+const QColor kFrameBackground(0x35, 0x38, 0x3d);
+const QColor kAccent(0x2f, 0x81, 0xd4);
+
+// A frame drawn as a panel a shade lighter than the window, so the two groups stand apart.
+QFrame* make_frame(const char* name, QWidget* area, int width, int height) {
+  auto* frame = new QFrame(area);
+  frame->setObjectName(name);
+  frame->setFrameShape(QFrame::StyledPanel);
+  frame->setAutoFillBackground(true);
+  QPalette palette = frame->palette();
+  palette.setColor(QPalette::Window, kFrameBackground);
+  frame->setPalette(palette);
+  frame->resize(width, height);
+  return frame;
+}
+
+QString field_text(const QLineEdit* entry) { return entry->text(); }
+
+QLineEdit* make_entry(const char* name, const QString& text) {
+  auto* entry = new QLineEdit(text);
+  entry->setObjectName(name);
+  entry->setFont(QFont("Arial", 12));
+  entry->setFixedWidth(kFieldWidth);
+  return entry;
+}
+
+QComboBox* make_option_menu(const char* name, const auto& options) {
+  auto* menu = new QComboBox;
+  menu->setObjectName(name);
+  for (const auto& option : options) {
+    menu->addItem(QString::fromUtf8(option.data(), static_cast<qsizetype>(option.size())));
+  }
+  menu->setCurrentIndex(0);
+  menu->setFixedWidth(kFieldWidth);
+  return menu;
+}
+
+QPlainTextEdit* make_pane(const char* name, const QColor& colour, int height, int width,
+                          const QString& placeholder) {
+  auto* pane = new QPlainTextEdit;
+  pane->setPlaceholderText(placeholder);
+  pane->setObjectName(name);
+  pane->setReadOnly(true);
+  pane->setUndoRedoEnabled(false);
+  pane->setFixedSize(width, height);
+  pane->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  QPalette palette = pane->palette();
+  palette.setColor(QPalette::Text, colour);
+  palette.setColor(QPalette::Base, kPaneBase);
+  pane->setPalette(palette);
+  return pane;
+}
+
+QString outcome_text(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::completed:
+      return "Finished";
+    case RunOutcome::connect_failed:
+      return "Connection failed";
+    case RunOutcome::no_data:
+      return "No data found";
+    case RunOutcome::sheet_http_error:
+      return "Sheet error";
+    case RunOutcome::cancelled:
+      return "Stopped";
+    case RunOutcome::failed:
+      break;
+  }
+  return "Run stopped";
+}
+
+}  // namespace
+
+OperatorWindow::OperatorWindow(WindowServices services, WindowDialogs dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      services_(std::move(services)),
+      dialogs_(std::move(dialogs)),
+      operator_(std::make_unique<WindowOperator>(*this)) {
+  setWindowTitle(kWindowTitle);
+  resize(kWindowWidth, kWindowHeight);
+  build_menus();
+
+  auto* area = new QWidget;
+  area->setObjectName("frame_area");
+  setCentralWidget(area);
+  left_frame_ = build_left_frame(area);
+  right_frame_ = build_right_frame(area);
+  place_frames();
+}
+
+OperatorWindow::~OperatorWindow() {
+  destroying_ = true;
+  if (!worker_.joinable()) return;
+  cancel_->cancel();
+  // The worker's last pane lines are carried out on this thread: serve them while waiting.
+  while (!worker_done_.load()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (worker_.joinable()) worker_.join();
+}
+
+void OperatorWindow::build_menus() {
+  QMenuBar* menubar = menuBar();
+  menubar->setObjectName("menubar");
+
+  QMenu* filemenu = menubar->addMenu("File");
+  filemenu->setObjectName("filemenu");
+  filemenu->setTearOffEnabled(false);
+  filemenu->addAction("Close", this, &OperatorWindow::on_closing);
+
+  QMenu* actionmenu = menubar->addMenu("Preferences");
+  actionmenu->setObjectName("actionmenu");
+  actionmenu->setTearOffEnabled(false);
+  actionmenu->addAction("Show Message", this, &OperatorWindow::show_message);
+}
+
+QFrame* OperatorWindow::build_left_frame(QWidget* area) {
+  QFrame* frame = make_frame("left_frame", area, 250, 500);
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  layout->setSpacing(2 * kPadding);
+  const auto add = [layout](QWidget* widget) { layout->addWidget(widget, 0, Qt::AlignHCenter); };
+  const auto add_label = [&add](const QString& text) {
+    // Labels draw no background of their own, so the frame's shows through.
+    auto* label = new QLabel(text);
+    add(label);
+    return label;
+  };
+
+  add_label("Best Practice Version");
+  defpractice_ = make_option_menu("defpractice", kPractices);
+  add(defpractice_);
+
+  add_label("CPE Device");
+  defbox_ = make_option_menu("defbox", kDevices);
+  add(defbox_);
+
+  add_label("Router Address");
+  raddress_entry_ = make_entry("raddress_entry", "192.168.1.1");
+  add(raddress_entry_);
+
+  add_label("Router User")->setToolTip("Should be root or at least supervisor for ssh");
+  ruser_entry_ = make_entry("ruser_entry", "root");
+  add(ruser_entry_);
+
+  add_label("Router Password");
+  rpw_entry_ = make_entry("rpw_entry", "");
+  rpw_entry_->setEchoMode(QLineEdit::Password);
+  // Every character shows as "*", whatever the style's own mask character is.
+  rpw_entry_->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");
+  add(rpw_entry_);
+
+  add_label("Router Port");
+  rport_entry_ = make_entry("rport_entry", "22");
+  add(rport_entry_);
+
+  add_label("Sheet Address");
+  saddress_entry_ = make_entry("saddress_entry", "");
+  add(saddress_entry_);
+
+  add_label("Sheet Page");
+  spage_entry_ = make_entry("spage_entry", "cpe-config");
+  add(spage_entry_);
+
+  check_userfix_ = new QCheckBox("User Privliges Hotfix");
+  check_userfix_->setObjectName("check_userfix");
+  check_userfix_->setFont(QFont("Arial", 12));
+  check_userfix_->setChecked(false);
+  check_userfix_->setToolTip("Inject user privilige selections in to D-ROM JSON after dump");
+  add(check_userfix_);
+
+  run_button_ = new QPushButton("Run Configurator");
+  run_button_->setObjectName("run_button");
+  run_button_->setFont(QFont("Arial", 16));
+  run_button_->setToolTip("Does everything!");
+  run_button_->setFixedWidth(kFieldWidth);
+  run_button_->setMinimumHeight(44);
+  QPalette accent = run_button_->palette();
+  accent.setColor(QPalette::Active, QPalette::Button, kAccent);
+  accent.setColor(QPalette::Inactive, QPalette::Button, kAccent);
+  accent.setColor(QPalette::Active, QPalette::ButtonText, Qt::white);
+  accent.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::white);
+  run_button_->setPalette(accent);
+  connect(run_button_, &QPushButton::clicked, this, &OperatorWindow::save_file);
+  add(run_button_);
+
+  progress_bar_ = new QProgressBar;
+  progress_bar_->setObjectName("progress_bar");
+  progress_bar_->setRange(0, kRunSections);
+  progress_bar_->setValue(0);
+  progress_bar_->setFormat("Ready");
+  progress_bar_->setAlignment(Qt::AlignCenter);
+  progress_bar_->setFixedWidth(kFieldWidth);
+  add(progress_bar_);
+
+  frame->adjustSize();
+  return frame;
+}
+
+QFrame* OperatorWindow::build_right_frame(QWidget* area) {
+  QFrame* frame = make_frame("right_frame", area, 600, 500);
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  layout->setSpacing(2 * kPadding);
+  log_window_ =
+      make_pane("log_window", kLogColour, 500, 800, "Commands sent to the router and its answers");
+  message_window_ = make_pane("message_window", kMessageColour, 300, 800,
+                              "Warnings, unexpected answers, errors and the result of a run");
+  layout->addWidget(log_window_, 0, Qt::AlignHCenter);
+  layout->addWidget(message_window_, 0, Qt::AlignHCenter);
+  frame->adjustSize();
+  return frame;
+}
+
+void OperatorWindow::place_frames() {
+  const int x = qRound(kPlacementFraction * width());
+  const int y = qRound(kPlacementFraction * height());
+  left_frame_->move(x + kLeftFrameX, y + kFramesY);
+  right_frame_->move(x + kRightFrameX, y + kFramesY);
+}
+
+void OperatorWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  place_frames();
+}
+
+void OperatorWindow::save_file() {
+  const std::string sheet_address_text = field_text(saddress_entry_).toStdString();
+  RunInputs inputs{
+      defpractice_->currentText().toStdString(), defbox_->currentText().toStdString(),
+      field_text(raddress_entry_).toStdString(), field_text(rport_entry_).toStdString(),
+      field_text(ruser_entry_).toStdString(),    field_text(rpw_entry_).toStdString(),
+      fix_sheet_address(sheet_address_text),     field_text(spage_entry_).toStdString(),
+  };
+  check_inputs(inputs, sheet_address_text);
+}
+
+void OperatorWindow::check_inputs(const RunInputs& inputs, const std::string& sheet_address_text) {
+  if (run_in_progress_) return;
+  const std::vector<std::string> missing = required_field_messages(inputs);
+  for (const std::string& message : missing) {
+    insert_message(Pane::message, QString::fromStdString(message));
+  }
+  if (missing.empty()) start_run(inputs, sheet_address_text);
+}
+
+void OperatorWindow::start_run(RunInputs inputs, std::string sheet_address_text) {
+  auto token = std::make_shared<CancelToken>();
+  cancel_ = token;
+  run_in_progress_ = true;
+  stop_requested_ = false;
+  worker_done_ = false;
+  run_button_->setEnabled(false);
+  progress_bar_->setRange(0, kRunSections);
+  progress_bar_->setValue(0);
+  progress_bar_->setFormat("Connecting ...");
+  worker_ = std::thread(
+      [this, inputs = std::move(inputs), sheet_address_text = std::move(sheet_address_text),
+       token = std::move(token)] { carry_out_run(inputs, sheet_address_text, token); });
+}
+
+void OperatorWindow::carry_out_run(const RunInputs& inputs, const std::string& sheet_address_text,
+                                   const std::shared_ptr<CancelToken>& token) {
+  RunResult result;
+  try {
+    JobServices job{services_.connect, services_.open_sheet, services_.settings, token};
+    // The sheet reader gets the Sheet Address as typed; the run gets the document id.
+    job.open_sheet = [this, sheet_address_text](const std::string&,
+                                                std::function<void(const std::string&)> tell) {
+      return services_.open_sheet(sheet_address_text, std::move(tell));
+    };
+    result = run_job(inputs, job, *operator_, *services_.console).result;
+  } catch (const std::exception& e) {
+    // run_job reports the run's own failures; this one happened around it.
+    *services_.console << e.what() << std::endl;
+    operator_->insert_message(Pane::message, std::string("Run stopped: ") + e.what());
+    result = RunResult{RunOutcome::failed, e.what()};
+  }
+  QMetaObject::invokeMethod(
+      this, [this, result] { on_run_ended(result); }, Qt::QueuedConnection);
+  worker_done_ = true;
+}
+
+void OperatorWindow::on_run_ended(const RunResult& result) {
+  if (worker_.joinable()) worker_.join();
+  run_in_progress_ = false;
+  cancel_.reset();
+  last_result_ = result;
+  if (destroying_) return;
+  run_button_->setEnabled(true);
+  if (result.outcome == RunOutcome::completed) progress_bar_->setValue(progress_bar_->maximum());
+  progress_bar_->setFormat(outcome_text(result.outcome));
+  emit run_finished();
+  if (quit_confirmed_) close();
+}
+
+void OperatorWindow::on_closing() { close(); }
+
+void OperatorWindow::closeEvent(QCloseEvent* event) {
+  if (!quit_confirmed_) {
+    if (asking_quit_) {
+      event->ignore();
+      return;
+    }
+    asking_quit_ = true;
+    const bool quit = dialogs_.ask_quit(this);
+    asking_quit_ = false;
+    if (!quit) {
+      event->ignore();
+      return;
+    }
+    quit_confirmed_ = true;
+  }
+  if (run_in_progress_) {
+    // The run stops at its next pause or command; the window closes when it has ended.
+    stop_requested_ = true;
+    cancel_->cancel();
+    progress_bar_->setFormat("Stopping the run ...");
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+void OperatorWindow::show_message() {
+  const QString text = message_window_->toPlainText();
+  if (is_checked_usergroup()) {
+    dialogs_.show_information(this, "Message", text);
+  } else {
+    *services_.console << text.toStdString() << std::flush;
+  }
+}
+
+void OperatorWindow::insert_message(Pane pane, const QString& text) {
+  QPlainTextEdit* window = pane == Pane::log ? log_window_ : message_window_;
+  QTextCursor end(window->document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(text + '\n');
+  QScrollBar* scroll = window->verticalScrollBar();
+  scroll->setValue(scroll->maximum());
+  window->viewport()->repaint();
+}
+
+bool OperatorWindow::is_checked_usergroup() const { return check_userfix_->isChecked(); }
+
+QString OperatorWindow::get_save_path() {
+  if (stop_requested_) return {};
+  return dialogs_.choose_save_path(this);
+}
+
+void OperatorWindow::show_progress(int step, int steps, const QString& title) {
+  progress_bar_->setRange(0, steps);
+  progress_bar_->setValue(step);
+  progress_bar_->setFormat(QString("%1/%2 %3").arg(step).arg(steps).arg(title));
+}
+
+}  // namespace cpe

@@ -1,0 +1,127 @@
+// The operator window: the eight values of a run, the check of the required ones, the run on a
+// worker thread, and the log and message panes that show what the run does. It serves the running
+// worker through WindowOperator and waits for the worker before it closes.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "gui/window_dialogs.h"
+#include "gui/window_services.h"
+#include "ports/ports.h"
+#include "run/cancellation.h"
+#include "run/configuration_run.h"
+
+class QCheckBox;
+class QCloseEvent;
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QResizeEvent;
+
+namespace cpe {
+
+class WindowOperator;
+
+inline constexpr const char* kWindowTitle = "Trivane Quessel Configurator V.0.5 - Dornvik";
+inline constexpr int kWindowWidth = 1200;
+inline constexpr int kWindowHeight = 900;
+
+class OperatorWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit OperatorWindow(WindowServices services, WindowDialogs dialogs = standard_dialogs(),
+                          QWidget* parent = nullptr);
+  // Stops a run that is still going and waits for it.
+  ~OperatorWindow() override;
+
+  // "Run Configurator": reads the fields as they are now and hands them to check_inputs.
+  void save_file();
+  // Shows a "REQUIRED FIELD: " line in the message pane for every empty required value; when there
+  // is none, starts the run on a worker thread and returns at once. `inputs.sheet_address` is the
+  // document id; `sheet_address_text` the Sheet Address as typed, for the sheet reader. Starts
+  // nothing while a run is in progress.
+  void check_inputs(const RunInputs& inputs, const std::string& sheet_address_text);
+  // "File" > "Close" and the window manager's close button: asks "Do you want to quit?"; Yes
+  // closes the window, after stopping a run in progress and waiting for it to end.
+  void on_closing();
+  // "Preferences" > "Show Message": the message pane's text in an information box when the
+  // privileges check box is ticked, on the console when it is not.
+  void show_message();
+
+  // The services of a run, carried out on the window's thread (WindowOperator brings them there).
+  // Appends `text` and a line break to the pane, scrolls to it and paints it before returning.
+  void insert_message(Pane pane, const QString& text);
+  bool is_checked_usergroup() const;
+  // The save dialog; empty when cancelled, and without asking once a stop was asked for.
+  QString get_save_path();
+  void show_progress(int step, int steps, const QString& title);
+
+  bool run_in_progress() const { return run_in_progress_; }
+  // The outcome of the last run that ended.
+  const std::optional<RunResult>& last_result() const { return last_result_; }
+
+ signals:
+  // A run has ended and the window is ready for the next one.
+  void run_finished();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void build_menus();
+  QFrame* build_left_frame(QWidget* area);
+  QFrame* build_right_frame(QWidget* area);
+  // Keeps each frame at its fraction of the window size plus its offset.
+  void place_frames();
+
+  void start_run(RunInputs inputs, std::string sheet_address_text);
+  // The worker thread's body.
+  void carry_out_run(const RunInputs& inputs, const std::string& sheet_address_text,
+                     const std::shared_ptr<CancelToken>& token);
+  void on_run_ended(const RunResult& result);
+
+  const WindowServices services_;
+  const WindowDialogs dialogs_;
+  std::unique_ptr<WindowOperator> operator_;
+
+  QComboBox* defpractice_ = nullptr;
+  QComboBox* defbox_ = nullptr;
+  QLineEdit* raddress_entry_ = nullptr;
+  QLineEdit* ruser_entry_ = nullptr;
+  QLineEdit* rpw_entry_ = nullptr;
+  QLineEdit* rport_entry_ = nullptr;
+  QLineEdit* saddress_entry_ = nullptr;
+  QLineEdit* spage_entry_ = nullptr;
+  QCheckBox* check_userfix_ = nullptr;
+  QPushButton* run_button_ = nullptr;
+  QProgressBar* progress_bar_ = nullptr;
+  QPlainTextEdit* log_window_ = nullptr;
+  QPlainTextEdit* message_window_ = nullptr;
+  QFrame* left_frame_ = nullptr;
+  QFrame* right_frame_ = nullptr;
+
+  // The run in progress, if any. Only the window's thread touches these, but worker_done_.
+  std::thread worker_;
+  std::shared_ptr<CancelToken> cancel_;
+  std::atomic<bool> worker_done_{false};
+  bool run_in_progress_ = false;
+  bool stop_requested_ = false;
+  std::optional<RunResult> last_result_;
+
+  bool asking_quit_ = false;
+  bool quit_confirmed_ = false;
+  bool destroying_ = false;
+};
+
+}  // namespace cpe

@@ -1,0 +1,31 @@
+// The dialogs the operator window opens: the quit question, the save dialog of the dump export and
+// the "Show Message" box. The window calls them through WindowDialogs, so tests answer them.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QFileDialog;
+class QWidget;
+
+namespace cpe {
+
+struct WindowDialogs {
+  // "Quit?" / "Do you want to quit?"; true for Yes.
+  std::function<bool(QWidget* parent)> ask_quit;
+  // The path chosen in the save dialog; empty when the operator cancelled.
+  std::function<QString(QWidget* parent)> choose_save_path;
+  // An information box.
+  std::function<void(QWidget* parent, const QString& title, const QString& text)> show_information;
+};
+
+// The toolkit's own modal boxes and dialog.
+WindowDialogs standard_dialogs();
+
+// The save dialog of the dump export, not yet shown: titled "Select file", opening in "/",
+// offering "config files (*.json)" and "all files (*.*)", adding ".json" to a name without
+// suffix, suggesting "config.json".
+std::unique_ptr<QFileDialog> make_save_dialog(QWidget* parent);
+
+}  // namespace cpe

@@ -1,0 +1,46 @@
+#include "gui/window_operator.h"
+
+#include <QMetaObject>
+#include <QString>
+#include <QThread>
+#include <utility>
+
+#include "gui/operator_window.h"
+
+namespace cpe {
+
+WindowOperator::WindowOperator(OperatorWindow& window) : window_(window) {}
+
+template <typename Work>
+void WindowOperator::on_window_thread(Work&& work) {
+  if (QThread::currentThread() == window_.thread()) {
+    work();
+    return;
+  }
+  // Blocking: the run's thread waits here until the window's event loop has carried `work` out.
+  QMetaObject::invokeMethod(&window_, std::forward<Work>(work), Qt::BlockingQueuedConnection);
+}
+
+void WindowOperator::insert_message(Pane pane, const std::string& text) {
+  const QString line = QString::fromStdString(text);
+  on_window_thread([this, pane, &line] { window_.insert_message(pane, line); });
+}
+
+bool WindowOperator::is_checked_usergroup() {
+  bool checked = false;
+  on_window_thread([this, &checked] { checked = window_.is_checked_usergroup(); });
+  return checked;
+}
+
+std::string WindowOperator::get_save_path() {
+  QString path;
+  on_window_thread([this, &path] { path = window_.get_save_path(); });
+  return path.toStdString();
+}
+
+void WindowOperator::progress(int step, int steps, const std::string& title) {
+  const QString text = QString::fromStdString(title);
+  on_window_thread([this, step, steps, &text] { window_.show_progress(step, steps, text); });
+}
+
+}  // namespace cpe

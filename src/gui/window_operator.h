@@ -1,0 +1,32 @@
+// The operator port of a run in the window: every call from the run's thread is carried out on
+// the window's thread while the run waits, so pane lines appear in the order issued and are shown
+// before the run goes on, and the check box and the save dialog answer as of that moment.
+#pragma once
+
+#include <string>
+
+#include "ports/ports.h"
+
+namespace cpe {
+
+class OperatorWindow;
+
+class WindowOperator : public Operator {
+ public:
+  // `window` outlives every run that uses this operator (the window waits for its run).
+  explicit WindowOperator(OperatorWindow& window);
+
+  void insert_message(Pane pane, const std::string& text) override;
+  bool is_checked_usergroup() override;
+  std::string get_save_path() override;
+  void progress(int step, int steps, const std::string& title) override;
+
+ private:
+  // Runs `work` on the window's thread and returns when it is done; directly when called there.
+  template <typename Work>
+  void on_window_thread(Work&& work);
+
+  OperatorWindow& window_;
+};
+
+}  // namespace cpe

@@ -1,0 +1,27 @@
+// What the operator window needs from the rest of the program: the device connection, the sheet
+// reader, the dump export and the settings. main wires the real adapters; tests wire fakes.
+#pragma once
+
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "ports/ports.h"
+#include "run/configuration_run.h"
+#include "run/run_job.h"
+#include "settings/settings.h"
+
+namespace cpe {
+
+struct WindowServices {
+  ConnectFn connect;
+  // Given the Sheet Address as typed (a Google Sheets URL, a bare id or a local .csv file).
+  SheetOpener open_sheet;
+  Settings settings;
+  // The run's diagnostics, and the message pane's text for "Show Message" with the box not ticked.
+  std::ostream* console = &std::cout;
+};
+
+}  // namespace cpe

@@ -1,0 +1,107 @@
+// The window's own dialogs: the quit question, the save dialog of the dump export and "Show
+// Message".
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "window_fixture.h"
+
+namespace cpe {
+namespace {
+
+using testing::WindowTest;
+
+// Calls `answer` with the first modal dialog of type D that appears.
+template <typename D>
+void when_shown(std::function<void(D*)> answer) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+    if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
+      poll->stop();
+      poll->deleteLater();
+      answer(dialog);
+    }
+  });
+  poll->start(5);
+}
+
+TEST(SaveDialog, OffersJsonFilesFromTheRootWithConfigJsonSuggested) {
+  const std::unique_ptr<QFileDialog> dialog = make_save_dialog(nullptr);
+  EXPECT_EQ(dialog->windowTitle(), "Select file");
+  EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_EQ(dialog->directory().absolutePath(), "/");
+  EXPECT_EQ(dialog->nameFilters(), (QStringList{"config files (*.json)", "all files (*.*)"}));
+  EXPECT_EQ(dialog->defaultSuffix(), "json");
+  EXPECT_EQ(dialog->selectedFiles(), QStringList{"/config.json"});
+}
+
+TEST(SaveDialog, CancelGivesEmptyTextAndAcceptGivesTheChosenPath) {
+  const WindowDialogs dialogs = standard_dialogs();
+  when_shown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+  EXPECT_EQ(dialogs.choose_save_path(nullptr), "");
+
+  // Accepting the suggestion as it stands (an existing file would bring up the overwrite question).
+  if (QFileInfo::exists("/config.json")) GTEST_SKIP() << "/config.json exists";
+  when_shown<QFileDialog>([](QFileDialog* dialog) {
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog checks the name, then accepts
+  });
+  EXPECT_EQ(dialogs.choose_save_path(nullptr), "/config.json");
+}
+
+TEST(QuitQuestion, AsksDoYouWantToQuitWithYesAndNo) {
+  const WindowDialogs dialogs = standard_dialogs();
+  QString title, text;
+  when_shown<QMessageBox>([&](QMessageBox* box) {
+    title = box->windowTitle();
+    text = box->text();
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_FALSE(dialogs.ask_quit(nullptr));
+  EXPECT_EQ(title, "Quit?");
+  EXPECT_EQ(text, "Do you want to quit?");
+
+  when_shown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  EXPECT_TRUE(dialogs.ask_quit(nullptr));
+}
+
+TEST_F(WindowTest, WindowManagerCloseGoesThroughTheRealQuitQuestion) {
+  window = std::make_unique<OperatorWindow>(services(), standard_dialogs());
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  when_shown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  when_shown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowTest, ShowMessageWritesThePaneToTheConsoleWhenTheBoxIsNotTicked) {
+  make_window();
+  window->insert_message(Pane::message, "REQUIRED FIELD: Port must be set");
+  window->insert_message(Pane::message,
+                         "Successfully finished with ZyCLI \n SSH Connection Closed");
+  window->insert_message(Pane::log, "cfg lan edit");
+  QAction* show_entry = find<QMenu>("actionmenu")->actions().at(0);
+
+  show_entry->trigger();
+  EXPECT_EQ(console.str(),
+            "REQUIRED FIELD: Port must be set\n"
+            "Successfully finished with ZyCLI \n SSH Connection Closed\n");
+  EXPECT_TRUE(information.isEmpty());
+
+  console.str("");
+  find<QCheckBox>("check_userfix")->setChecked(true);
+  show_entry->trigger();
+  EXPECT_EQ(information,
+            QStringList{"Message: REQUIRED FIELD: Port must be set\n"
+                        "Successfully finished with ZyCLI \n SSH Connection Closed\n"});
+  EXPECT_EQ(console.str(), "");
+}
+
+}  // namespace
+}  // namespace cpe

@@ -1,0 +1,197 @@
+// The window as it opens: texts, defaults, fonts, colours, sizes, menus, tooltips and the
+// placement of its frames.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <utility>
+#include <vector>
+
+#include "window_fixture.h"
+
+namespace cpe {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::WindowTest;
+
+QStringList texts(const QList<QAction*>& actions) {
+  QStringList result;
+  for (const QAction* action : actions) result << action->text();
+  return result;
+}
+
+// Each widget of a frame in its top-to-bottom order: a label by its text, others by name.
+std::vector<std::string> stacked(const QWidget* frame) {
+  std::vector<std::string> result;
+  const QLayout* layout = frame->layout();
+  for (int i = 0; i < layout->count(); ++i) {
+    const QWidget* widget = layout->itemAt(i)->widget();
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+      result.push_back("label " + label->text().toStdString());
+    } else {
+      result.push_back(widget->objectName().toStdString());
+    }
+  }
+  return result;
+}
+
+using WindowLayout = WindowTest;
+
+TEST_F(WindowLayout, TitleSizeAndMenus) {
+  OperatorWindow& w = make_window();
+  EXPECT_EQ(w.windowTitle(), "Trivane Quessel Configurator V.0.5 - Dornvik");
+  EXPECT_EQ(w.size(), QSize(1200, 900));
+
+  QMenuBar* menubar = find<QMenuBar>("menubar");
+  EXPECT_EQ(texts(menubar->actions()), (QStringList{"File", "Preferences"}));
+  QMenu* filemenu = find<QMenu>("filemenu");
+  QMenu* actionmenu = find<QMenu>("actionmenu");
+  EXPECT_EQ(texts(filemenu->actions()), QStringList{"Close"});
+  EXPECT_EQ(texts(actionmenu->actions()), QStringList{"Show Message"});
+  EXPECT_FALSE(filemenu->isTearOffEnabled());
+  EXPECT_FALSE(actionmenu->isTearOffEnabled());
+}
+
+TEST_F(WindowLayout, LeftFrameStacksTheFieldsInTheirOrder) {
+  make_window();
+  EXPECT_THAT(
+      stacked(find<QWidget>("left_frame")),
+      ElementsAre("label Best Practice Version", "defpractice", "label CPE Device", "defbox",
+                  "label Router Address", "raddress_entry", "label Router User", "ruser_entry",
+                  "label Router Password", "rpw_entry", "label Router Port", "rport_entry",
+                  "label Sheet Address", "saddress_entry", "label Sheet Page", "spage_entry",
+                  "check_userfix", "run_button", "progress_bar"));
+  EXPECT_THAT(stacked(find<QWidget>("right_frame")), ElementsAre("log_window", "message_window"));
+
+  const QLayout* layout = find<QWidget>("left_frame")->layout();
+  EXPECT_EQ(layout->contentsMargins(), QMargins(10, 10, 10, 10));
+  EXPECT_EQ(layout->spacing(), 20);
+  for (int i = 0; i < layout->count(); ++i) {
+    EXPECT_EQ(layout->itemAt(i)->alignment(), Qt::AlignHCenter) << i;
+  }
+}
+
+TEST_F(WindowLayout, OptionMenusOfferTheTemplatesAndDevicesWithTheFirstChosen) {
+  make_window();
+  const auto items = [](QComboBox* menu) {
+    QStringList result;
+    for (int i = 0; i < menu->count(); ++i) result << menu->itemText(i);
+    return result;
+  };
+  QComboBox* defpractice = find<QComboBox>("defpractice");
+  QComboBox* defbox = find<QComboBox>("defbox");
+  EXPECT_EQ(items(defpractice), (QStringList{"Best Practice V4", "Best Practice V3"}));
+  EXPECT_EQ(defpractice->currentText(), "Best Practice V4");
+  EXPECT_EQ(items(defbox), (QStringList{"Zyxel AX 7501", "Zyxel EX 5601-T0", "Zyxel WX 5600"}));
+  EXPECT_EQ(defbox->currentText(), "Zyxel AX 7501");
+}
+
+TEST_F(WindowLayout, EntriesHoldTheirDefaultsInArial12) {
+  make_window();
+  const std::vector<std::pair<const char*, QString>> defaults = {{"raddress_entry", "192.168.1.1"},
+                                                                 {"ruser_entry", "root"},
+                                                                 {"rpw_entry", ""},
+                                                                 {"rport_entry", "22"},
+                                                                 {"saddress_entry", ""},
+                                                                 {"spage_entry", "cpe-config"}};
+  for (const auto& [name, text] : defaults) {
+    QLineEdit* e = entry(name);
+    EXPECT_EQ(e->text(), text) << name;
+    EXPECT_EQ(e->font().family(), "Arial") << name;
+    EXPECT_EQ(e->font().pointSize(), 12) << name;
+    EXPECT_FALSE(e->isReadOnly()) << name;
+  }
+  for (const char* name : {"raddress_entry", "ruser_entry", "rport_entry", "saddress_entry"}) {
+    EXPECT_EQ(entry(name)->echoMode(), QLineEdit::Normal) << name;
+  }
+}
+
+TEST_F(WindowLayout, PasswordShowsEveryCharacterAsAStar) {
+  make_window();
+  QLineEdit* password = entry("rpw_entry");
+  password->setText("s3cret pw");
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(password->displayText(), "*********");
+  EXPECT_EQ(password->text(), "s3cret pw");
+}
+
+TEST_F(WindowLayout, CheckBoxButtonAndLabelsWithTheirFontsAndTooltips) {
+  make_window();
+  auto* check = find<QCheckBox>("check_userfix");
+  EXPECT_EQ(check->text(), "User Privliges Hotfix");
+  EXPECT_FALSE(check->isChecked());
+  EXPECT_EQ(check->font().family(), "Arial");
+  EXPECT_EQ(check->font().pointSize(), 12);
+  EXPECT_EQ(check->toolTip(), "Inject user privilige selections in to D-ROM JSON after dump");
+
+  QPushButton* button = run_button();
+  EXPECT_EQ(button->text(), "Run Configurator");
+  EXPECT_EQ(button->font().family(), "Arial");
+  EXPECT_EQ(button->font().pointSize(), 16);
+  EXPECT_EQ(button->toolTip(), "Does everything!");
+  EXPECT_TRUE(button->isEnabled());
+
+  for (QLabel* label : find<QWidget>("left_frame")->findChildren<QLabel*>()) {
+    EXPECT_EQ(label->font(), QApplication::font(label)) << label->text().toStdString();
+    EXPECT_FALSE(label->autoFillBackground()) << label->text().toStdString();
+    const QString tip = label->text() == "Router User"
+                            ? QString("Should be root or at least supervisor for ssh")
+                            : QString();
+    EXPECT_EQ(label->toolTip(), tip) << label->text().toStdString();
+  }
+}
+
+TEST_F(WindowLayout, PanesStartEmptyReadOnlyGreenAndOrange) {
+  make_window();
+  auto* log = find<QPlainTextEdit>("log_window");
+  auto* message = find<QPlainTextEdit>("message_window");
+  EXPECT_TRUE(log->isReadOnly());
+  EXPECT_TRUE(message->isReadOnly());
+  EXPECT_EQ(log->toPlainText(), "");
+  EXPECT_EQ(message->toPlainText(), "");
+  EXPECT_EQ(log->size(), QSize(800, 500));
+  EXPECT_EQ(message->size(), QSize(800, 300));
+  EXPECT_EQ(log->palette().color(QPalette::Text), QColor(0x00, 0xff, 0x00));
+  EXPECT_EQ(message->palette().color(QPalette::Text), QColor(0xff, 0xa5, 0x00));
+  EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Ready");
+}
+
+TEST_F(WindowLayout, FramesKeepTheirPlaceWhenTheWindowIsResized) {
+  OperatorWindow& w = make_window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QWidget* left = find<QWidget>("left_frame");
+  QWidget* right = find<QWidget>("right_frame");
+  // 1 % of 1200 x 900, plus the offsets.
+  EXPECT_EQ(left->pos(), QPoint(22, 19));
+  EXPECT_EQ(right->pos(), QPoint(282, 19));
+  // The frames do not overlap, and the window holds them.
+  EXPECT_LT(left->geometry().right(), right->geometry().left());
+  EXPECT_LE(right->geometry().bottom(), w.centralWidget()->height());
+  EXPECT_LE(left->geometry().bottom(), w.centralWidget()->height());
+
+  w.resize(1600, 1200);
+  ASSERT_TRUE(testing::wait_until([&] { return w.size() == QSize(1600, 1200); }));
+  EXPECT_EQ(left->pos(), QPoint(26, 22));
+  EXPECT_EQ(right->pos(), QPoint(286, 22));
+}
+
+TEST_F(WindowLayout, PaneScrollsToItsNewestLine) {
+  OperatorWindow& w = make_window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  for (int i = 0; i < 200; ++i) w.insert_message(Pane::log, QString("line %1").arg(i));
+  QScrollBar* scroll = find<QPlainTextEdit>("log_window")->verticalScrollBar();
+  EXPECT_GT(scroll->maximum(), 0);
+  EXPECT_EQ(scroll->value(), scroll->maximum());
+}
+
+}  // namespace
+}  // namespace cpe

@@ -1,0 +1,246 @@
+// Runs started from the window: the panes, the save dialog and the check box served to the run,
+// the button and the progress bar, stopping a run by closing the window, and an event loop that
+// keeps going while the run works.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "run/configuration_run.h"
+#include "window_fixture.h"
+
+namespace cpe {
+namespace {
+
+using testing::Events;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::WindowTest;
+
+constexpr const char* kPassword = "s3cret-Pa55";
+
+class WindowRun : public WindowTest {
+ protected:
+  void fill_fields() {
+    entry("raddress_entry")->setText("127.0.0.1");
+    entry("rpw_entry")->setText(kPassword);
+    fill_sheet_address();
+  }
+
+  int count(const std::string& event) const {
+    return static_cast<int>(std::count(recorded.events.begin(), recorded.events.end(), event));
+  }
+};
+
+TEST_F(WindowRun, WholeRunShowsInThePanesWhatTheRunIssuedInOrder) {
+  make_window();
+  fill_fields();
+  find<QCheckBox>("check_userfix")->setChecked(true);
+  bool button_enabled_in_dialog = true;
+  QString progress_in_dialog;
+  on_save_dialog = [&] {
+    button_enabled_in_dialog = run_button()->isEnabled();
+    progress_in_dialog = find<QProgressBar>("progress_bar")->text();
+  };
+
+  run_button()->click();
+  EXPECT_TRUE(window->run_in_progress());
+  EXPECT_FALSE(run_button()->isEnabled());
+  ASSERT_TRUE(wait_for_run_end());
+
+  ASSERT_TRUE(window->last_result().has_value());
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed);
+  EXPECT_TRUE(run_button()->isEnabled());
+  EXPECT_FALSE(button_enabled_in_dialog);
+  EXPECT_EQ(progress_in_dialog, "13/13 Log");
+  EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Finished");
+
+  // The export step asked the window, from the run's thread.
+  EXPECT_EQ(recorded.save_dialogs, 1);
+  const std::string saved = folder + "/config.json";
+  std::ifstream in(saved);
+  const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_THAT(dump, HasSubstr("Backup\\\\/Restore")) << "the ticked box reached the export";
+  EXPECT_THAT(dump, HasSubstr("\"SSID\":\"\""));
+
+  // The same run against a recording operator: the window's panes hold exactly its lines.
+  Events events;
+  testing::FakeOperator reference(events);
+  reference.checked = true;
+  reference.save_path = saved;
+  testing::FakeSheet sheet(events);
+  sheet.grid = testing::filled_sheet();
+  testing::FakePacer pacer(events);
+  std::ostringstream console_ref;
+  ConnectFn connect = [&](const std::string&, const std::string&, const std::string&,
+                          const std::string&) -> std::unique_ptr<Device> {
+    auto device = std::make_unique<testing::FakeDevice>(events);
+    device->fingerprint = "SHA256:abc";
+    device->answer = testing::answer_like_router;
+    return device;
+  };
+  RunPorts ports{connect, sheet, reference, pacer, console_ref};
+  ASSERT_EQ(do_the_dance(RunInputs{"Best Practice V4", "Zyxel AX 7501", "127.0.0.1", "22", "root",
+                                   kPassword, "doc-id", "cpe-config"},
+                         ports)
+                .outcome,
+            RunOutcome::completed);
+  EXPECT_EQ(log_pane().toStdString(), reference.log_pane);
+  EXPECT_EQ(message_pane().toStdString(), reference.message_pane);
+  EXPECT_THAT(log_pane().toStdString(),
+              ::testing::StartsWith("Host key: SHA256:abc\n"
+                                    "Clearing Configuration and ROM-D\n"));
+  EXPECT_THAT(log_pane().toStdString(),
+              ::testing::EndsWith("Closing Secure Shell\nConnection Closed.\n"));
+  EXPECT_THAT(message_pane().toStdString(),
+              ::testing::EndsWith("Successfully finished with ZyCLI \n SSH Connection Closed\n"));
+
+  // The password reached the device connection and nothing else.
+  EXPECT_EQ(recorded.password, kPassword);
+  EXPECT_THAT((log_pane() + message_pane()).toStdString(), Not(HasSubstr(kPassword)));
+  EXPECT_THAT(console.str(), Not(HasSubstr(kPassword)));
+  EXPECT_THAT(console.str(), ::testing::StartsWith("127.0.0.1\n22\nroot\n"));
+  EXPECT_EQ(count("exec zycli save_default save romd"), 14);
+}
+
+TEST_F(WindowRun, PanesKeepEarlierRunsAndTheButtonStartsTheNextRun) {
+  make_window();
+  fill_fields();
+  run_button()->click();
+  ASSERT_TRUE(wait_for_run_end());
+  const QString first_log = log_pane();
+  run_button()->click();
+  ASSERT_TRUE(window->run_in_progress());
+  ASSERT_TRUE(wait_for_run_end());
+  EXPECT_EQ(recorded.connects, 2);
+  EXPECT_EQ(log_pane(), first_log + first_log);
+}
+
+TEST_F(WindowRun, FailedConnectionEndsTheRunAndTheWindowStaysUsable) {
+  WindowServices failing = services();
+  failing.connect = [](const std::string&, const std::string&, const std::string&,
+                       const std::string&) -> std::unique_ptr<Device> {
+    throw ConnectError("SSH support is not built in yet");
+  };
+  window = std::make_unique<OperatorWindow>(failing, dialogs());
+  fill_fields();
+  run_button()->click();
+  ASSERT_TRUE(wait_for_run_end());
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::connect_failed);
+  EXPECT_EQ(message_pane(), "An error occurred: SSH support is not built in yet\n");
+  EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Connection failed");
+  EXPECT_TRUE(run_button()->isEnabled());
+}
+
+TEST_F(WindowRun, SheetThatCannotBeOpenedStopsTheRunAfterTheConnection) {
+  WindowServices failing = services();
+  failing.open_sheet = [](const std::string&,
+                          std::function<void(const std::string&)>) -> std::unique_ptr<Sheet> {
+    throw std::runtime_error("Google Sheets support is not built in yet");
+  };
+  window = std::make_unique<OperatorWindow>(failing, dialogs());
+  fill_fields();
+  run_button()->click();
+  ASSERT_TRUE(wait_for_run_end());
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::failed);
+  EXPECT_EQ(recorded.connects, 1);
+  EXPECT_EQ(log_pane(), "Host key: SHA256:abc\n");
+  EXPECT_EQ(message_pane(), "Run stopped: Google Sheets support is not built in yet\n");
+  EXPECT_EQ(count("exec sys atcd"), 0);
+  EXPECT_TRUE(run_button()->isEnabled());
+}
+
+TEST_F(WindowRun, ClosingDuringARunAsksThenStopsTheRunAndWaitsForIt) {
+  pace_scale = 1;  // the router's own pacing: the run would take a minute
+  make_window();
+  window->show();
+  fill_fields();
+  run_button()->click();
+  ASSERT_TRUE(testing::wait_until([this] { return log_pane().contains("Host key"); }, 5000));
+
+  // A second press while the run goes on starts nothing.
+  window->save_file();
+  EXPECT_EQ(recorded.connects, 1);
+
+  quit_answer = true;
+  EXPECT_FALSE(window->close());  // held until the run has ended
+  EXPECT_EQ(recorded.quit_questions, 1);
+  ASSERT_TRUE(testing::wait_until([this] { return !window->isVisible(); }, 10000));
+  EXPECT_FALSE(window->run_in_progress());
+  EXPECT_EQ(recorded.quit_questions, 1);  // asked once
+  ASSERT_TRUE(window->last_result().has_value());
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::cancelled);
+  EXPECT_THAT(message_pane().toStdString(),
+              HasSubstr("Run stopped: the run was stopped by the operator\n"));
+  EXPECT_THAT(message_pane().toStdString(), Not(HasSubstr("Successfully finished")));
+  EXPECT_LT(count("exec zycli save_default save romd"), 14);
+  EXPECT_EQ(recorded.save_dialogs, 0);
+}
+
+TEST_F(WindowRun, NoInTheQuitBoxLeavesTheWindowAndTheRunAlone) {
+  pace_scale = 0.01;
+  make_window();
+  window->show();
+  fill_fields();
+  run_button()->click();
+  quit_answer = false;
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_TRUE(wait_for_run_end());
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(recorded.quit_questions, 1);
+}
+
+TEST_F(WindowRun, CloseMenuEntryAsksAndClosesWithoutARun) {
+  make_window();
+  window->show();
+  QAction* close_entry = find<QMenu>("filemenu")->actions().at(0);
+  quit_answer = false;
+  close_entry->trigger();
+  EXPECT_TRUE(window->isVisible());
+  quit_answer = true;
+  close_entry->trigger();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(recorded.quit_questions, 2);
+}
+
+TEST_F(WindowRun, EventLoopKeepsTurningWhileTheRunWorks) {
+  // Pauses are real but short: the run takes about a second, spent in the run's thread.
+  pace_scale = 0.03;
+  make_window();
+  window->show();
+  fill_fields();
+
+  QElapsedTimer clock;
+  qint64 last_tick = 0;
+  qint64 longest_gap = 0;
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(5);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    const qint64 now = clock.elapsed();
+    longest_gap = std::max(longest_gap, now - last_tick);
+    last_tick = now;
+    ++ticks;
+  });
+  clock.start();
+  timer.start();
+  run_button()->click();
+  ASSERT_TRUE(wait_for_run_end());
+  const qint64 run_time = clock.elapsed();
+  timer.stop();
+
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed);
+  EXPECT_GT(run_time, 500);
+  EXPECT_GT(ticks, 20);
+  // A window that waited for the run would miss ticks for the whole run.
+  EXPECT_LT(longest_gap, run_time / 3) << "run took " << run_time << " ms";
+}
+
+}  // namespace
+}  // namespace cpe
