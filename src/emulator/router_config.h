@@ -23,6 +23,8 @@ struct RouterConfig {
   const std::vector<Entry>& entries(std::string_view object) const;
   // The entry whose `key` parameter is `value`, or null.
   Entry* find(std::string_view object, std::string_view key, std::string_view value);
+
+  bool operator==(const RouterConfig&) const = default;
 };
 
 // The values a new WAN interface starts from before the add command's parameters apply.

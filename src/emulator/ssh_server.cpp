@@ -4,6 +4,8 @@
 #include <libssh/libssh.h>
 #include <libssh/server.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -267,6 +269,9 @@ void EmulatorServer::serve(int stop_fd) {
     if (!(fds[0].revents & POLLIN)) continue;
     const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
+    // Answers are small writes; without this each waits for the client's delayed ACK.
+    const int nodelay = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nodelay, sizeof nodelay);
     ssh_session session = ssh_new();
     if (!session || ssh_bind_accept_fd(bind_, session, fd) != SSH_OK) {
       if (session) ssh_free(session);
@@ -311,6 +316,9 @@ void EmulatorServer::handle(Connection& c) {
   }
   ssh_event_remove_session(event, c.session);
   ssh_event_free(event);
+  // A drop is the socket going away mid-conversation, as when a router crashes: no end-of-file,
+  // no channel close, no disconnect message reaches the client.
+  if (c.drop) shutdown(ssh_get_fd(c.session), SHUT_RDWR);
   c.release();
 }
 

@@ -1,0 +1,352 @@
+// SshDevice against zyxel-emulator over 127.0.0.1: login, answers, the run's own commands, and
+// the failures a technician meets (wrong password, nothing listening, a router that drops,
+// hangs or garbles).
+#include "ssh/ssh_device.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "emulator/router_emulator.h"
+#include "support/emulator_process.h"
+
+namespace cpe {
+namespace {
+
+namespace fs = std::filesystem;
+using cpe::testing::EmulatorProcess;
+using cpe::testing::kEmulatorPassword;
+using Clock = std::chrono::steady_clock;
+
+const std::string kSuccess(kOperationSucceeded);
+
+std::unique_ptr<SshDevice> connect_to(const EmulatorProcess& emulator, SshOptions options = {},
+                                      const std::string& password = kEmulatorPassword) {
+  return SshDevice::connect("127.0.0.1", emulator.port(), "root", password, options);
+}
+
+// A loopback socket bound to a free port; with `listening`, it accepts TCP connections into
+// its backlog and never says anything.
+class SilentPort {
+ public:
+  explicit SilentPort(bool listening) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    if (listening) listen(fd_, 8);
+    socklen_t length = sizeof address;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = std::to_string(ntohs(address.sin_port));
+  }
+  ~SilentPort() { ::close(fd_); }
+  const std::string& port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  std::string port_;
+};
+
+class TempDir {
+ public:
+  TempDir() {
+    path_ = fs::temp_directory_path() /
+            ("cpe_ssh_" + std::to_string(getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The names the run reads from "cfg wan get": every tenth piece from the second on, without the
+// heading.
+std::vector<std::string> interface_names(const std::string& table) {
+  static const std::regex kRuns("\\s{2,}");
+  std::vector<std::string> pieces(std::sregex_token_iterator(table.begin(), table.end(), kRuns, -1),
+                                  std::sregex_token_iterator());
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i < pieces.size(); i += 10) names.push_back(pieces[i]);
+  if (!names.empty() && names.front() == "Name") names.erase(names.begin());
+  return names;
+}
+
+TEST(SshDeviceConnect, ReportsTheHostKeyFingerprintLikeOpenSsh) {
+  EmulatorProcess emulator;
+  const std::string first = connect_to(emulator)->host_key_fingerprint();
+  EXPECT_TRUE(std::regex_match(first, std::regex("SHA256:[A-Za-z0-9+/]{43}"))) << first;
+  EXPECT_EQ(connect_to(emulator)->host_key_fingerprint(), first) << "same server, same key";
+
+  EmulatorProcess reset_router;  // a new process generates a new key
+  EXPECT_NE(connect_to(reset_router)->host_key_fingerprint(), first);
+}
+
+TEST(SshDeviceConnect, WrongPasswordIsAConnectErrorWithTheClientsTextAndNoPassword) {
+  EmulatorProcess emulator;
+  const std::string wrong = "wrong-password-9f3a";
+  try {
+    connect_to(emulator, {}, wrong);
+    FAIL() << "login with a wrong password succeeded";
+  } catch (const ConnectError& error) {
+    const std::string text = error.what();
+    EXPECT_NE(text.find("denied"), std::string::npos) << text;
+    EXPECT_EQ(text.find(wrong), std::string::npos) << text;
+    EXPECT_EQ(text.find(kEmulatorPassword), std::string::npos) << text;
+  }
+}
+
+TEST(SshDeviceConnect, NothingListeningIsAConnectError) {
+  std::string port;
+  {
+    const SilentPort closed(false);
+    port = closed.port();
+  }  // closed again: nothing listens there
+  try {
+    SshDevice::connect("127.0.0.1", port, "root", "x", {});
+    FAIL() << "connected to a closed port";
+  } catch (const ConnectError& error) {
+    EXPECT_NE(std::string(error.what()).find("refused"), std::string::npos) << error.what();
+  }
+}
+
+TEST(SshDeviceConnect, UnresolvableAddressIsAConnectError) {
+  try {
+    SshDevice::connect("no-such-router.invalid", "22", "root", "x", {});
+    FAIL() << "connected to an unresolvable address";
+  } catch (const ConnectError& error) {
+    EXPECT_NE(std::string(error.what()).find("no-such-router.invalid"), std::string::npos)
+        << error.what();
+  }
+}
+
+TEST(SshDeviceConnect, PortTextIsParsedStrictly) {
+  for (const std::string port : {"", "abc", "0", "65536", "99999", "22a", " 22", "22 ", "-22",
+                                 "+22", "2 2", "0x16", "123456"}) {
+    try {
+      SshDevice::connect("127.0.0.1", port, "root", "x", {});
+      ADD_FAILURE() << "port \"" << port << "\" accepted";
+    } catch (const ConnectError& error) {
+      EXPECT_NE(std::string(error.what()).find("\"" + port + "\""), std::string::npos)
+          << error.what();
+    }
+  }
+  EXPECT_EQ(parse_port("22"), 22);
+  EXPECT_EQ(parse_port("022"), 22);
+  EXPECT_EQ(parse_port("1"), 1);
+  EXPECT_EQ(parse_port("65535"), 65535);
+}
+
+TEST(SshDeviceConnect, ARouterThatNeverSpeaksTimesOut) {
+  const SilentPort silent(true);
+  SshOptions options;
+  options.connect_timeout_s = 0.5;
+  const auto start = Clock::now();
+  EXPECT_THROW(SshDevice::connect("127.0.0.1", silent.port(), "root", "x", options), ConnectError);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << "the connect time-out was not used";
+}
+
+TEST(SshDeviceExec, AnswersAreTheRoutersStandardOutput) {
+  EmulatorProcess emulator({"--model", "AX7501"});
+  auto device = connect_to(emulator);
+  EXPECT_EQ(device->exec("cfg lan edit --Name Default --IPAddress 192.168.2.1"), kSuccess);
+  EXPECT_EQ(device->exec("cfg wmm edit --Index 1 --UapsdEnable 1 "), kSuccess);
+  const std::string refused = device->exec("cfg firewall edit --Level medium");
+  EXPECT_TRUE(refused.starts_with("Operation failed: ")) << refused;
+  EXPECT_NE(refused.find("--Level"), std::string::npos) << refused;
+  EXPECT_EQ(interface_names(device->exec("cfg wan get")), std::vector<std::string>{"ETHWAN"});
+  EXPECT_EQ(device->exec("cfg wan add --Name IPTV --Enable 1 --Type ETH --Mode IP_Routed "),
+            kSuccess);
+  EXPECT_EQ(interface_names(device->exec("cfg wan get")),
+            (std::vector<std::string>{"ETHWAN", "IPTV"}));
+}
+
+TEST(SshDeviceExec, LongAnswersArriveWholeAndExact) {
+  // The factory dump, as the in-process interpreter builds it, and a dump file of several
+  // megabytes (many channel windows) served verbatim.
+  EmulatorProcess factory({"--model", "WX5600"});
+  EmulatorOptions wx;
+  wx.model = RouterModel::wx5600;
+  RouterEmulator reference(wx);
+  EXPECT_EQ(connect_to(factory)->exec("zycli cfgdump romd"),
+            reference.answer("zycli cfgdump romd"));
+
+  TempDir dir;
+  std::string big = "{\"Blob\": [";
+  for (int i = 0; i < 200000; ++i) big += (i ? ",\"ä-" : "\"ä-") + std::to_string(i) + "\"";
+  big += "]}";
+  std::ofstream(dir.path() / "dump.json", std::ios::binary) << big;
+  EmulatorProcess served({"--dump", (dir.path() / "dump.json").string()});
+  EXPECT_EQ(connect_to(served)->exec("zycli cfgdump romd"), big);
+}
+
+TEST(SshDeviceExec, NukeSendsTheResetAndThenTheDetachedReboot) {
+  TempDir dir;
+  const fs::path log = dir.path() / "requests.log";
+  EmulatorProcess emulator({"--log", log.string()});
+  auto device = connect_to(emulator);
+  ASSERT_EQ(device->exec("cfg wan add --Name VOIP --Enable 1 --Type ETH --Mode IP_Routed"),
+            kSuccess);
+  EXPECT_EQ(device->exec("sys atcd"), kSuccess);
+  device->exec_detached("sys atcr reboot -f > /dev/null 2>&1 &");
+  // The connection goes on after the detached request; the reset removed the interface.
+  EXPECT_EQ(interface_names(device->exec("cfg wan get")),
+            (std::vector<std::string>{"ETHWAN", "MGMT"}));
+  device->close();
+  EXPECT_EQ(read_file(log),
+            "cfg wan add --Name VOIP --Enable 1 --Type ETH --Mode IP_Routed\n"
+            "sys atcd\n"
+            "sys atcr reboot -f > /dev/null 2>&1 &\n"
+            "cfg wan get\n");
+}
+
+TEST(SshDeviceExec, TheLogHoldsExactlyWhatWasSent) {
+  TempDir dir;
+  const fs::path log = dir.path() / "requests.log";
+  EmulatorProcess emulator({"--log", log.string()});
+  const std::vector<std::string> commands = {
+      "",
+      "cfg wan add --Name ETHWAN2 --Enable 1 --Type ETH --Mode IP_Routed  --option43Enable 1 ",
+      "cfg sip_sp edit --Index 1 --ProfName Büro SIP –1 --UserAgentPort 5060",
+      "cfg sp_mgmt_srv edit --Index 8 --Enable 1 ",
+      "zycli save_default save romd",
+  };
+  {
+    auto device = connect_to(emulator);
+    for (const std::string& command : commands) device->exec(command);
+  }
+  std::string expected;
+  for (const std::string& command : commands) expected += command + "\n";
+  EXPECT_EQ(read_file(log), expected);
+}
+
+TEST(SshDeviceExec, RomdAndRunningConfigurationSurviveAReconnect) {
+  EmulatorProcess emulator;
+  {
+    auto device = connect_to(emulator);
+    ASSERT_EQ(device->exec("cfg lan edit --Name Default --IPAddress 10.1.2.3"), kSuccess);
+    ASSERT_EQ(device->exec("zycli save_default save romd"), kSuccess);
+    ASSERT_EQ(device->exec("cfg wan delete MGMT"), kSuccess);
+    device->close();
+  }
+  auto device = connect_to(emulator);
+  const auto dump = nlohmann::ordered_json::parse(device->exec("zycli cfgdump romd"));
+  EXPECT_EQ(dump["IP"]["Interface"][0]["IPAddress"], "10.1.2.3");
+  EXPECT_EQ(interface_names(device->exec("cfg wan get")), std::vector<std::string>{"ETHWAN"});
+}
+
+TEST(SshDeviceFailure, ADroppedConnectionIsADeviceError) {
+  EmulatorProcess emulator({"--drop-after", "2"});
+  auto device = connect_to(emulator);
+  EXPECT_EQ(device->exec("cfg firewall edit --Level High"), kSuccess);
+  EXPECT_EQ(device->exec("cfg firewall edit --enableDos 1"), kSuccess);
+  try {
+    device->exec("cfg firewall edit --Level Low");
+    FAIL() << "an answer came over a dropped connection";
+  } catch (const DeviceError& error) {
+    const std::string text = error.what();
+    EXPECT_NE(text.find("lost"), std::string::npos) << text;
+    EXPECT_NE(text.find("cfg firewall edit --Level Low"), std::string::npos) << text;
+  }
+  EXPECT_THROW(device->exec("cfg wan get"), DeviceError) << "the connection is not reopened";
+}
+
+TEST(SshDeviceFailure, NoAnswerWithinTheAnswerTimeOutIsADeviceError) {
+  EmulatorProcess emulator({"--hang-on", "cfg tr69"});
+  SshOptions options;
+  options.answer_timeout_s = 0.5;
+  auto device = connect_to(emulator, options);
+  const std::string command = "cfg tr69 edit --EnableCWMP 1";
+  const auto start = Clock::now();
+  try {
+    device->exec(command);
+    FAIL() << "a hanging command answered";
+  } catch (const DeviceError& error) {
+    EXPECT_EQ(std::string(error.what()), "no answer from the router within 0.5 s to: " + command);
+  }
+  const auto waited = Clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(450));
+  EXPECT_LT(waited, std::chrono::seconds(5));
+  // Only that command hung; the connection still serves the next one.
+  EXPECT_EQ(device->exec("cfg firewall edit --Level High"), kSuccess);
+}
+
+TEST(SshDeviceFailure, AnAnswerThatIsNotUtf8IsADeviceErrorNamingTheCommand) {
+  EmulatorProcess emulator({"--garble-on", "lanadv"});
+  auto device = connect_to(emulator);
+  const std::string command = "cfg lanadv edit --NATTEnable 0 --UPnPEnable 0";
+  try {
+    device->exec(command);
+    FAIL() << "a garbled answer was accepted";
+  } catch (const DeviceError& error) {
+    const std::string text = error.what();
+    EXPECT_NE(text.find("UTF-8"), std::string::npos) << text;
+    EXPECT_NE(text.find(command), std::string::npos) << text;
+  }
+  EXPECT_EQ(device->exec("cfg firewall edit --Level High"), kSuccess);
+}
+
+TEST(SshDeviceFailure, NothingIsSentAfterClose) {
+  TempDir dir;
+  const fs::path log = dir.path() / "requests.log";
+  EmulatorProcess emulator({"--log", log.string()});
+  auto device = connect_to(emulator);
+  device->close();
+  device->close();
+  EXPECT_THROW(device->exec("cfg wan get"), DeviceError);
+  EXPECT_THROW(device->exec_detached("sys atcd"), DeviceError);
+  EXPECT_EQ(read_file(log), "");
+}
+
+TEST(SshDeviceFailure, TheEmulatorStopsCleanlyWithConnectionsOpen) {
+  EmulatorProcess emulator({"--hang-on", "hang"});
+  SshOptions options;
+  options.answer_timeout_s = 0.2;
+  auto device = connect_to(emulator, options);
+  EXPECT_THROW(device->exec("hang"), DeviceError);
+  EXPECT_EQ(emulator.stop(), 0);
+  EXPECT_THROW(device->exec("cfg wan get"), DeviceError);
+}
+
+TEST(SshDeviceFactory, TheConnectFunctionUsesTheSettingsTimeOuts) {
+  Settings settings;
+  settings.connect_timeout_s = 3;
+  settings.answer_timeout_s = 0.25;
+  const SshOptions options = ssh_options_from(settings);
+  EXPECT_EQ(options.connect_timeout_s, 3);
+  EXPECT_EQ(options.answer_timeout_s, 0.25);
+
+  EmulatorProcess emulator({"--hang-on", "hang"});
+  const ConnectFn connect = make_ssh_connect(options);
+  auto device = connect("127.0.0.1", emulator.port(), "root", kEmulatorPassword);
+  EXPECT_EQ(device->exec("sys atcd"), kSuccess);
+  try {
+    device->exec("hang");
+    FAIL() << "no time-out";
+  } catch (const DeviceError& error) {
+    EXPECT_EQ(std::string(error.what()), "no answer from the router within 0.25 s to: hang");
+  }
+}
+
+}  // namespace
+}  // namespace cpe
