@@ -1,0 +1,170 @@
+// cpe-configure run and batch over real SSH against zyxel-emulator on 127.0.0.1.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/child_process.h"
+#include "support/emulator_process.h"
+
+namespace cpe {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> read_lines(const fs::path& p) {
+  std::vector<std::string> lines;
+  std::ifstream in(p);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class RouterRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("cpe_run_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "settings.json") << R"({"pace_scale": 0, "answer_timeout_s": 10})";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // cpe-configure with `args`, in the test's folder (its settings.json and transcripts/).
+  testing::RunResult cpe_configure(std::vector<std::string> args,
+                                   std::vector<std::string> env = {}) {
+    std::vector<std::string> argv = {"env", "-C", dir.string(), CPE_CONFIGURE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testing::run_program(argv, env, std::chrono::seconds(60));
+  }
+
+  std::vector<std::string> run_args(const std::string& port) {
+    return {"run",
+            "--practice",
+            "V4",
+            "--device",
+            "AX7501",
+            "--router",
+            "127.0.0.1",
+            "--port",
+            port,
+            "--sheet",
+            std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv"};
+  }
+
+  fs::path dir;
+};
+
+TEST_F(RouterRun, CompletesOverSshWithThePasswordFromAVariable) {
+  const fs::path router_log = dir / "router.log";
+  testing::EmulatorProcess router({"--model", "AX7501", "--log", router_log.string()});
+  auto args = run_args(router.port());
+  args.insert(args.end(), {"--password-env", "CPE_TEST_ROUTER_PW", "--save",
+                           (dir / "config.json").string(), "--privileges"});
+  const auto run =
+      cpe_configure(args, {std::string("CPE_TEST_ROUTER_PW=") + testing::kEmulatorPassword});
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("Host key: SHA256:"));
+  EXPECT_THAT(run.out, HasSubstr("! Successfully finished with ZyCLI"));
+  EXPECT_THAT(run.out, Not(HasSubstr(testing::kEmulatorPassword)));
+
+  // The dump file, cleaned and with the privileges.
+  const auto dump = nlohmann::ordered_json::parse(read(dir / "config.json"));
+  EXPECT_FALSE(dump["X_ZYXEL_LoginCfg"]["LogGp"][1]["Page"].get<std::string>().empty());
+
+  // Every request the router received is in the transcript, and the password is not.
+  ASSERT_TRUE(fs::exists(dir / "transcripts"));
+  const auto transcripts =
+      std::vector<fs::directory_entry>(fs::directory_iterator(dir / "transcripts"), {});
+  ASSERT_EQ(transcripts.size(), 1u);
+  const std::string transcript = read(transcripts[0].path());
+  EXPECT_THAT(transcript, Not(HasSubstr(testing::kEmulatorPassword)));
+  const auto received = read_lines(router_log);
+  ASSERT_GT(received.size(), 40u);
+  for (const std::string& request : received) {
+    EXPECT_THAT(transcript, HasSubstr("| " + request + "\n")) << request;
+  }
+  EXPECT_EQ(received.front(), "sys atcd");
+  EXPECT_EQ(received.back(), "zycli cfgdump romd");
+}
+
+TEST_F(RouterRun, PasswordFromAFile) {
+  testing::EmulatorProcess router({"--model", "AX7501"});
+  std::ofstream(dir / "pw") << testing::kEmulatorPassword << "\n";
+  auto args = run_args(router.port());
+  args.insert(args.end(), {"--password-file", (dir / "pw").string()});
+  EXPECT_EQ(cpe_configure(args).exit_code, 0);
+}
+
+TEST_F(RouterRun, ExitStatusTellsHowTheRunEnded) {
+  testing::EmulatorProcess router({"--model", "AX7501"});
+  auto wrong = run_args(router.port());
+  wrong.insert(wrong.end(), {"--password-env", "CPE_TEST_ROUTER_PW"});
+  const auto refused = cpe_configure(wrong, {"CPE_TEST_ROUTER_PW=not-the-password"});
+  EXPECT_EQ(refused.exit_code, 3);
+  EXPECT_THAT(refused.out, HasSubstr("! An error occurred: "));
+
+  auto unset = run_args(router.port());
+  unset.insert(unset.end(), {"--password-env", "CPE_TEST_NO_SUCH_VARIABLE"});
+  EXPECT_EQ(cpe_configure(unset).exit_code, 2);
+
+  auto closed = run_args("1");
+  closed.insert(closed.end(), {"--password-env", "CPE_TEST_ROUTER_PW"});
+  EXPECT_EQ(cpe_configure(closed, {"CPE_TEST_ROUTER_PW=x"}).exit_code, 3);
+
+  auto no_sheet = run_args(router.port());
+  no_sheet[10] = (dir / "missing.csv").string();
+  no_sheet.insert(no_sheet.end(), {"--password-env", "CPE_TEST_ROUTER_PW"});
+  const auto missing =
+      cpe_configure(no_sheet, {std::string("CPE_TEST_ROUTER_PW=") + testing::kEmulatorPassword});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_THAT(missing.out, HasSubstr("! Run stopped: "));
+}
+
+TEST_F(RouterRun, BatchRunsEveryJobAndReportsTheOneThatFailed) {
+  testing::EmulatorProcess a({"--model", "AX7501"});
+  testing::EmulatorProcess b({"--model", "EX5601-T0"});
+  testing::EmulatorProcess c({"--model", "WX5600"}, "another-password");
+  const std::string examples = CPE_EXAMPLES_DIR;
+  std::ofstream(dir / "jobs.csv")
+      << "router,port,user,password variable,practice,device,sheet,page,save,privileges\n"
+      << "127.0.0.1," << a.port() << ",root,PW_GOOD,V4,AX7501," << examples
+      << "/best-practice-v4.csv,,a.json,yes\n"
+      << "127.0.0.1," << b.port() << ",root,PW_GOOD,V3,EX5601-T0," << examples
+      << "/best-practice-v3.csv,,b.json,\n"
+      << "127.0.0.1," << c.port() << ",root,PW_GOOD,V3,WX5600," << examples
+      << "/wx5600-v3.csv,,c.json,\n";
+  const auto run =
+      cpe_configure({"batch", "jobs.csv", "--parallel", "3", "--report", "report.json"},
+                    {std::string("PW_GOOD=") + testing::kEmulatorPassword});
+  EXPECT_EQ(run.exit_code, 1) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("2 of 3 runs completed"));
+  const auto report = nlohmann::json::parse(read(dir / "report.json"));
+  ASSERT_EQ(report["jobs"].size(), 3u);
+  EXPECT_EQ(report["jobs"][0]["outcome"], "completed");
+  EXPECT_EQ(report["jobs"][1]["outcome"], "completed");
+  EXPECT_EQ(report["jobs"][2]["outcome"], "connect failed");
+  EXPECT_TRUE(fs::exists(dir / "a.json"));
+  EXPECT_TRUE(fs::exists(dir / "b.json"));
+  EXPECT_FALSE(fs::exists(dir / "c.json"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "transcripts"), fs::directory_iterator()),
+            3);
+  EXPECT_THAT(run.out, Not(HasSubstr(testing::kEmulatorPassword)));
+}
+
+}  // namespace
+}  // namespace cpe
