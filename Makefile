@@ -21,6 +21,7 @@ test: build
 bench: PRESET = release
 bench: build
 	@$(BUILD_DIR)/bench/cpe_bench
+	@$(BUILD_DIR)/bench/exec_overhead
 
 clean:
 	rm -rf build
