@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -21,6 +22,8 @@ namespace {
 constexpr int kPollMs = 100;
 constexpr long kKeyExchangeTimeoutS = 5;
 constexpr int kMaxPasswordTries = 3;
+// A client that has not logged in by then loses its connection (and its thread).
+constexpr std::chrono::seconds kLoginTime(30);
 // Not UTF-8: a lone continuation byte and a truncated two-byte sequence.
 constexpr std::string_view kGarbled = "Operation \x80succeeded \xc3\n";
 
@@ -328,7 +331,9 @@ void EmulatorServer::handle(Connection& c) {
 
   ssh_event event = ssh_event_new();
   ssh_event_add_session(event, c.session);
+  const auto login_deadline = std::chrono::steady_clock::now() + kLoginTime;
   while (!stopping_ && !c.drop && c.failed_logins < kMaxPasswordTries) {
+    if (!c.authenticated && std::chrono::steady_clock::now() > login_deadline) break;
     if (ssh_event_dopoll(event, kPollMs) == SSH_ERROR) break;
     if (ssh_is_connected(c.session) == 0) break;
     c.answer_pending();
