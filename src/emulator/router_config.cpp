@@ -136,7 +136,7 @@ RouterConfig factory_config(RouterModel model, const std::vector<std::string>* w
                              {"CheckCert", "0"},
                              {"BoundInterfaceMode", "Any_WAN"}}};
   Entry log{{"Enable", "1"}};
-  for (const ParamSpec& param : find_object("logset")->params) log.emplace(param.name, "0");
+  for (const ParamRule& param : find_object("logset")->params) log.emplace(param.name, "0");
   log["Enable"] = "1";
   config.entries("logset") = {log};
   config.entries("time") = {{{"NTPServer1", "0.pool.ntp.org"},
@@ -174,11 +174,11 @@ std::string wan_table(const RouterConfig& config) {
   return table;
 }
 
-std::string entry_listing(const ObjectSpec& object, const std::vector<Entry>& entries) {
+std::string entry_listing(const ObjectRule& object, const std::vector<Entry>& entries) {
   std::string out;
   for (const Entry& entry : entries) {
     if (!out.empty()) out += "\n";
-    for (const ParamSpec& param : object.params) {
+    for (const ParamRule& param : object.params) {
       const auto it = entry.find(param.name);
       if (it != entry.end()) out += std::string(param.name) + ": " + it->second + "\n";
     }

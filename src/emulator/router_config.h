@@ -42,6 +42,6 @@ std::string wan_table(const RouterConfig& config);
 
 // The answer to "cfg <object> get" for the other objects: one "Param: value" line per value,
 // entries separated by an empty line.
-std::string entry_listing(const ObjectSpec& object, const std::vector<Entry>& entries);
+std::string entry_listing(const ObjectRule& object, const std::vector<Entry>& entries);
 
 }  // namespace cpe::router

@@ -8,7 +8,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // A value of the command line as the dump types it: flags as booleans, numbers as numbers.
-Json typed(const ParamSpec& param, const std::string& value) {
+Json typed(const ParamRule& param, const std::string& value) {
   switch (param.kind) {
     case ValueKind::flag:
       return value == "1";
@@ -21,8 +21,8 @@ Json typed(const ParamSpec& param, const std::string& value) {
 
 Json entry_json(std::string_view object, const Entry& entry) {
   Json out = Json::object();
-  const ObjectSpec& spec = *find_object(object);
-  for (const ParamSpec& param : spec.params) {
+  const ObjectRule& rule = *find_object(object);
+  for (const ParamRule& param : rule.params) {
     const auto it = entry.find(param.name);
     if (it != entry.end()) out[std::string(param.name)] = typed(param, it->second);
   }

@@ -10,7 +10,7 @@ namespace {
 
 using router::CommandRejected;
 using router::Entry;
-using router::ObjectSpec;
+using router::ObjectRule;
 
 constexpr std::string_view kSave = "zycli save_default save romd";
 constexpr std::string_view kDump = "zycli cfgdump romd";
@@ -27,7 +27,7 @@ constexpr VerbName kVerbs[] = {{"add", router::kAdd},
                                {"delete", router::kDelete},
                                {"get", router::kGet}};
 
-std::string verbs_of(const ObjectSpec& object) {
+std::string verbs_of(const ObjectRule& object) {
   std::string out;
   for (const VerbName& v : kVerbs) {
     if (!(object.verbs & v.verb)) continue;
@@ -39,14 +39,14 @@ std::string verbs_of(const ObjectSpec& object) {
 
 std::string object_names() {
   std::string out;
-  for (const ObjectSpec& object : router::objects()) {
+  for (const ObjectRule& object : router::objects()) {
     out += out.empty() ? "" : ", ";
     out += object.name;
   }
   return out;
 }
 
-std::string command_name(const ObjectSpec& object, std::string_view verb) {
+std::string command_name(const ObjectRule& object, std::string_view verb) {
   return "cfg " + std::string(object.name) + " " + std::string(verb);
 }
 
@@ -71,7 +71,7 @@ unsigned long ipv4_number(std::string_view address) {
 }
 
 // What a single parameter cannot tell: combinations the router refuses.
-void check_entry(const ObjectSpec& object, const Entry& entry) {
+void check_entry(const ObjectRule& object, const Entry& entry) {
   const auto value = [&](std::string_view param) {
     const auto it = entry.find(param);
     return it == entry.end() ? std::string() : it->second;
@@ -141,7 +141,7 @@ std::string RouterEmulator::run(std::string_view command) {
 
 std::string RouterEmulator::run_cfg(std::string_view text) {
   const router::CfgCommand command = router::parse_cfg_command(text);
-  const ObjectSpec* object = router::find_object(command.object);
+  const ObjectRule* object = router::find_object(command.object);
   if (!object) {
     throw CommandRejected("unknown object \"" + command.object + "\" (known: " + object_names() +
                           ")");
@@ -156,11 +156,11 @@ std::string RouterEmulator::run_cfg(std::string_view text) {
   const std::string name = command_name(*object, command.verb);
 
   for (const auto& [param, value] : command.args) {
-    const router::ParamSpec* spec = router::find_param(*object, param);
-    if (!spec) throw CommandRejected("unknown parameter --" + param + " for " + name);
+    const router::ParamRule* rule = router::find_param(*object, param);
+    if (!rule) throw CommandRejected("unknown parameter --" + param + " for " + name);
     if (value.empty())
       throw CommandRejected("parameter --" + param + " of " + name + " needs a value");
-    if (const auto problem = router::value_problem(*spec, value)) {
+    if (const auto problem = router::value_problem(*rule, value)) {
       throw CommandRejected("invalid value \"" + value + "\" for --" + param + " of " + name +
                             ": expected " + *problem);
     }

@@ -12,7 +12,7 @@ constexpr std::string_view kWanTypes[] = {"ETH"};
 constexpr std::string_view kWanModes[] = {"IP_Routed", "IP_Bridged"};
 constexpr std::string_view kIpModes[] = {"DualStack", "IPv4", "IPv6"};
 
-constexpr ParamSpec kWan[] = {
+constexpr ParamRule kWan[] = {
     {"Name", K::name},
     {"Enable", K::flag},
     {"Type", K::choice, 0, 0, kWanTypes},
@@ -35,7 +35,7 @@ constexpr std::string_view kDhcpTypes[] = {"DHCPServer", "DHCPRelay"};
 constexpr std::string_view kSnoopingModes[] = {"Disabled", "Standard", "Blocking"};
 constexpr std::string_view kDnsTypes[] = {"FromISP", "Static", "DNSProxy"};
 
-constexpr ParamSpec kLan[] = {
+constexpr ParamRule kLan[] = {
     {"Name", K::choice, 0, 0, kLanNames},
     {"EnableDHCP", K::flag},
     {"DHCPType", K::choice, 0, 0, kDhcpTypes},
@@ -49,14 +49,14 @@ constexpr ParamSpec kLan[] = {
     {"IPv6_LanEnable", K::flag},
 };
 
-constexpr ParamSpec kLanAdv[] = {
+constexpr ParamRule kLanAdv[] = {
     {"NATTEnable", K::flag},
     {"UPnPEnable", K::flag},
 };
 
 constexpr std::string_view kFirewallLevels[] = {"High", "Medium", "Low"};
 
-constexpr ParamSpec kFirewall[] = {
+constexpr ParamRule kFirewall[] = {
     {"Level", K::choice, 0, 0, kFirewallLevels},
     {"enableDos", K::flag},
 };
@@ -66,7 +66,7 @@ constexpr std::string_view kSecurityLevels[] = {"MoreSecure", "Basic"};
 constexpr std::string_view kWpaModes[] = {"wpa2pskwpa3sae", "wpa2psk", "wpa2", "wpa3sae"};
 constexpr std::string_view kBandwidths[] = {"default", "20", "40", "80", "160"};
 
-constexpr ParamSpec kWlan[] = {
+constexpr ParamRule kWlan[] = {
     {"Band", K::choice, 0, 0, kBands},
     {"MainSSID", K::flag},
     {"oneSsidEnable", K::flag},
@@ -80,14 +80,14 @@ constexpr ParamSpec kWlan[] = {
     {"X_ZYXEL_Multicast_Fwd", K::flag},
 };
 
-constexpr ParamSpec kWmm[] = {
+constexpr ParamRule kWmm[] = {
     {"Index", K::number, 1, 8},
     {"UapsdEnable", K::flag},
 };
 
 constexpr std::string_view kBoundIfNames[] = {"Any_WAN", "Multi_WAN"};
 
-constexpr ParamSpec kSipSp[] = {
+constexpr ParamRule kSipSp[] = {
     {"Index", K::number, 1, 2},
     {"ProfName", K::text},
     {"UserAgentPort", K::number, 1, 65535},
@@ -102,24 +102,24 @@ constexpr ParamSpec kSipSp[] = {
     {"OutboundProxyPort", K::number, 1, 65535},
 };
 
-constexpr ParamSpec kSpMgmtSrv[] = {
+constexpr ParamRule kSpMgmtSrv[] = {
     {"Index", K::number, 1, 8},
     {"Enable", K::flag},
 };
 
-constexpr ParamSpec kSpTrustDomain[] = {
+constexpr ParamRule kSpTrustDomain[] = {
     {"IPAddressPrefix", K::ipv4_prefix},
 };
 
 constexpr std::string_view kMgmtModes[] = {
     "LAN_ONLY", "LAN_withoutWL", "WAN_ONLY", "WL_ONLY", "LAN_withoutWL_LAN", "WL_WAN", "None"};
 
-constexpr ParamSpec kMgmtSrv[] = {
+constexpr ParamRule kMgmtSrv[] = {
     {"Index", K::number, 1, 7},
     {"Mode", K::choice, 0, 0, kMgmtModes},
 };
 
-constexpr ParamSpec kTr69[] = {
+constexpr ParamRule kTr69[] = {
     {"EnableCWMP", K::flag},
     {"PeriodicInformEnable", K::flag},
     {"PeriodicInformInterval", K::number, 30, 2592000},
@@ -129,7 +129,7 @@ constexpr ParamSpec kTr69[] = {
     {"BoundInterfaceList", K::text},
 };
 
-constexpr ParamSpec kLogSet[] = {
+constexpr ParamRule kLogSet[] = {
     {"Enable", K::flag}, {"WAN-DHCP", K::flag}, {"DHCPServer", K::flag}, {"PPPoE", K::flag},
     {"TR-069", K::flag}, {"HTTP", K::flag},     {"UPNP", K::flag},       {"System", K::flag},
     {"ACL", K::flag},    {"Wireless", K::flag}, {"IGMP", K::flag},       {"Account", K::flag},
@@ -138,17 +138,17 @@ constexpr ParamSpec kLogSet[] = {
 
 constexpr std::string_view kControllerModes[] = {"0", "1", "2"};
 
-constexpr ParamSpec kEasyMesh[] = {
+constexpr ParamRule kEasyMesh[] = {
     {"EasyMeshEnable", K::flag},
     {"Controller_mode", K::choice, 0, 0, kControllerModes},
 };
 
-constexpr ParamSpec kTime[] = {
+constexpr ParamRule kTime[] = {
     {"NTPServer1", K::text}, {"NTPServer2", K::text}, {"NTPServer3", K::text},
     {"NTPServer4", K::text}, {"NTPServer5", K::text},
 };
 
-constexpr ObjectSpec kObjects[] = {
+constexpr ObjectRule kObjects[] = {
     {"wan", kAdd | kEdit | kDelete | kGet, "Name", kWan},
     {"lan", kEdit | kGet, "Name", kLan},
     {"lanadv", kEdit | kGet, "", kLanAdv},
@@ -199,17 +199,17 @@ std::string range_text(long min, long max) {
 
 }  // namespace
 
-std::span<const ObjectSpec> objects() { return kObjects; }
+std::span<const ObjectRule> objects() { return kObjects; }
 
-const ObjectSpec* find_object(std::string_view name) {
-  for (const ObjectSpec& object : kObjects) {
+const ObjectRule* find_object(std::string_view name) {
+  for (const ObjectRule& object : kObjects) {
     if (object.name == name) return &object;
   }
   return nullptr;
 }
 
-const ParamSpec* find_param(const ObjectSpec& object, std::string_view name) {
-  for (const ParamSpec& param : object.params) {
+const ParamRule* find_param(const ObjectRule& object, std::string_view name) {
+  for (const ParamRule& param : object.params) {
     if (param.name == name) return &param;
   }
   return nullptr;
@@ -230,7 +230,7 @@ bool is_ipv4(std::string_view text) {
   return groups == 4;
 }
 
-std::optional<std::string> value_problem(const ParamSpec& param, std::string_view value) {
+std::optional<std::string> value_problem(const ParamRule& param, std::string_view value) {
   switch (param.kind) {
     case ValueKind::flag:
       if (value == "0" || value == "1") return std::nullopt;

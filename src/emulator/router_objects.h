@@ -21,7 +21,7 @@ enum class ValueKind {
   channel,      // "auto" or a channel number from 1 to 196
 };
 
-struct ParamSpec {
+struct ParamRule {
   std::string_view name;
   ValueKind kind;
   long min = 0;
@@ -31,23 +31,23 @@ struct ParamSpec {
 
 enum Verb : unsigned { kAdd = 1, kEdit = 2, kDelete = 4, kGet = 8 };
 
-struct ObjectSpec {
+struct ObjectRule {
   std::string_view name;
   unsigned verbs;  // Verb bits
   // The parameter that picks the entry an edit changes; empty for an object with one entry.
   std::string_view key;
-  std::span<const ParamSpec> params;
+  std::span<const ParamRule> params;
 };
 
 // Every object, in the order the router lists them.
-std::span<const ObjectSpec> objects();
+std::span<const ObjectRule> objects();
 
-const ObjectSpec* find_object(std::string_view name);
-const ParamSpec* find_param(const ObjectSpec& object, std::string_view name);
+const ObjectRule* find_object(std::string_view name);
+const ParamRule* find_param(const ObjectRule& object, std::string_view name);
 
 // Empty when `value` is acceptable for `param`; otherwise what the value should look like
 // ("0 or 1", "a number from 1 to 4094", ...).
-std::optional<std::string> value_problem(const ParamSpec& param, std::string_view value);
+std::optional<std::string> value_problem(const ParamRule& param, std::string_view value);
 
 bool is_ipv4(std::string_view text);
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -21,6 +22,8 @@ namespace {
 constexpr int kPollMs = 100;
 constexpr long kKeyExchangeTimeoutS = 5;
 constexpr int kMaxPasswordTries = 3;
+// A client that has not logged in by then loses its connection (and its thread).
+constexpr std::chrono::seconds kLoginTime(30);
 // Not UTF-8: a lone continuation byte and a truncated two-byte sequence.
 constexpr std::string_view kGarbled = "Operation \x80succeeded \xc3\n";
 
@@ -67,6 +70,9 @@ struct EmulatorServer::Connection {
     ssh_channel_callbacks_struct callbacks{};
     std::optional<std::string> pending;  // exec request not answered yet
     bool hung = false;
+    bool answering = false;
+    std::string answer;
+    std::size_t written = 0;
   };
 
   EmulatorServer* server = nullptr;
@@ -112,7 +118,7 @@ struct EmulatorServer::Connection {
   static int on_exec(ssh_session, ssh_channel, const char* command, void* userdata) {
     auto* slot = static_cast<Channel*>(userdata);
     Connection& self = *slot->connection;
-    if (slot->pending || slot->hung) return SSH_ERROR;  // one command per channel
+    if (slot->pending || slot->hung || slot->answering) return SSH_ERROR;  // one per channel
     const std::string text = command ? command : "";
     self.server->log_request(text);
     ++self.exec_requests;
@@ -122,7 +128,9 @@ struct EmulatorServer::Connection {
     return SSH_OK;
   }
 
-  // Answers the pending exec requests, then lets go of the channels that are done.
+  // Answers the pending exec requests, goes on with answers the channel window held back, and
+  // lets go of the channels that are done. The session is non-blocking: a long answer to one
+  // client never stalls the others' channels of the connection.
   void answer_pending() {
     for (auto it = channels.begin(); it != channels.end();) {
       Channel& slot = **it;
@@ -133,25 +141,20 @@ struct EmulatorServer::Connection {
         if (!options.hang_on.empty() && command.find(options.hang_on) != std::string::npos) {
           slot.hung = true;
         } else {
-          const std::string answer =
+          slot.answer =
               !options.garble_on.empty() && command.find(options.garble_on) != std::string::npos
                   ? std::string(kGarbled)
                   : server->answer(command);
-          if (!answer.empty()) {
-            ssh_channel_write(slot.channel, answer.data(), static_cast<uint32_t>(answer.size()));
-          }
-          ssh_channel_request_send_exit_status(slot.channel, 0);
-          ssh_channel_send_eof(slot.channel);
-          ssh_channel_close(slot.channel);
-          ssh_remove_channel_callbacks(slot.channel, &slot.callbacks);
-          ssh_channel_free(slot.channel);
-          it = channels.erase(it);
-          continue;
+          slot.answering = true;
         }
       }
+      if (slot.answering && !drop && write_answer(slot)) {
+        release(slot);
+        it = channels.erase(it);
+        continue;
+      }
       if (ssh_channel_is_closed(slot.channel)) {
-        ssh_remove_channel_callbacks(slot.channel, &slot.callbacks);
-        ssh_channel_free(slot.channel);
+        release(slot);
         it = channels.erase(it);
         continue;
       }
@@ -159,11 +162,29 @@ struct EmulatorServer::Connection {
     }
   }
 
-  void release() {
-    for (auto& slot : channels) {
-      ssh_remove_channel_callbacks(slot->channel, &slot->callbacks);
-      ssh_channel_free(slot->channel);
+  // Writes what the window allows; true when the answer is out and the channel closed.
+  static bool write_answer(Channel& slot) {
+    while (slot.written < slot.answer.size()) {
+      const std::size_t left = slot.answer.size() - slot.written;
+      const int n = ssh_channel_write(slot.channel, slot.answer.data() + slot.written,
+                                      static_cast<uint32_t>(std::min<std::size_t>(left, 65536)));
+      if (n == SSH_ERROR) return true;
+      if (n == 0) return false;  // window full: go on when the client adjusts it
+      slot.written += static_cast<std::size_t>(n);
     }
+    ssh_channel_request_send_exit_status(slot.channel, 0);
+    ssh_channel_send_eof(slot.channel);
+    ssh_channel_close(slot.channel);
+    return true;
+  }
+
+  static void release(Channel& slot) {
+    ssh_remove_channel_callbacks(slot.channel, &slot.callbacks);
+    ssh_channel_free(slot.channel);
+  }
+
+  void release() {
+    for (auto& slot : channels) release(*slot);
     channels.clear();
     ssh_disconnect(session);
     ssh_free(session);
@@ -306,10 +327,13 @@ void EmulatorServer::handle(Connection& c) {
     return;
   }
   ssh_set_auth_methods(c.session, SSH_AUTH_METHOD_PASSWORD);
+  ssh_set_blocking(c.session, 0);
 
   ssh_event event = ssh_event_new();
   ssh_event_add_session(event, c.session);
+  const auto login_deadline = std::chrono::steady_clock::now() + kLoginTime;
   while (!stopping_ && !c.drop && c.failed_logins < kMaxPasswordTries) {
+    if (!c.authenticated && std::chrono::steady_clock::now() > login_deadline) break;
     if (ssh_event_dopoll(event, kPollMs) == SSH_ERROR) break;
     if (ssh_is_connected(c.session) == 0) break;
     c.answer_pending();

@@ -107,6 +107,7 @@ std::optional<int> parse_port(std::string_view text) {
 std::unique_ptr<SshDevice> SshDevice::connect(const std::string& address, const std::string& port,
                                               const std::string& user, const std::string& password,
                                               const SshOptions& options) {
+  if (address.empty()) throw ConnectError("no router address given");
   const std::optional<int> port_number = parse_port(port);
   if (!port_number) {
     throw ConnectError("invalid port \"" + port + "\": the port is a number from 1 to 65535");

@@ -109,6 +109,18 @@ std::string random_password() {
   return out;
 }
 
+// useradd, chpasswd and userdel lock the account files; tests running side by side may find
+// them locked for a moment.
+int run_account_tool(const std::vector<std::string>& argv) {
+  int code = -1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    code = run_program(argv).exit_code;
+    if (code == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return code;
+}
+
 void write_file(const fs::path& path, const std::string& text, fs::perms perms) {
   std::ofstream(path, std::ios::binary) << text;
   fs::permissions(path, perms);
@@ -180,13 +192,13 @@ class OpenSshServer : public ::testing::Test {
                    fs::perms::others_read | fs::perms::others_exec);
 
     user_ = "cpetest" + std::to_string(getpid());
-    ASSERT_EQ(run_program({"useradd", "-M", "-d", "/", "-s", "/bin/sh", user_}).exit_code, 0);
+    ASSERT_EQ(run_account_tool({"useradd", "-M", "-d", "/", "-s", "/bin/sh", user_}), 0);
     user_added_ = true;
     password_ = random_password();
     const fs::path secret = dir_.path() / "chpasswd";
     write_file(secret, user_ + ":" + password_ + "\n",
                fs::perms::owner_read | fs::perms::owner_write);
-    const int set = run_program({"sh", "-c", "chpasswd < \"$1\"", "sh", secret.string()}).exit_code;
+    const int set = run_account_tool({"sh", "-c", "chpasswd < \"$1\"", "sh", secret.string()});
     fs::remove(secret);
     ASSERT_EQ(set, 0) << "chpasswd failed";
 
@@ -224,7 +236,7 @@ class OpenSshServer : public ::testing::Test {
 
   void TearDown() override {
     if (sshd_) sshd_->stop();
-    if (user_added_) run_program({"userdel", user_});
+    if (user_added_) run_account_tool({"userdel", user_});
   }
 
   std::unique_ptr<SshDevice> connect(SshOptions options = {}) {

@@ -140,6 +140,10 @@ TEST(SshDeviceConnect, UnresolvableAddressIsAConnectError) {
   }
 }
 
+TEST(SshDeviceConnect, AnEmptyAddressIsAConnectError) {
+  EXPECT_THROW(SshDevice::connect("", "22", "root", "x", {}), ConnectError);
+}
+
 TEST(SshDeviceConnect, PortTextIsParsedStrictly) {
   for (const std::string port : {"", "abc", "0", "65536", "99999", "22a", " 22", "22 ", "-22",
                                  "+22", "2 2", "0x16", "123456"}) {
