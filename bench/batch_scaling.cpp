@@ -22,7 +22,7 @@ bool one_run(const std::string& port, double pace) {
   cpe::SleepingPacer pacer(pace, nullptr);
   cpe::bench::QuietOperator op;
   std::ostringstream console;
-  cpe::RunPorts ports{cpe::bench::ssh_connect(), sheet, op, pacer, console};
+  cpe::RunPorts ports{cpe::make_ssh_connect(), sheet, op, pacer, console};
   const cpe::RunInputs inputs{
       "Best Practice V4", "Zyxel AX 7501", "127.0.0.1", port, "root", cpe::bench::kPassword, "",
       "cpe-config"};

@@ -26,13 +26,6 @@ class BenchRouter {
   testing::Child child_;
 };
 
-inline ConnectFn ssh_connect() {
-  return [](const std::string& address, const std::string& port, const std::string& user,
-            const std::string& password) -> std::unique_ptr<Device> {
-    return SshDevice::connect(address, port, user, password, SshOptions{});
-  };
-}
-
 class QuietOperator : public Operator {
  public:
   void insert_message(Pane, const std::string&) override {}

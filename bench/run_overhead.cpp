@@ -40,7 +40,7 @@ int main() {
   BudgetPacer pacer(pace);
   cpe::bench::QuietOperator op;
   std::ostringstream console;
-  cpe::RunPorts ports{cpe::bench::ssh_connect(), sheet, op, pacer, console};
+  cpe::RunPorts ports{cpe::make_ssh_connect(), sheet, op, pacer, console};
   const cpe::RunInputs inputs{"Best Practice V4",
                               "Zyxel AX 7501",
                               "127.0.0.1",

@@ -21,12 +21,7 @@ JobServices real_services(const Settings& settings, std::shared_ptr<CancelToken>
   JobServices services;
   services.settings = settings;
   services.cancel = std::move(cancel);
-  const SshOptions ssh = ssh_options_from(settings);
-  services.connect = [ssh](const std::string& address, const std::string& port,
-                           const std::string& user,
-                           const std::string& password) -> std::unique_ptr<Device> {
-    return SshDevice::connect(address, port, user, password, ssh);
-  };
+  services.connect = make_ssh_connect(ssh_options_from(settings));
   services.open_sheet = [settings](const std::string& address,
                                    std::function<void(const std::string&)> tell) {
     return open_sheet(address, settings, std::move(tell));
