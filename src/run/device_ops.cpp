@@ -4,15 +4,10 @@
 #include <cctype>
 
 #include "core/section_text.h"
+#include "core/utf8.h"
 
 namespace cpe {
 namespace {
-
-std::size_t utf8_length(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
 
 bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 

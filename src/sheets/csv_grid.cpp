@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sheets/sheet_errors.h"
-#include "sheets/utf8_check.h"
+#include "core/utf8.h"
 
 namespace cpe {
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "ssh/host_key_fingerprint.h"
-#include "ssh/utf8.h"
+#include "core/utf8.h"
 
 namespace cpe {
 namespace {

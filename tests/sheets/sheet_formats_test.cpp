@@ -11,7 +11,7 @@
 #include "sheets/stored_token.h"
 #include "sheets/url_encoding.h"
 #include "sheets/utc_time.h"
-#include "sheets/utf8_check.h"
+#include "core/utf8.h"
 
 namespace cpe {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ssh/host_key_fingerprint.h"
-#include "ssh/utf8.h"
+#include "core/utf8.h"
 
 namespace cpe {
 namespace {
