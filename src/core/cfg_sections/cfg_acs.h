@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/no_value_words.h"
 #include "core/translator.h"
 
 namespace cpe::cfg_acs {
@@ -17,16 +18,7 @@ struct State {
 };
 
 // Cell texts that mean "no value given". Each translator says in which form it compares.
-inline constexpr std::array<std::string_view, 10> invalids = {"zyxeldefault",
-                                                              "zyxeldefault/notconfigured",
-                                                              "n/a",
-                                                              "",
-                                                              "false",
-                                                              "none",
-                                                              "null",
-                                                              "nil",
-                                                              "0",
-                                                              "-1"};
+inline constexpr const auto& invalids = kNoValueWords;
 
 // "true" / "false", lower-cased, switch the option on or off; any other text gives empty text.
 std::string set_CWMP_active(std::string_view text);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/no_value_words.h"
 #include "core/translator.h"
 
 namespace cpe::cfg_voip {
@@ -19,16 +20,7 @@ struct State {
 };
 
 // Cell texts that mean "no value given", compared after `text::cleaned` by exact equality.
-inline constexpr std::array<std::string_view, 10> invalids = {"zyxeldefault",
-                                                              "zyxeldefault/notconfigured",
-                                                              "n/a",
-                                                              "",
-                                                              "false",
-                                                              "none",
-                                                              "null",
-                                                              "nil",
-                                                              "0",
-                                                              "-1"};
+inline constexpr const auto& invalids = kNoValueWords;
 
 bool is_invalid(std::string_view text);
 

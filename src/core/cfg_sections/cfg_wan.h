@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/no_value_words.h"
 #include "core/translator.h"
 #include "core/value.h"
 
@@ -32,16 +33,7 @@ struct State {
 };
 
 // Words that mean no value is given, compared with the cleaned text.
-inline constexpr std::array<std::string_view, 10> invalids = {"zyxeldefault",
-                                                              "zyxeldefault/notconfigured",
-                                                              "n/a",
-                                                              "",
-                                                              "false",
-                                                              "none",
-                                                              "null",
-                                                              "nil",
-                                                              "0",
-                                                              "-1"};
+inline constexpr const auto& invalids = kNoValueWords;
 
 // Lower-cased, every blank (the space character only) removed.
 std::string clean_string(std::string_view text);
