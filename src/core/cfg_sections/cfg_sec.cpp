@@ -24,9 +24,7 @@ TranslatorList security_functions4() {
   return kList;
 }
 
-TranslatorList security_functions3() {
-  static constexpr Translator kList[] = {on_text<set_firewall_level>, on_text<set_DDOS_protection>};
-  return kList;
-}
+// Both template versions list the same two security rows.
+TranslatorList security_functions3() { return security_functions4(); }
 
 }  // namespace cpe::cfg_sec

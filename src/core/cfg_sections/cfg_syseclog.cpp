@@ -78,22 +78,8 @@ TranslatorList log_functions4_5600() {
   return kList;
 }
 
-TranslatorList log_functions3_5600() {
-  static constexpr Translator kList[] = {
-      on_text<set_wan_dhcp_log>,
-      nofunc_entry,
-      nofunc_entry,
-      on_text<set_tr69_log>,
-      nofunc_entry,
-      nofunc_entry,
-      nofunc_entry,
-      nofunc_entry,
-      on_text<set_wireless_log>,
-      on_text<set_mesh_log>,
-      on_text<set_igmp_log>,
-  };
-  return kList;
-}
+// The V3 list for the WX 5600 holds the same translators as the V4 one.
+TranslatorList log_functions3_5600() { return log_functions4_5600(); }
 
 TranslatorList sys_log_functions() { return {}; }
 
