@@ -3,7 +3,7 @@ PRESET ?= dev
 PACE ?= 1
 BUILD_DIR = build/$(PRESET)
 
-.PHONY: all bootstrap configure build test bench demo run screenshot clean
+.PHONY: all bootstrap configure build test sanitize bench demo run screenshot clean
 
 all: build
 
@@ -18,6 +18,13 @@ build: configure
 
 test: build
 	@ctest --preset $(PRESET)
+
+# The whole suite under the address and undefined-behaviour sanitizers, then the threaded parts
+# (the run, the command line, the window) under the thread sanitizer.
+sanitize: bootstrap
+	@cmake --preset asan && cmake --build --preset asan && ctest --preset asan
+	@cmake --preset tsan && cmake --build --preset tsan --target run_tests cli_tests gui_tests
+	@ctest --preset tsan
 
 bench: PRESET = release
 bench: build

@@ -54,12 +54,14 @@ TEST_F(AtomicWrite, OwnerOnlyFilesAreMode0600) {
 }
 
 TEST_F(AtomicWrite, FailureKeepsTheEarlierFile) {
-  const fs::path target = dir_ / "config.json";
-  write_file_atomically(target, "earlier");
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  // A name of the longest length a folder allows: the file can exist, but no temporary name
+  // beside it fits, so the write fails whatever the process may do (root included).
+  const fs::path target = dir_ / std::string(255, 'd');
+  { std::ofstream(target) << "earlier"; }
+  ASSERT_EQ(read(target), "earlier");
   EXPECT_THROW(write_file_atomically(target, "later"), FileWriteError);
   EXPECT_EQ(read(target), "earlier");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 TEST_F(AtomicWrite, TargetThatIsADirectoryIsAnErrorAndLeavesNothing) {
