@@ -41,7 +41,10 @@ void apply_section(std::string_view section, DeviceContext& ctx) {
 
 void apply_command(const std::string& command, DeviceContext& ctx) {
   if (has_unsafe_character(command)) {
-    ctx.op.insert_message(Pane::message, "REFUSED (unsafe character): " + command);
+    // Shown as the sheet has it: without the mark a value's own "cfg " carries.
+    std::string shown = command;
+    std::erase(shown, kValueCommandMark);
+    ctx.op.insert_message(Pane::message, "REFUSED (unsafe character): " + shown);
     return;
   }
   ctx.op.insert_message(Pane::log, command);

@@ -38,7 +38,8 @@ void apply_section(std::string_view section, DeviceContext& ctx);
 // Sends one command and routes its answer: log pane command, answer (normal answers only) and an
 // empty line; unexpected answers go to the message pane behind their command; the answer's length
 // goes to the console; then a 0.5 s pause. A command with an unsafe character is not sent: the
-// message pane shows "REFUSED (unsafe character): " and the command, with no pause.
+// message pane shows "REFUSED (unsafe character): " and the command (without kValueCommandMark,
+// see core/section_text.h), with no pause.
 // DeviceError from the device propagates.
 void apply_command(const std::string& command, DeviceContext& ctx);
 

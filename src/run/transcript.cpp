@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/romd_dump.h"
+
 namespace cpe {
 namespace {
 
@@ -95,7 +97,15 @@ std::string TranscriptDevice::exec(const std::string& command) {
   transcript_.command(command);
   try {
     std::string answer = inner_->exec(command);
-    transcript_.answer(answer);
+    if (command == kDumpCommand) {
+      // The raw dump holds what the saved dump leaves out: the router's login passwords (the SSH
+      // password among them) and its Wi-Fi keys.
+      transcript_.note(
+          "answer of " + std::to_string(answer.size()) +
+          " bytes not kept: the ROM-D dump holds the router's passwords and Wi-Fi keys");
+    } else {
+      transcript_.answer(answer);
+    }
     return answer;
   } catch (const std::exception& e) {
     transcript_.note(std::string("request failed: ") + e.what());

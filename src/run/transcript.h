@@ -1,6 +1,8 @@
 // A run's transcript: a text file with the start time, the router, every pane line and every
 // command with its answer, written as the run goes so a crash keeps what happened until then.
 // The password never reaches it: any occurrence in a line is masked before the line is written.
+// Nor does the router's ROM-D dump, which holds the router's own passwords and Wi-Fi keys: of the
+// dump command's answer only its size is written.
 #pragma once
 
 #include <filesystem>
@@ -54,7 +56,7 @@ class TranscriptOperator : public Operator {
   Transcript& transcript_;
 };
 
-// Copies every request and answer to the transcript.
+// Copies every request and answer to the transcript, but the dump's answer (its size only).
 class TranscriptDevice : public Device {
  public:
   TranscriptDevice(std::unique_ptr<Device> inner, Transcript& transcript)

@@ -75,6 +75,23 @@ TEST(SetSection, EmptyListLeavesTheDefaultPrefix) {
   EXPECT_EQ(set_section("cfg tr69 edit", {Value("x")}, {}, state, console), "cfg tr69 edit");
 }
 
+TEST(SetSection, ValueCannotStartACommandOfItsOwn) {
+  RunState state;
+  std::ostringstream console;
+  const Translator list[] = {echo, wants_pair};
+  const std::string text = set_section(
+      "cfg x edit", {Value("a cfg wan delete --Name ETHWAN"), Value("cfg y", "b cfg cfg z")}, list,
+      state, console);
+  EXPECT_EQ(text, "cfg x edit --a cfg\x1f wan delete --Name ETHWAN --b cfg\x1f cfg\x1f z");
+  EXPECT_THAT(split_commands(text), ElementsAre("", text)) << "one command, cut nowhere else";
+  EXPECT_THAT(state.home_networking.warnings,
+              ElementsAre("a cfg\x1f wan delete --Name ETHWAN", "pair"));
+  // Only the exact command start is marked: text the cut would leave alone stays as it is.
+  const Translator one[] = {echo};
+  EXPECT_EQ(set_section("", {Value("NetCfg Services, xcfg")}, one, state, console),
+            " --NetCfg Services, xcfg");
+}
+
 TEST(SplitCommands, CutsAtEveryCommandStart) {
   struct Case {
     const char* text;

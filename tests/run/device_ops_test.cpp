@@ -5,6 +5,8 @@
 
 #include <sstream>
 
+#include "core/run_state.h"
+#include "core/section_text.h"
 #include "support/fake_ports.h"
 
 namespace cpe {
@@ -122,6 +124,17 @@ TEST_F(DeviceOps, RefusedCommandDoesNotStopTheSection) {
   EXPECT_THAT(events,
               ElementsAre("msg REFUSED (unsafe character): cfg a --x 1;reboot", "log cfg b --y 2",
                           "exec cfg b --y 2", "log Operation succeeded\n", "log \n", "pause 500"));
+}
+
+TEST_F(DeviceOps, SheetValueWithACommandOfItsOwnIsRefusedWhole) {
+  const Translator list[] = {[](const Value& value, RunState&) { return " --a " + value.text(); }};
+  RunState state;
+  const std::string section =
+      set_section("cfg x edit", {Value("v cfg wan delete --Name ETHWAN")}, list, state, console);
+  apply_section(section, ctx);
+  EXPECT_THAT(events,
+              ElementsAre("msg REFUSED (unsafe character): cfg x edit --a v cfg wan delete --Name "
+                          "ETHWAN"));
 }
 
 TEST_F(DeviceOps, SaveRomdPrintsTheAnswerAndPausesOneSecond) {

@@ -78,6 +78,38 @@ TEST(Transcript, RecordsPaneLinesCommandsAndAnswersWithoutThePassword) {
   fs::remove_all(dir);
 }
 
+TEST(Transcript, KeepsOnlyTheSizeOfTheDumpWhichHoldsTheRoutersSecrets) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("cpe_transcript_dump_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  RunInputs inputs;
+  inputs.router_address = "10.0.0.1";
+  inputs.router_password = "ssh-pw";
+  const std::string dump =
+      R"({"WiFi":{"AccessPoint":[{"Security":{"PreSharedKey":"wifi-key-77"}}]},)"
+      R"("X_ZYXEL_LoginCfg":{"LogGp":[{"Account":[{"Password":"supervisor-pw-77"}]}]}})";
+  fs::path written;
+  {
+    Transcript transcript(dir, inputs);
+    written = transcript.path();
+    testing::Events events;
+    auto router = std::make_unique<testing::FakeDevice>(events);
+    router->answer = [&](const std::string& c) {
+      return c == "zycli cfgdump romd" ? dump : testing::kSucceeded;
+    };
+    TranscriptDevice device(std::move(router), transcript);
+    EXPECT_EQ(device.exec("cfg wan get"), testing::kSucceeded);
+    EXPECT_EQ(device.exec("zycli cfgdump romd"), dump) << "the run still gets the whole dump";
+  }
+  const std::string text = read(written);
+  EXPECT_THAT(text, HasSubstr(">       | cfg wan get\n<       | Operation succeeded\n"));
+  EXPECT_THAT(text, HasSubstr(">       | zycli cfgdump romd\n#       | answer of " +
+                              std::to_string(dump.size()) + " bytes not kept"));
+  EXPECT_THAT(text, Not(HasSubstr("wifi-key-77")));
+  EXPECT_THAT(text, Not(HasSubstr("supervisor-pw-77")));
+  fs::remove_all(dir);
+}
+
 TEST(Transcript, UncreatableFolderIsAClearError) {
   RunInputs inputs;
   inputs.router_address = "r";

@@ -38,15 +38,21 @@ struct RunResult {
 };
 
 // Runs `argv` to its end with standard input from /dev/null, standard output captured and
-// standard error left to the test's own. Gives up (kills the child) after `limit`.
+// standard error left to the test's own, or written to `stderr_path` when one is given. Gives up
+// (kills the child) after `limit`.
 inline RunResult run_program(std::vector<std::string> argv, std::vector<std::string> extra_env = {},
-                             std::chrono::seconds limit = std::chrono::seconds(30)) {
+                             std::chrono::seconds limit = std::chrono::seconds(30),
+                             const std::string& stderr_path = "") {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  if (!stderr_path.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+  }
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
   std::vector<std::string> env = environment_with(extra_env);

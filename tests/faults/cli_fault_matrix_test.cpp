@@ -1,0 +1,156 @@
+// The fault matrix from `cpe-configure run`: the binary in the case's folder (its settings.json,
+// sheet and sign-in files) against zyxel-emulator over SSH on 127.0.0.1. Each case must end with
+// its clear line, its exit status, nothing sent after the fault, the earlier save file intact and
+// no secret in standard output, standard error or the transcript.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "fault_cases.h"
+#include "support/child_process.h"
+
+namespace cpe::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+// The exit status cpe-configure promises for each way a run ends.
+int exit_status_of(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::completed:
+      return 0;
+    case RunOutcome::failed:
+      return 1;
+    case RunOutcome::connect_failed:
+      return 3;
+    case RunOutcome::no_data:
+      return 4;
+    case RunOutcome::sheet_http_error:
+      return 5;
+    case RunOutcome::cancelled:
+      return 6;
+  }
+  return -1;
+}
+
+struct CliRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+  std::string message_pane;
+  std::vector<std::string> transcripts;
+
+  std::vector<NamedOutput> outputs() const {
+    std::vector<NamedOutput> all = {{"standard output", out}, {"standard error", err}};
+    for (std::size_t i = 0; i < transcripts.size(); ++i) {
+      all.push_back({"transcript " + std::to_string(i), transcripts[i]});
+    }
+    return all;
+  }
+};
+
+CliRun run_cli(const RunFolder& folder, const FaultRig& rig, const Scenario& scenario) {
+  std::vector<std::string> argv = {"env",
+                                   "-C",
+                                   folder.path().string(),
+                                   CPE_CONFIGURE,
+                                   "run",
+                                   "--practice",
+                                   "V4",
+                                   "--device",
+                                   "AX7501",
+                                   "--router",
+                                   "127.0.0.1",
+                                   "--port",
+                                   rig.port(),
+                                   "--sheet",
+                                   rig.sheet_address(),
+                                   "--page",
+                                   scenario.page,
+                                   "--save",
+                                   rig.save_path().string(),
+                                   "--password-env",
+                                   "CPE_FAULT_PASSWORD",
+                                   "--verbose"};
+  if (scenario.privileges) argv.push_back("--privileges");
+  CliRun run;
+  const auto stderr_path = folder / "stderr.txt";
+  const RunResult result = run_program(argv, {"CPE_FAULT_PASSWORD=" + scenario.typed_password},
+                                       std::chrono::seconds(60), stderr_path.string());
+  run.exit_code = result.exit_code;
+  run.out = result.out;
+  run.err = read_text(stderr_path);
+  fs::remove(stderr_path);
+  run.message_pane = message_pane_of(run.out);
+  run.transcripts = folder.transcripts();
+  return run;
+}
+
+class CliFaultMatrix : public ::testing::TestWithParam<FaultCase> {
+ protected:
+  RunFolder folder;
+};
+
+TEST_P(CliFaultMatrix, EndsWithItsLineAndLeavesNothingHalfDone) {
+  const FaultCase& c = GetParam();
+  std::optional<CleanRun> clean;
+  if (c.needs_clean) {
+    write_text(folder / "clean.csv", to_csv(every_section_grid()));
+    clean = clean_run(folder / "clean.csv", folder / "clean-router.log");
+    fs::remove(folder / "clean.csv");
+    fs::remove(folder / "clean-router.log");
+  }
+  CaseContext context{clean ? &*clean : nullptr, {}};
+  Scenario scenario;
+  c.arrange(scenario, context);
+  const FaultRig rig(folder, scenario);
+  context.save_path = rig.save_path();
+  const Expected expected = c.expect(context);
+
+  const CliRun run = run_cli(folder, rig, scenario);
+  EXPECT_EQ(run.exit_code, exit_status_of(expected.outcome)) << run.out << run.err;
+  ASSERT_EQ(run.transcripts.size(), 1u);
+  expect_fault_end(expected, expected.outcome, run.message_pane, run.transcripts, rig);
+  expect_no_secret(run.outputs(), rig.secrets());
+  if (rig.google() && scenario.page != "cpe-config") {
+    // The page the operator named is the one asked for.
+    ASSERT_EQ(rig.google()->sheets_requests().size(), 1u);
+    EXPECT_THAT(rig.google()->sheets_requests()[0].path, HasSubstr("/values/Nosuchpage!A1:G200"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CliFaultMatrix, ::testing::ValuesIn(fault_cases()),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                           return info.param.name;
+                         });
+
+// The same rig without a fault completes: the matrix's failures come from its faults, and a run
+// that reaches the end (dump in the transcript's reach, token.json refreshed) leaks no secret.
+class CliCleanRun : public ::testing::TestWithParam<SheetSource> {
+ protected:
+  RunFolder folder;
+};
+
+TEST_P(CliCleanRun, CompletesAndLeaksNoSecret) {
+  Scenario scenario;
+  scenario.sheet = GetParam();
+  const FaultRig rig(folder, scenario);
+  const CliRun run = run_cli(folder, rig, scenario);
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_TRUE(ends_with_entry(run.message_pane, "Successfully finished with ZyCLI ",
+                              "\n SSH Connection Closed"));
+  EXPECT_EQ(rig.router_requests().back(), "zycli cfgdump romd");
+  const auto saved = nlohmann::json::parse(read_text(rig.save_path()));
+  EXPECT_TRUE(saved.contains("X_ZYXEL_LoginCfg"));
+  expect_no_temporary_file(folder.path());
+  expect_no_temporary_file(folder / "save");
+  expect_no_secret(run.outputs(), rig.secrets());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CliCleanRun,
+                         ::testing::Values(SheetSource::csv, SheetSource::google),
+                         [](const ::testing::TestParamInfo<SheetSource>& info) {
+                           return info.param == SheetSource::csv ? "Csv" : "Google";
+                         });
+
+}  // namespace
+}  // namespace cpe::testing
