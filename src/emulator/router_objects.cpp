@@ -185,12 +185,48 @@ bool is_name(std::string_view text) {
   });
 }
 
-// Printable: no ASCII control character. Bytes of 0x80 and above (UTF-8) pass.
+// Well-formed UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF). The
+// router keeps text values in its JSON configuration, which holds UTF-8 only: a value with other
+// bytes would make the dump impossible to print.
+bool is_utf8(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = byte(i);
+    std::size_t length = 1;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high) return false;
+    for (std::size_t k = 2; k < length; ++k) {
+      if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// Printable: UTF-8 without an ASCII control character.
 bool is_text(std::string_view text) {
-  return !text.empty() && text.size() <= 256 && std::none_of(text.begin(), text.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u < 0x20 || u == 0x7f;
-  });
+  return !text.empty() && text.size() <= 256 && is_utf8(text) &&
+         std::none_of(text.begin(), text.end(), [](char c) {
+           const auto u = static_cast<unsigned char>(c);
+           return u < 0x20 || u == 0x7f;
+         });
 }
 
 std::string range_text(long min, long max) {
@@ -255,7 +291,7 @@ std::optional<std::string> value_problem(const ParamSpec& param, std::string_vie
       return "a name of at most 32 letters, digits, \"_\", \"-\" or \".\"";
     case ValueKind::text:
       if (is_text(value)) return std::nullopt;
-      return "printable text of at most 256 bytes";
+      return "printable UTF-8 text of at most 256 bytes";
     case ValueKind::choice: {
       if (std::find(param.choices.begin(), param.choices.end(), value) != param.choices.end()) {
         return std::nullopt;
