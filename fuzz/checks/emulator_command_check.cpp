@@ -54,14 +54,16 @@ Finding check_emulator_commands(std::string_view input) {
   options.accept_all = (choice & 4) != 0;
   if (choice & 8) options.wan_names = std::vector<std::string>{};
   RouterEmulator router(options);
+  // The configuration as of the last accepted command: a refused one must leave it so. Copied
+  // only after a success, which keeps the sanitized build fast enough to fuzz.
+  router::RouterConfig running = router.running();
+  router::RouterConfig romd = router.romd();
 
   for (std::size_t sent = 0; sent < kMaxEmulatorCommands && !input.empty(); ++sent) {
     const std::size_t end = input.find('\n');
     const std::string_view command = input.substr(0, end);
     input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
 
-    const router::RouterConfig running = router.running();
-    const router::RouterConfig romd = router.romd();
     std::string answer;
     try {
       answer = router.answer(command);
@@ -81,6 +83,8 @@ Finding check_emulator_commands(std::string_view input) {
       if (trimmed == kSave && !(router.romd() == router.running())) {
         return "a save left ROM-D different from the running configuration";
       }
+      running = router.running();
+      romd = router.romd();
       continue;
     }
     if (answer.starts_with(kFailed)) {
@@ -94,7 +98,12 @@ Finding check_emulator_commands(std::string_view input) {
       }
       continue;
     }
-    if (trimmed == kReboot || is_get(command)) continue;
+    if (trimmed == kReboot || is_get(command)) {
+      if (!(router.running() == running) || !(router.romd() == romd)) {
+        return "listing with " + shown(command) + " changed the configuration";
+      }
+      continue;
+    }
     return "the answer to " + shown(command) + " is neither success nor refusal: " + shown(answer);
   }
   std::string dump;
