@@ -153,6 +153,11 @@ Finding check_preview_run(RunChoice choice, std::string_view csv) {
 
   const bool password_in_sheet = csv.find(kRouterPassword) != std::string_view::npos;
   for (const std::string& request : requests) {
+    if (request.empty()) return std::string("an empty exec request");
+    // A section is cut at every "cfg ", also inside a value the customer typed.
+    if (request.find("cfg ", 1) != std::string::npos) {
+      return "exec request holding a second command: " + shown(request);
+    }
     if (request != kRebootRequest && has_unsafe_character(request)) {
       return "exec request with a character the router's shell acts on: " + shown(request);
     }

@@ -26,6 +26,7 @@ RunChoice distinct_run_choice(int index);
 // Runs the sheet `csv` with `choice` and checks what the run did:
 // - do_the_dance returns (never throws) and the run completes, or ends with "No data found." for
 //   an empty page;
+// - no exec request is empty or holds "cfg " after its start (a section is cut at every one);
 // - no exec request holds a character that has_unsafe_character refuses (the run's own reboot
 //   request aside);
 // - every exec request and every pane line is valid UTF-8 (the sheet is: the CSV reader refuses
