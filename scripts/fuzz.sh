@@ -8,12 +8,14 @@
 #   FUZZ_JOBS     processes per target (default 2; 1 runs libFuzzer in-process and stops at the
 #                 first finding)
 #   FUZZ_TARGETS  which targets (default: all five)
+#   FUZZ_KEEP     findings of each kind kept per target and run (default 3, the smallest)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-2}
 targets=${FUZZ_TARGETS:-"preview_run csv_page romd_dump wan_table emulator_command"}
+keep=${FUZZ_KEEP:-3}
 bin=build/fuzz/fuzz
 work=build/fuzz/fuzzing
 
@@ -68,17 +70,20 @@ for target in $targets; do
   stats=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
   echo "fuzz: $target: ${stats:-no statistics (see the log)}"
   echo "fuzz: $target: corpus $(find "$corpus" -type f | wc -l) inputs"
+  # With several processes libFuzzer goes on after a finding and tends to find the same fault
+  # again and again: keep the smallest few of each kind, the rest stays in $artifacts.
   kept=0
-  for input in "$artifacts"/*; do
-    [ -f "$input" ] || continue
-    case $(basename "$input") in
-      crash-* | leak-* | timeout-* | oom-*) ;;
-      *) continue ;;
-    esac
+  for kind in crash leak timeout oom; do
+    all=$(find "$artifacts" -maxdepth 1 -type f -name "$kind-*" | wc -l)
+    [ "$all" -gt 0 ] || continue
     mkdir -p "tests/fixtures/fuzz/$target"
-    cp "$input" "tests/fixtures/fuzz/$target/"
-    echo "fuzz: $target: kept tests/fixtures/fuzz/$target/$(basename "$input")"
-    kept=$((kept + 1))
+    while read -r input; do
+      cp "$input" "tests/fixtures/fuzz/$target/"
+      echo "fuzz: $target: kept tests/fixtures/fuzz/$target/$(basename "$input")"
+      kept=$((kept + 1))
+    done < <(find "$artifacts" -maxdepth 1 -type f -name "$kind-*" -printf '%s %p\n' |
+             sort -n | head -n "$keep" | cut -d' ' -f2-)
+    echo "fuzz: $target: $all $kind input(s) in $artifacts"
   done
   if [ "$kept" -gt 0 ]; then
     found=1
