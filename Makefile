@@ -3,7 +3,7 @@ PRESET ?= dev
 PACE ?= 1
 BUILD_DIR = build/$(PRESET)
 
-.PHONY: all bootstrap configure build test sanitize bench demo run screenshot clean
+.PHONY: all bootstrap configure build test sanitize bench demo run screenshot fuzz clean
 
 all: build
 
@@ -46,6 +46,16 @@ screenshot: build
 
 demo: build
 	@PACE=$(PACE) BUILD_DIR=$(BUILD_DIR) scripts/demo.sh
+
+# Coverage-guided fuzzing (clang's libFuzzer with the address and undefined-behaviour
+# sanitizers) of what the tool reads from outside; FUZZ_SECONDS per target, FUZZ_JOBS processes.
+# Inputs that crash are kept under tests/fixtures/fuzz/<target>/ for `make test` to replay.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 2
+fuzz: bootstrap
+	@cmake --preset fuzz
+	@cmake --build --preset fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz.sh
 
 clean:
 	rm -rf build

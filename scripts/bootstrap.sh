@@ -7,6 +7,8 @@ packages=(
   cmake
   ninja-build
   g++
+  clang-14
+  libclang-rt-14-dev
   make
   pkg-config
   libgtest-dev

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/utf8.h"
+
 namespace cpe::router {
 namespace {
 
@@ -185,12 +187,17 @@ bool is_name(std::string_view text) {
   });
 }
 
-// Printable: no ASCII control character. Bytes of 0x80 and above (UTF-8) pass.
+// The router keeps text values in its JSON configuration, which holds UTF-8 only: a value with
+// other bytes would make the dump impossible to print.
+bool is_utf8(std::string_view text) { return !first_invalid_utf8(text).has_value(); }
+
+// Printable: UTF-8 without an ASCII control character.
 bool is_text(std::string_view text) {
-  return !text.empty() && text.size() <= 256 && std::none_of(text.begin(), text.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u < 0x20 || u == 0x7f;
-  });
+  return !text.empty() && text.size() <= 256 && is_utf8(text) &&
+         std::none_of(text.begin(), text.end(), [](char c) {
+           const auto u = static_cast<unsigned char>(c);
+           return u < 0x20 || u == 0x7f;
+         });
 }
 
 std::string range_text(long min, long max) {
@@ -255,7 +262,7 @@ std::optional<std::string> value_problem(const ParamRule& param, std::string_vie
       return "a name of at most 32 letters, digits, \"_\", \"-\" or \".\"";
     case ValueKind::text:
       if (is_text(value)) return std::nullopt;
-      return "printable text of at most 256 bytes";
+      return "printable UTF-8 text of at most 256 bytes";
     case ValueKind::choice: {
       if (std::find(param.choices.begin(), param.choices.end(), value) != param.choices.end()) {
         return std::nullopt;

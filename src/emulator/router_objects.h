@@ -16,7 +16,7 @@ enum class ValueKind {
   ipv4,         // dotted quad, groups of one to three digits up to 255
   ipv4_prefix,  // dotted quad, optionally "/" and a prefix length up to 32
   name,         // interface name: letters, digits, "_", "-", "."; at most 32 characters
-  text,         // printable text, blanks allowed, at most 256 bytes
+  text,         // printable UTF-8 text, blanks allowed, at most 256 bytes
   choice,       // one of `choices`, exactly
   channel,      // "auto" or a channel number from 1 to 196
 };

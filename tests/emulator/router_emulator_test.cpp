@@ -178,7 +178,12 @@ TEST(RouterEmulatorCommands, RefusesWithAnAnswerSayingWhatIsWrongAndChangesNothi
       {"cfg sp_trust_domain delete --IPAddressPrefix 10.0.0.0/8", "no entry"},
       {"cfg mgmt_srv edit --Index 2 --Mode LAN", "one of LAN_ONLY"},
       {"cfg tr69 edit --PeriodicInformInterval Zyxel default", "--PeriodicInformInterval"},
-      {"cfg tr69 edit --URL http://acs\x01.invalid", "printable text"},
+      {"cfg tr69 edit --URL http://acs\x01.invalid", "printable UTF-8 text"},
+      // Text values go into the JSON dump, which can hold UTF-8 only.
+      {"cfg tr69 edit --URL http://acs\xff.invalid", "printable UTF-8 text"},
+      {"cfg sip_sp edit --Index 1 --ProxyServer 192.0.2.\xcb\xcf", "printable UTF-8 text"},
+      {"cfg tr69 edit --URL http://\xed\xa0\x80.invalid", "printable UTF-8 text"},
+      {"cfg tr69 edit --URL http://\xc0\xaf.invalid", "printable UTF-8 text"},
       {"cfg logset edit --Mesh 1", "unknown parameter --Mesh"},
       {"cfg time edit --NTPServer6 ntp.example.net", "unknown parameter --NTPServer6"},
   };

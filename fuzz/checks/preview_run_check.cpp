@@ -1,0 +1,192 @@
+#include "fuzz/checks/preview_run_check.h"
+
+#include <exception>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/models.h"
+#include "emulator/emulator_device.h"
+#include "run/configuration_run.h"
+#include "run/device_ops.h"
+#include "sheets/csv_grid.h"
+#include "sheets/sheet_errors.h"
+#include "sheets/sheet_page.h"
+#include "core/utf8.h"
+
+namespace cpe::fuzz {
+namespace {
+
+// The one request of a run that is meant for the router's shell: the reboot that nuke leaves
+// running in the background. It is a fixed text, never built from the sheet.
+constexpr std::string_view kRebootRequest = "sys atcr reboot -f > /dev/null 2>&1 &";
+
+// Not a password anyone uses; the run must not let it out anywhere.
+constexpr std::string_view kRouterPassword = "fuzz-Pa55word-7Qx";
+
+class RecordingDevice : public Device {
+ public:
+  RecordingDevice(std::unique_ptr<Device> inner, std::vector<std::string>& requests)
+      : inner_(std::move(inner)), requests_(requests) {}
+  std::string exec(const std::string& command) override {
+    requests_.push_back(command);
+    return inner_->exec(command);
+  }
+  void exec_detached(const std::string& command) override {
+    requests_.push_back(command);
+    inner_->exec_detached(command);
+  }
+  std::string host_key_fingerprint() const override { return inner_->host_key_fingerprint(); }
+  void close() override { inner_->close(); }
+
+ private:
+  std::unique_ptr<Device> inner_;
+  std::vector<std::string>& requests_;
+};
+
+class PageSheet : public Sheet {
+ public:
+  explicit PageSheet(Grid page) : page_(std::move(page)) {}
+  void get_sheet_credentials() override {}
+  Grid read_sheet_grid(const std::string&, const std::string&) override { return page_; }
+
+ private:
+  Grid page_;
+};
+
+struct PaneLine {
+  Pane pane;
+  std::string text;
+};
+
+class RecordingOperator : public Operator {
+ public:
+  explicit RecordingOperator(bool privileges) : privileges_(privileges) {}
+  void insert_message(Pane pane, const std::string& text) override {
+    lines.push_back({pane, text});
+  }
+  bool is_checked_usergroup() override { return privileges_; }
+  // Cancelled: the dump is fetched and cleaned but not written.
+  std::string get_save_path() override { return {}; }
+  void progress(int, int, const std::string&) override {}
+
+  std::vector<PaneLine> lines;
+
+ private:
+  bool privileges_;
+};
+
+class NoPacer : public Pacer {
+ public:
+  void pause(std::chrono::milliseconds) override {}
+};
+
+const char* pane_name(Pane pane) { return pane == Pane::log ? "log pane" : "message pane"; }
+
+std::string shown(std::string_view text) {
+  constexpr std::size_t kShown = 200;
+  std::string out = "\"" + std::string(text.substr(0, kShown)) + "\"";
+  if (text.size() > kShown) out += " (" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
+
+}  // namespace
+
+RunChoice distinct_run_choice(int index) {
+  const int combination = index % 6;
+  const int flags = index / 6 % 8;
+  return {static_cast<std::uint8_t>(combination | flags << 3)};
+}
+
+Finding check_preview_run(RunChoice choice, std::string_view csv) {
+  Grid page;
+  try {
+    page = as_sheet_page(parse_csv(csv));
+  } catch (const SheetSourceError&) {
+    return std::nullopt;  // the technician is told why the file cannot be read
+  }
+
+  const int combination = (choice.byte & 0x07) % 6;
+  RunInputs inputs;
+  inputs.practice = std::string(kPractices[static_cast<std::size_t>(combination / 3)]);
+  inputs.boxes = std::string(kDevices[static_cast<std::size_t>(combination % 3)]);
+  inputs.router_address = "emulator";
+  inputs.router_port = "22";
+  inputs.router_user = "root";
+  inputs.router_password = std::string(kRouterPassword);
+  inputs.sheet_address = "fuzz-sheet";
+  inputs.sheet_page = "cpe-config";
+
+  EmulatorOptions emulator;
+  emulator.model = *parse_router_model(inputs.boxes);
+  emulator.accept_all = (choice.byte & 0x10) != 0;
+  if (choice.byte & 0x20) emulator.wan_names = std::vector<std::string>{};
+
+  std::vector<std::string> requests;
+  const ConnectFn emulator_connect = make_emulator_connect(emulator);
+  PageSheet sheet(page);
+  RecordingOperator op((choice.byte & 0x08) != 0);
+  NoPacer pacer;
+  std::ostringstream console;
+  RunPorts ports{[&](const std::string& address, const std::string& port, const std::string& user,
+                     const std::string& password) -> std::unique_ptr<Device> {
+                   return std::make_unique<RecordingDevice>(
+                       emulator_connect(address, port, user, password), requests);
+                 },
+                 sheet, op, pacer, console};
+
+  RunResult result;
+  try {
+    result = do_the_dance(inputs, ports);
+  } catch (const std::exception& e) {
+    return "do_the_dance threw: " + std::string(e.what());
+  }
+
+  const bool empty_page = page.empty();
+  if (empty_page && result.outcome != RunOutcome::no_data) {
+    return "an empty page did not end the run with \"No data found.\"";
+  }
+  if (!empty_page && result.outcome != RunOutcome::completed) {
+    return "the run against the emulator did not complete: " + result.error;
+  }
+
+  const bool password_in_sheet = csv.find(kRouterPassword) != std::string_view::npos;
+  for (const std::string& request : requests) {
+    if (request.empty()) return std::string("an empty exec request");
+    // A section is cut at every "cfg ", also inside a value the customer typed.
+    if (request.find("cfg ", 1) != std::string::npos) {
+      return "exec request holding a second command: " + shown(request);
+    }
+    if (request != kRebootRequest && has_unsafe_character(request)) {
+      return "exec request with a character the router's shell acts on: " + shown(request);
+    }
+    if (const auto bad = first_invalid_utf8(request)) {
+      return "exec request that is not UTF-8 at byte " + std::to_string(*bad) + ": " +
+             shown(request);
+    }
+    if (!password_in_sheet && request.find(kRouterPassword) != std::string::npos) {
+      return "the router password was sent as a command";
+    }
+  }
+  for (const PaneLine& line : op.lines) {
+    if (const auto bad = first_invalid_utf8(line.text)) {
+      return std::string(pane_name(line.pane)) + " line that is not UTF-8 at byte " +
+             std::to_string(*bad) + ": " + shown(line.text);
+    }
+    if (!password_in_sheet && line.text.find(kRouterPassword) != std::string::npos) {
+      return std::string("the router password was shown in the ") + pane_name(line.pane);
+    }
+  }
+  if (!password_in_sheet && console.str().find(kRouterPassword) != std::string::npos) {
+    return "the router password was written on the console";
+  }
+  return std::nullopt;
+}
+
+Finding check_preview_run_input(std::string_view input) {
+  if (input.empty()) return std::nullopt;
+  return check_preview_run({static_cast<std::uint8_t>(input.front())}, input.substr(1));
+}
+
+}  // namespace cpe::fuzz
