@@ -12,7 +12,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 #include <vector>
 
@@ -258,7 +260,13 @@ EmulatorServer::~EmulatorServer() {
 
 std::string EmulatorServer::answer(const std::string& command) {
   const std::lock_guard lock(router_mutex_);
-  return router_.answer(command);
+  try {
+    return router_.answer(command);
+  } catch (const std::exception& e) {
+    // A fault of the stand-in must not end every other connection's session with it.
+    std::fprintf(stderr, "zyxel-emulator: internal error on a command: %s\n", e.what());
+    return std::string("Operation failed: internal error: ") + e.what() + "\n";
+  }
 }
 
 void EmulatorServer::log_request(const std::string& command) {
