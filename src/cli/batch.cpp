@@ -14,6 +14,7 @@
 #include "core/models.h"
 #include "core/text_forms.h"
 #include "sheets/csv_grid.h"
+#include "sheets/sheet_source.h"
 
 namespace cpe {
 namespace {
@@ -75,7 +76,7 @@ std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
     const auto device = device_named(field(row, 5));
     if (!device) bad(line, 5, "\"" + field(row, 5) + "\" is not AX7501, EX5601-T0 or WX5600");
     in.boxes = *device;
-    in.sheet_address = field(row, 6);
+    in.sheet_address = sheet_document_id(field(row, 6));
     if (in.sheet_address.empty()) bad(line, 6, "missing");
     in.sheet_page = field(row, 7).empty() ? "cpe-config" : field(row, 7);
     job.save_path = field(row, 8);

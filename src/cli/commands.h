@@ -12,7 +12,8 @@ namespace cpe {
 struct PreviewArgs {
   std::string practice;
   std::string device;
-  std::string sheet;
+  std::string sheet;  // a CSV file, a Google Sheets address or a document id
+  std::string page = "cpe-config";
   std::optional<std::string> interfaces;  // comma-separated; empty text: none
   bool accept_all = false;
   std::string print;  // "", "commands", "log" or "message"

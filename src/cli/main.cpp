@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
                                "emulator, without pacing, and show what it sends");
   p->add_option("--practice", preview.practice, "Template version: V4 or V3")->required();
   p->add_option("--device", preview.device, "AX7501, EX5601-T0 or WX5600")->required();
-  p->add_option("--sheet", preview.sheet, "The sheet page as a CSV file")->required();
+  p->add_option("--sheet", preview.sheet, "A CSV file, or a Google Sheets address or id")
+      ->required();
+  p->add_option("--page", preview.page, "Sheet page (Google Sheets)")->capture_default_str();
   p->add_option("--interfaces", preview.interfaces,
                 "WAN interfaces the router lists, comma-separated (empty: none)");
   p->add_flag("--accept-all", preview.accept_all, "Answer every command as accepted");

@@ -14,7 +14,7 @@
 #include "emulator/emulator_device.h"
 #include "run/run_job.h"
 #include "settings/settings.h"
-#include "sheets/csv_sheet.h"
+#include "sheets/sheet_source.h"
 
 namespace cpe {
 namespace {
@@ -74,8 +74,9 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
     return std::unique_ptr<Device>(std::make_unique<RecordingDevice>(
         make_emulator_connect(emulator)(address, port, user, password), requests));
   };
-  services.open_sheet = [](const std::string& address, auto) -> std::unique_ptr<Sheet> {
-    return std::make_unique<CsvSheet>(address);
+  services.open_sheet = [settings](const std::string& address,
+                                   std::function<void(const std::string&)> tell_operator) {
+    return open_sheet(address, settings, std::move(tell_operator));
   };
 
   const bool quiet = !args.print.empty();
@@ -86,8 +87,8 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   std::ostringstream discarded;
   std::ostream& console = args.verbose ? err : discarded;
 
-  const RunInputs inputs{*practice, *device, "emulator", "22",
-                         "root",    "",      args.sheet, "cpe-config"};
+  const RunInputs inputs{
+      *practice, *device, "emulator", "22", "root", "", sheet_document_id(args.sheet), args.page};
   const JobReport report = run_job(inputs, services, op, console);
 
   if (args.print == "commands") {

@@ -66,8 +66,14 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
 
   const auto cancel = std::make_shared<CancelToken>();
   const SignalStop stop_on_interrupt(cancel);
-  const RunInputs inputs{*practice, *device,  args.router, args.port,
-                         args.user, password, args.sheet,  args.page};
+  const RunInputs inputs{*practice,
+                         *device,
+                         args.router,
+                         args.port,
+                         args.user,
+                         password,
+                         sheet_document_id(args.sheet),
+                         args.page};
   const JobReport report = run_job(inputs, real_services(settings, cancel), op, console);
   if (!report.transcript.empty()) err << "Transcript: " << report.transcript << '\n';
   return exit_status(report.result.outcome);

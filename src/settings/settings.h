@@ -23,7 +23,7 @@ struct Settings {
   // 1 keeps the router's pacing; 0 only for tests and previews.
   double pace_scale = 1;
   std::string sheets_api_root = "https://sheets.googleapis.com";
-  std::string oauth_auth_uri = "https://accounts.google.com/o/oauth2/auth";
+  std::string oauth_auth_uri = "https://accounts.google.com/o/oauth2/v2/auth";
   std::string oauth_token_uri = "https://oauth2.googleapis.com/token";
   // How long the browser consent may take before the sheet reader gives up.
   double oauth_wait_timeout_s = 300;

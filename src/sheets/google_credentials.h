@@ -19,7 +19,7 @@ inline constexpr char kSheetsReadonlyScope[] =
 struct GoogleAuthConfig {
   // The endpoints used for every request, whatever credentials.json and token.json name: the
   // client secret and the refresh token go to these addresses only.
-  std::string auth_uri = "https://accounts.google.com/o/oauth2/auth";
+  std::string auth_uri = "https://accounts.google.com/o/oauth2/v2/auth";
   std::string token_uri = "https://oauth2.googleapis.com/token";
   std::chrono::milliseconds consent_wait{300'000};
   std::filesystem::path token_path = "token.json";

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/sheet_address.h"
 #include "core/text_forms.h"
 #include "sheets/csv_sheet.h"
 #include "sheets/google_sheet.h"
@@ -14,6 +15,10 @@ bool is_local_csv(const std::string& address) {
   }
   std::error_code error;
   return std::filesystem::is_regular_file(address, error);
+}
+
+std::string sheet_document_id(const std::string& address) {
+  return is_local_csv(address) ? address : fix_sheet_address(address);
 }
 
 std::unique_ptr<Sheet> open_sheet(const std::string& address, const Settings& settings,

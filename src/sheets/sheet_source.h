@@ -15,6 +15,10 @@ namespace cpe {
 // True when `address` names an existing regular file whose name ends in ".csv" (any case).
 bool is_local_csv(const std::string& address);
 
+// What the run takes as the sheet's document id: a local .csv file's path as it stands, otherwise
+// the id inside a pasted Google Sheets address (fix_sheet_address), or the bare id typed.
+std::string sheet_document_id(const std::string& address);
+
 // A CsvSheet for a local .csv file, else a GoogleSheet configured from `settings`; the consent
 // URL, when one is needed, goes to `tell_operator`.
 std::unique_ptr<Sheet> open_sheet(const std::string& address, const Settings& settings,

@@ -180,6 +180,16 @@ TEST_F(PreviewFiles, DumpIsSavedCleanedWithPrivileges) {
               HasSubstr("Backup\\/Restore"));
 }
 
+TEST_F(PreviewFiles, GoogleAddressesGoToTheSheetsReader) {
+  // No credentials.json here: the run must say so rather than read the address as a file.
+  const Output run = cpe_configure(
+      "preview --practice V4 --device AX7501 --print message --page cpe-config --sheet "
+      "https://docs.google.com/spreadsheets/d/1AbCdEf/edit");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.out, HasSubstr("Run stopped: "));
+  EXPECT_THAT(run.out, HasSubstr("credentials.json"));
+}
+
 TEST_F(PreviewFiles, UnreadableInputsAreClearFailures) {
   EXPECT_EQ(cpe_configure("preview --practice V9 --device AX7501 --sheet x.csv").status, 2);
   EXPECT_EQ(cpe_configure("preview --practice V4 --device AX9 --sheet x.csv").status, 2);

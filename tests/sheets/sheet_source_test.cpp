@@ -29,5 +29,18 @@ TEST(SheetSource, LocalCsvFilesAreReadFromDisk) {
   fs::remove_all(dir);
 }
 
+TEST(SheetSource, DocumentIdOfWhatWasTyped) {
+  const fs::path csv = fs::temp_directory_path() / ("cpe_d_" + std::to_string(getpid()) + ".csv");
+  std::ofstream(csv) << "x\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"https://docs.google.com/spreadsheets/d/1AbC-dEf_9/edit#gid=0", "1AbC-dEf_9"},
+      {"1AbC-dEf_9", "1AbC-dEf_9"},
+      {"", ""},
+      {csv.string(), csv.string()},  // a local file keeps its path, "/d/" or not
+  };
+  for (const auto& [typed, id] : cases) EXPECT_EQ(sheet_document_id(typed), id) << typed;
+  fs::remove(csv);
+}
+
 }  // namespace
 }  // namespace cpe
