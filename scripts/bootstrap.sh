@@ -29,6 +29,7 @@ packages=(
   xvfb
   xauth
   fonts-liberation2
+  chromium
 )
 
 missing=()
