@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "core/models.h"
+#include "core/utf8.h"
 #include "emulator/emulator_device.h"
 #include "run/configuration_run.h"
 #include "run/device_ops.h"
+#include "run/recording_device.h"
 #include "sheets/csv_grid.h"
 #include "sheets/sheet_errors.h"
 #include "sheets/sheet_page.h"
-#include "core/utf8.h"
 
 namespace cpe::fuzz {
 namespace {
@@ -24,26 +25,6 @@ constexpr std::string_view kRebootRequest = "sys atcr reboot -f > /dev/null 2>&1
 
 // Not a password anyone uses; the run must not let it out anywhere.
 constexpr std::string_view kRouterPassword = "fuzz-Pa55word-7Qx";
-
-class RecordingDevice : public Device {
- public:
-  RecordingDevice(std::unique_ptr<Device> inner, std::vector<std::string>& requests)
-      : inner_(std::move(inner)), requests_(requests) {}
-  std::string exec(const std::string& command) override {
-    requests_.push_back(command);
-    return inner_->exec(command);
-  }
-  void exec_detached(const std::string& command) override {
-    requests_.push_back(command);
-    inner_->exec_detached(command);
-  }
-  std::string host_key_fingerprint() const override { return inner_->host_key_fingerprint(); }
-  void close() override { inner_->close(); }
-
- private:
-  std::unique_ptr<Device> inner_;
-  std::vector<std::string>& requests_;
-};
 
 class PageSheet : public Sheet {
  public:

@@ -8,7 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
-#include "cli/recording_device.h"
+#include "run/recording_device.h"
 #include "cli/terminal_operator.h"
 #include "core/models.h"
 #include "emulator/emulator_device.h"

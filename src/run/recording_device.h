@@ -1,5 +1,5 @@
-// Keeps every request sent to the device, in order and exactly as sent, for a preview that
-// prints the commands of a run.
+// Keeps every request sent to the device, in order and exactly as sent: what a preview prints and
+// what the fuzz checks inspect.
 #pragma once
 
 #include <memory>
