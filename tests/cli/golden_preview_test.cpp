@@ -1,0 +1,107 @@
+// The previews of the example sheets, byte for byte: the commands the router would receive, the
+// log pane and the message pane, each with and without the privileges and a saved dump. The
+// files under tests/golden/ pin the order of sections and commands and every pane line; a change
+// to them is a change of what technicians see and routers receive, made on purpose.
+// CPE_UPDATE_GOLDEN=1 rewrites them from the current build.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace cpe {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Sheet {
+  const char* name;  // examples/<name>.csv, tests/golden/<name>.<variant>.<print>.txt
+  const char* practice;
+  const char* device;
+};
+constexpr Sheet kSheets[] = {
+    {"best-practice-v4", "V4", "AX7501"},
+    {"best-practice-v3", "V3", "EX5601-T0"},
+    {"wx5600-v3", "V3", "WX5600"},
+};
+
+struct Variant {
+  const char* name;
+  const char* args;
+};
+constexpr Variant kVariants[] = {
+    {"plain", ""},
+    {"privileges", " --privileges --save config.json"},
+};
+
+constexpr const char* kPrints[] = {"commands", "log", "message"};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Standard output of `command` run by the shell; the status through `status`.
+std::string output_of(const std::string& command, int& status) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  std::array<char, 4096> buffer{};
+  std::size_t n = 0;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+  const int raw = pclose(pipe);
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+class GoldenPreview : public ::testing::Test {
+ protected:
+  GoldenPreview()
+      : folder_(fs::temp_directory_path() / ("cpe_golden_" + std::to_string(getpid()))) {
+    fs::create_directories(folder_);
+  }
+  ~GoldenPreview() override {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  fs::path folder_;
+};
+
+TEST_F(GoldenPreview, ExampleSheetsPreviewExactlyAsRecorded) {
+  const bool update = std::getenv("CPE_UPDATE_GOLDEN") != nullptr;
+  for (const Sheet& sheet : kSheets) {
+    for (const Variant& variant : kVariants) {
+      for (const char* print : kPrints) {
+        const std::string golden_name =
+            std::string(sheet.name) + "." + variant.name + "." + print + ".txt";
+        // Run in a folder of its own: the saved dump's relative path shows in the panes.
+        const std::string command = "cd '" + folder_.string() + "' && " + CPE_CONFIGURE +
+                                    " preview --practice " + sheet.practice + " --device " +
+                                    sheet.device + " --sheet " + CPE_EXAMPLES_DIR + "/" +
+                                    sheet.name + ".csv" + variant.args + " --print " + print +
+                                    " 2>/dev/null";
+        int status = -1;
+        const std::string out = output_of(command, status);
+        const fs::path golden = fs::path(CPE_GOLDEN_DIR) / golden_name;
+        if (update) {
+          std::ofstream(golden, std::ios::binary | std::ios::trunc) << out;
+          continue;
+        }
+        ASSERT_TRUE(fs::exists(golden)) << golden;
+        EXPECT_EQ(status, 0) << golden_name;
+        EXPECT_EQ(out, read_file(golden)) << golden_name << " differs; if the change is meant, "
+                                          << "rerun with CPE_UPDATE_GOLDEN=1 and review the diff";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cpe
