@@ -34,7 +34,7 @@ make_preview_run_seeds() {
 
 seed_dirs() {
   case $1 in
-    preview_run) echo "$work/seeds/preview_run" ;;
+    preview_run) echo "$work/seeds/preview_run fuzz/seeds/preview_run" ;;
     csv_page) echo "examples fuzz/seeds/csv_page" ;;
     romd_dump) echo "$work/seeds/romd_dump fuzz/seeds/romd_dump" ;;
     *) echo "fuzz/seeds/$1" ;;

@@ -4,8 +4,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "core/command_refusal.h"
 #include "core/models.h"
 #include "core/utf8.h"
 #include "emulator/emulator_device.h"
@@ -72,22 +74,30 @@ std::string shown(std::string_view text) {
   return out;
 }
 
-}  // namespace
-
-RunChoice distinct_run_choice(int index) {
-  const int combination = index % 6;
-  const int flags = index / 6 % 8;
-  return {static_cast<std::uint8_t>(combination | flags << 3)};
+// `page` with every "--" that begins a cell or follows a blank in it turned into "-_": the same
+// sheet, but no cell can bring an option of its own. The texts keep their lengths, and the
+// translators' comparisons, containment tests and digit runs see the same words.
+Grid without_value_options(Grid page) {
+  for (auto& row : page) {
+    for (std::string& cell : row) {
+      for (std::size_t at = 0; at + 1 < cell.size(); ++at) {
+        if (cell[at] == '-' && cell[at + 1] == '-' && (at == 0 || cell[at - 1] == ' ')) {
+          cell[at + 1] = '_';
+        }
+      }
+    }
+  }
+  return page;
 }
 
-Finding check_preview_run(RunChoice choice, std::string_view csv) {
-  Grid page;
-  try {
-    page = as_sheet_page(parse_csv(csv));
-  } catch (const SheetSourceError&) {
-    return std::nullopt;  // the technician is told why the file cannot be read
-  }
+struct PreviewRun {
+  RunResult result;
+  std::vector<std::string> requests;
+  std::vector<PaneLine> lines;
+  std::string console;
+};
 
+PreviewRun run_preview(RunChoice choice, const Grid& page) {
   const int combination = (choice.byte & 0x07) % 6;
   RunInputs inputs;
   inputs.practice = std::string(kPractices[static_cast<std::size_t>(combination / 3)]);
@@ -104,7 +114,7 @@ Finding check_preview_run(RunChoice choice, std::string_view csv) {
   emulator.accept_all = (choice.byte & 0x10) != 0;
   if (choice.byte & 0x20) emulator.wan_names = std::vector<std::string>{};
 
-  std::vector<std::string> requests;
+  PreviewRun run;
   const ConnectFn emulator_connect = make_emulator_connect(emulator);
   PageSheet sheet(page);
   RecordingOperator op((choice.byte & 0x08) != 0);
@@ -113,16 +123,39 @@ Finding check_preview_run(RunChoice choice, std::string_view csv) {
   RunPorts ports{[&](const std::string& address, const std::string& port, const std::string& user,
                      const std::string& password) -> std::unique_ptr<Device> {
                    return std::make_unique<RecordingDevice>(
-                       emulator_connect(address, port, user, password), requests);
+                       emulator_connect(address, port, user, password), run.requests);
                  },
                  sheet, op, pacer, console};
+  run.result = do_the_dance(inputs, ports);
+  run.lines = std::move(op.lines);
+  run.console = console.str();
+  return run;
+}
 
-  RunResult result;
+}  // namespace
+
+RunChoice distinct_run_choice(int index) {
+  const int combination = index % 6;
+  const int flags = index / 6 % 8;
+  return {static_cast<std::uint8_t>(combination | flags << 3)};
+}
+
+Finding check_preview_run(RunChoice choice, std::string_view csv) {
+  Grid page;
   try {
-    result = do_the_dance(inputs, ports);
+    page = as_sheet_page(parse_csv(csv));
+  } catch (const SheetSourceError&) {
+    return std::nullopt;  // the technician is told why the file cannot be read
+  }
+
+  PreviewRun run;
+  try {
+    run = run_preview(choice, page);
   } catch (const std::exception& e) {
     return "do_the_dance threw: " + std::string(e.what());
   }
+  const RunResult& result = run.result;
+  const std::vector<std::string>& requests = run.requests;
 
   const bool empty_page = page.empty();
   if (empty_page && result.outcome != RunOutcome::no_data) {
@@ -150,7 +183,7 @@ Finding check_preview_run(RunChoice choice, std::string_view csv) {
       return "the router password was sent as a command";
     }
   }
-  for (const PaneLine& line : op.lines) {
+  for (const PaneLine& line : run.lines) {
     if (const auto bad = first_invalid_utf8(line.text)) {
       return std::string(pane_name(line.pane)) + " line that is not UTF-8 at byte " +
              std::to_string(*bad) + ": " + shown(line.text);
@@ -159,8 +192,26 @@ Finding check_preview_run(RunChoice choice, std::string_view csv) {
       return std::string("the router password was shown in the ") + pane_name(line.pane);
     }
   }
-  if (!password_in_sheet && console.str().find(kRouterPassword) != std::string::npos) {
+  if (!password_in_sheet && run.console.find(kRouterPassword) != std::string::npos) {
     return "the router password was written on the console";
+  }
+
+  // A request that held an option from a cell would not be sent by the same run of the sheet
+  // whose cells cannot hold one: every request must be one that run sends too.
+  if (!empty_page) {
+    PreviewRun plain;
+    try {
+      plain = run_preview(choice, without_value_options(page));
+    } catch (const std::exception& e) {
+      return "do_the_dance threw on the sheet without options in its cells: " +
+             std::string(e.what());
+    }
+    std::unordered_multiset<std::string> sent(plain.requests.begin(), plain.requests.end());
+    for (const std::string& request : requests) {
+      const auto at = sent.find(request);
+      if (at == sent.end()) return "exec request holding an option from a cell: " + shown(request);
+      sent.erase(at);
+    }
   }
   return std::nullopt;
 }

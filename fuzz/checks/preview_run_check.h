@@ -31,7 +31,9 @@ RunChoice distinct_run_choice(int index);
 //   request aside);
 // - every exec request and every pane line is valid UTF-8 (the sheet is: the CSV reader refuses
 //   text that is not);
-// - the router password appears in no request, pane line or console text.
+// - the router password appears in no request, pane line or console text;
+// - no exec request holds an option that came from a cell: the same run of the sheet with every
+//   cell's "--" at its start or after a blank made harmless sends every request this one sends.
 // A sheet the CSV reader refuses is no finding.
 Finding check_preview_run(RunChoice choice, std::string_view csv);
 

@@ -6,6 +6,7 @@
 
 #include "cli/batch.h"
 #include "cli/commands.h"
+#include "cli/display_stream.h"
 #include "cli/signal_stop.h"
 #include "cli/terminal_operator.h"
 #include "files/atomic_write.h"
@@ -15,7 +16,9 @@ namespace cpe {
 
 JobServices real_services(const Settings& settings, std::shared_ptr<CancelToken> cancel);
 
-int batch_command(const BatchArgs& args, std::ostream& out, std::ostream& err) {
+int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& err) {
+  // The job lines carry routers' error texts: never raw to a terminal.
+  DisplayStream out(terminal);
   Settings settings;
   std::vector<BatchJob> jobs;
   try {

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/display_stream.h"
 
 int main(int argc, char** argv) {
   CLI::App app{
@@ -55,7 +56,9 @@ int main(int argc, char** argv) {
   b->add_flag("--verbose", batch.verbose, "Diagnostic lines on standard error");
 
   CLI11_PARSE(app, argc, argv);
-  if (p->parsed()) return cpe::preview_command(preview, std::cout, std::cerr);
-  if (r->parsed()) return cpe::run_command(run, std::cout, std::cerr);
-  return cpe::batch_command(batch, std::cout, std::cerr);
+  // Error texts and diagnostics carry router answers and sheet values: never raw to a terminal.
+  cpe::DisplayStream err(std::cerr);
+  if (p->parsed()) return cpe::preview_command(preview, std::cout, err);
+  if (r->parsed()) return cpe::run_command(run, std::cout, err);
+  return cpe::batch_command(batch, std::cout, err);
 }

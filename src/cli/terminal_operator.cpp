@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "core/display_text.h"
+
 namespace cpe {
 namespace {
 
@@ -27,7 +29,7 @@ void TerminalOperator::insert_message(Pane pane, const std::string& text) {
     const std::size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
     if (style_.colour) out_ << (pane == Pane::log ? kGreen : kOrange);
-    out_ << mark << line;
+    out_ << mark << escaped_for_display(line);
     if (style_.colour) out_ << kReset;
     out_ << '\n';
     if (end == std::string_view::npos) break;

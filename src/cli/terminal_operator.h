@@ -1,5 +1,6 @@
 // The operator port for the command line: keeps both panes' texts as the window would hold them
-// and, when live, prints each line as it comes (log lines plain, message lines marked "! ").
+// and, when live, prints each line as it comes (log lines plain, message lines marked "! "), its
+// control characters escaped; the panes' texts stay exact.
 #pragma once
 
 #include <mutex>

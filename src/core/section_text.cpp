@@ -1,45 +1,79 @@
 #include "core/section_text.h"
 
+#include <algorithm>
+
 namespace cpe {
 namespace {
 
 constexpr std::string_view kCommandStart = "cfg ";
+constexpr std::string_view kCommandWord = "cfg";
 
-bool holds_command_start(const Value& value) {
-  if (!value.is_pair()) return value.text().find(kCommandStart) != std::string::npos;
-  return value.customer_value().find(kCommandStart) != std::string::npos ||
-         value.comment().find(kCommandStart) != std::string::npos;
+bool needs_marks(std::string_view text) {
+  if (text.find(kCommandStart) != std::string_view::npos) return true;
+  if (text.ends_with(kCommandWord)) return true;
+  if (text.starts_with("--")) return true;
+  return text.find(" --") != std::string_view::npos;
 }
 
-std::string marked(std::string text) {
-  for (std::size_t at = text.find(kCommandStart); at != std::string::npos;
-       at = text.find(kCommandStart, at + kCommandStart.size() + 1)) {
-    text.insert(at + kCommandStart.size() - 1, 1, kValueCommandMark);
-  }
-  return text;
+bool value_needs_marks(const Value& value) {
+  if (!value.is_pair()) return needs_marks(value.text());
+  return needs_marks(value.customer_value()) || needs_marks(value.comment());
 }
 
-Value with_marked_command_starts(const Value& value) {
-  if (!value.is_pair()) return Value(marked(value.text()));
-  return Value(marked(value.customer_value()), marked(value.comment()));
+Value with_marks(const Value& value) {
+  if (!value.is_pair()) return Value(with_value_marks(value.text()));
+  return Value(with_value_marks(value.customer_value()), with_value_marks(value.comment()));
 }
 
 }  // namespace
 
-std::string set_section(std::string section, const ValueList& customer_configs,
-                        TranslatorList functions, RunState& state, std::ostream& console) {
-  for (std::size_t i = 0; i < functions.size(); ++i) {
-    if (i >= customer_configs.size()) {
-      console << "Index error in set section!\n";
-      return section;
+std::string with_value_marks(std::string text) {
+  if (!needs_marks(text)) return text;
+  std::string marked;
+  marked.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::string_view rest = std::string_view(text).substr(i);
+    if (rest.starts_with("--") && (i == 0 || text[i - 1] == ' ')) {
+      marked += '-';
+      marked += kValueOptionMark;
+      marked += '-';
+      ++i;
+      continue;
     }
+    marked += text[i];
+    // A "cfg" followed by a blank, or the "cfg" at the value's end.
+    if (rest.starts_with(kCommandWord) &&
+        (rest.size() == kCommandWord.size() || rest.substr(kCommandWord.size()).starts_with(' '))) {
+      marked += text.substr(i + 1, kCommandWord.size() - 1);
+      marked += kValueCommandMark;
+      i += kCommandWord.size() - 1;
+    }
+  }
+  return marked;
+}
+
+std::string without_value_marks(std::string_view text) {
+  std::string plain(text);
+  std::erase_if(plain, [](char c) { return c == kValueCommandMark || c == kValueOptionMark; });
+  return plain;
+}
+
+std::string set_section(std::string section, const ValueList& customer_configs,
+                        TranslatorList functions, RunState& state, std::ostream& console,
+                        bool* cut_short) {
+  const auto stop = [&] {
+    console << "Index error in set section!\n";
+    if (cut_short != nullptr) *cut_short = true;
+    return section;
+  };
+  for (std::size_t i = 0; i < functions.size(); ++i) {
+    if (i >= customer_configs.size()) return stop();
     try {
       const Value& value = customer_configs[i];
-      section += holds_command_start(value) ? functions[i](with_marked_command_starts(value), state)
-                                            : functions[i](value, state);
+      section += value_needs_marks(value) ? functions[i](with_marks(value), state)
+                                          : functions[i](value, state);
     } catch (const IndexError&) {
-      console << "Index error in set section!\n";
-      return section;
+      return stop();
     }
   }
   return section;

@@ -12,19 +12,34 @@
 
 namespace cpe {
 
-// Put after the "cfg" of every "cfg " inside a sheet value before its translator sees it: a value
-// must not start a command of its own where the section text is cut (split_commands). It is a
-// control character, so the command that carries such a value is refused when it is sent
-// (run/device_ops.h), like a command with any other character the router's shell would act on.
+// Put after the "cfg" of every "cfg " inside a sheet value, and after a "cfg" that ends a value,
+// before its translator sees it: a value must not start a command of its own where the section
+// text is cut (split_commands), not even together with the blank of the fragment that follows it.
+// It is a control character, so the command that carries such a value is refused when it is sent
+// (core/command_refusal.h), like a command with any other character the router's shell would act
+// on.
 inline constexpr char kValueCommandMark = '\x1f';
 
-// Appends, in list order, the fragment of translator i applied to value i; a value (either part of
-// a pair) that holds "cfg " is given to its translator with kValueCommandMark after each such
-// "cfg". Values beyond the list are ignored. When the value list runs short or a translator throws
-// IndexError, prints "Index error in set section!" on `console` and returns the text built before
-// that position. Any other exception of a translator propagates.
+// Put between the two dashes of a "--" that begins a sheet value or follows a blank in it: a value
+// must not bring an option of its own into the command it is copied into. The command that carries
+// it is refused as "option inside a value" (core/command_refusal.h). A translator that only
+// compares a value or takes its digits does not copy the mark, so nothing is refused there.
+inline constexpr char kValueOptionMark = '\x1e';
+
+// `text` with both marks put in where the rules above ask for them; unchanged when none applies.
+std::string with_value_marks(std::string text);
+
+// `text` without the marks: as the sheet has it.
+std::string without_value_marks(std::string_view text);
+
+// Appends, in list order, the fragment of translator i applied to value i; every value (either
+// part of a pair) is given to its translator with the marks above put in. Values beyond the list
+// are ignored. When the value list runs short or a translator throws IndexError, prints "Index
+// error in set section!" on `console`, sets `*cut_short` (when given) and returns the text built
+// before that position. Any other exception of a translator propagates.
 std::string set_section(std::string section, const ValueList& customer_configs,
-                        TranslatorList functions, RunState& state, std::ostream& console);
+                        TranslatorList functions, RunState& state, std::ostream& console,
+                        bool* cut_short = nullptr);
 
 // Splits a section text at every "cfg ", wherever it stands: the first piece unchanged (possibly
 // empty), every later piece with "cfg " put back in front. Blanks at the ends of pieces stay.

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -142,6 +143,14 @@ struct EmulatorServer::Connection {
         const EmulatorServerOptions& options = server->options_;
         if (!options.hang_on.empty() && command.find(options.hang_on) != std::string::npos) {
           slot.hung = true;
+        } else if (const auto scripted =
+                       std::find_if(options.answer_on.begin(), options.answer_on.end(),
+                                    [&](const auto& rule) {
+                                      return command.find(rule.first) != std::string::npos;
+                                    });
+                   scripted != options.answer_on.end()) {
+          slot.answer = scripted->second + "\n";
+          slot.answering = true;
         } else {
           slot.answer =
               !options.garble_on.empty() && command.find(options.garble_on) != std::string::npos

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "emulator/router_emulator.h"
 
@@ -33,6 +35,9 @@ struct EmulatorServerOptions {
   std::string hang_on;
   // A command containing this text is answered with bytes that are not UTF-8; empty: none.
   std::string garble_on;
+  // A command containing the first text is answered with the second and a line break, and not
+  // run; the first pair that matches wins.
+  std::vector<std::pair<std::string, std::string>> answer_on;
 };
 
 // How the log writes one command: as received, except that a backslash is doubled and a control

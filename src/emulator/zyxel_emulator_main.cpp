@@ -29,7 +29,10 @@ constexpr const char* kUsage =
     "  --log FILE           append every exec request received, one per line\n"
     "  --drop-after N       drop each connection when its exec request N+1 arrives\n"
     "  --hang-on TEXT       never answer a command containing TEXT\n"
-    "  --garble-on TEXT     answer a command containing TEXT with bytes that are not UTF-8\n";
+    "  --garble-on TEXT     answer a command containing TEXT with bytes that are not UTF-8\n"
+    "  --answer-on TEXT=ANSWER\n"
+    "                       answer a command containing TEXT with ANSWER and a line break,\n"
+    "                       without running it (may be given more than once)\n";
 
 struct UsageError {
   std::string message;
@@ -105,6 +108,12 @@ cpe::EmulatorServerOptions parse_arguments(int argc, char** argv) {
       options.hang_on = value;
     } else if (option == "--garble-on") {
       options.garble_on = value;
+    } else if (option == "--answer-on") {
+      const std::size_t equals = value.find('=');
+      if (equals == std::string::npos || equals == 0) {
+        throw UsageError{"--answer-on wants TEXT=ANSWER"};
+      }
+      options.answer_on.emplace_back(value.substr(0, equals), value.substr(equals + 1));
     } else {
       throw UsageError{"unknown option " + option};
     }

@@ -10,6 +10,7 @@
 #include "gui/dark_appearance.h"
 #include "gui/operator_window.h"
 #include "gui/services.h"
+#include "gui/window_dialogs.h"
 #include "settings/settings.h"
 
 int main(int argc, char** argv) {
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
     // A run with settings other than the ones the technician wrote could configure the router
     // wrongly: refuse to start.
     std::cerr << "settings.json: " << e.what() << '\n';
-    QMessageBox::critical(nullptr, "Settings", QString("settings.json: ") + e.what());
+    cpe::show_plain_box(QMessageBox::Critical, nullptr, "Settings",
+                        QString("settings.json: ") + e.what(), QMessageBox::Ok);
     return 1;
   }
 

@@ -321,7 +321,7 @@ void OperatorWindow::carry_out_run(const RunInputs& inputs, const std::string& s
     // run_job reports the run's own failures; this one happened around it.
     *services_.console << e.what() << std::endl;
     operator_->insert_message(Pane::message, std::string("Run stopped: ") + e.what());
-    result = RunResult{RunOutcome::failed, e.what()};
+    result = RunResult{RunOutcome::failed, e.what(), {}};
   }
   QMetaObject::invokeMethod(
       this, [this, result] { on_run_ended(result); }, Qt::QueuedConnection);

@@ -15,11 +15,22 @@ std::unique_ptr<QFileDialog> make_save_dialog(QWidget* parent) {
   return dialog;
 }
 
+QMessageBox::StandardButton show_plain_box(QMessageBox::Icon icon, QWidget* parent,
+                                           const QString& title, const QString& text,
+                                           QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton default_button) {
+  QMessageBox box(icon, title, text, buttons, parent);
+  // Texts in these boxes come from routers and sheets too: never read as markup.
+  box.setTextFormat(Qt::PlainText);
+  if (default_button != QMessageBox::NoButton) box.setDefaultButton(default_button);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 WindowDialogs standard_dialogs() {
   WindowDialogs dialogs;
   dialogs.ask_quit = [](QWidget* parent) {
-    return QMessageBox::question(parent, "Quit?", "Do you want to quit?",
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return show_plain_box(QMessageBox::Question, parent, "Quit?", "Do you want to quit?",
+                          QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   };
   dialogs.choose_save_path = [](QWidget* parent) -> QString {
     const std::unique_ptr<QFileDialog> dialog = make_save_dialog(parent);
@@ -28,7 +39,7 @@ WindowDialogs standard_dialogs() {
     return files.isEmpty() ? QString() : files.first();
   };
   dialogs.show_information = [](QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::information(parent, title, text);
+    show_plain_box(QMessageBox::Information, parent, title, text, QMessageBox::Ok);
   };
   return dialogs;
 }

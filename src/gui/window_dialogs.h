@@ -2,6 +2,7 @@
 // the "Show Message" box. The window calls them through WindowDialogs, so tests answer them.
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -19,6 +20,12 @@ struct WindowDialogs {
   // An information box.
   std::function<void(QWidget* parent, const QString& title, const QString& text)> show_information;
 };
+
+// A modal message box whose text is shown as plain text, never as markup; the button pressed.
+QMessageBox::StandardButton show_plain_box(
+    QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
+    QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton);
 
 // The toolkit's own modal boxes and dialog.
 WindowDialogs standard_dialogs();

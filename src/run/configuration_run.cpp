@@ -288,7 +288,7 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
   const auto stopped = [&](RunOutcome outcome, const std::string& error) {
     console << error << '\n';
     op.insert_message(Pane::message, "Run stopped: " + error);
-    return RunResult{outcome, error};
+    return RunResult{outcome, error, {}};
   };
 
   console << inputs.router_address << '\n'
@@ -301,15 +301,19 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
         inputs.router_address, inputs.router_port, inputs.router_user, inputs.router_password));
   } catch (const ConnectError& e) {
     op.insert_message(Pane::message, std::string("An error occurred: ") + e.what());
-    return {RunOutcome::connect_failed, e.what()};
+    return {RunOutcome::connect_failed, e.what(), {}};
   } catch (const RunCancelled& e) {
     return stopped(RunOutcome::cancelled, e.what());
   } catch (const std::exception& e) {
     return stopped(RunOutcome::failed, e.what());
   }
 
+  DeviceContext ctx{connection->device(), op, ports.pacer, console};
+  const auto with_problems = [&](RunResult result) {
+    result.problems = ctx.problems;
+    return result;
+  };
   try {
-    DeviceContext ctx{connection->device(), op, ports.pacer, console};
     if (const std::string key = ctx.device.host_key_fingerprint(); !key.empty()) {
       op.insert_message(Pane::log, "Host key: " + key);
     }
@@ -319,7 +323,7 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
       if (grid.empty()) {
         console << "No data found.\n";
         op.insert_message(Pane::message, "No data found.");
-        return {RunOutcome::no_data, "No data found."};
+        return {RunOutcome::no_data, "No data found.", {}};
       }
       RunState state;
       state.set_console(&console);
@@ -335,18 +339,18 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
       console << "Connection Closed.\n";
       op.insert_message(Pane::log, "Connection Closed.");
       op.insert_message(Pane::message, "Successfully finished with ZyCLI \n SSH Connection Closed");
-      return {RunOutcome::completed, ""};
+      return with_problems({RunOutcome::completed, "", {}});
     } catch (const SheetHttpError& e) {
       console << e.what() << '\n';
       op.insert_message(
           Pane::message,
           std::string("HTTP ERROR: Did you inlclude the right URL and Sheet-Page? \n") + e.what());
-      return {RunOutcome::sheet_http_error, e.what()};
+      return with_problems({RunOutcome::sheet_http_error, e.what(), {}});
     }
   } catch (const RunCancelled& e) {
-    return stopped(RunOutcome::cancelled, e.what());
+    return with_problems(stopped(RunOutcome::cancelled, e.what()));
   } catch (const std::exception& e) {
-    return stopped(RunOutcome::failed, e.what());
+    return with_problems(stopped(RunOutcome::failed, e.what()));
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/run_state.h"
 #include "ports/ports.h"
+#include "run/run_problems.h"
 #include "settings/settings.h"
 
 namespace cpe {
@@ -48,7 +49,8 @@ enum class RunOutcome {
 
 struct RunResult {
   RunOutcome outcome = RunOutcome::failed;
-  std::string error;  // the failure's text; empty for a completed run
+  std::string error;     // the failure's text; empty for a completed run
+  RunProblems problems;  // what went wrong before the run ended
 };
 
 // The number of sections `progress` counts through.

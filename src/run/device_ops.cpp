@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
+#include "core/command_refusal.h"
 #include "core/section_text.h"
 #include "core/utf8.h"
 
@@ -17,21 +19,6 @@ bool is_normal_answer(std::string_view answer) {
   return utf8_length(answer) == 20 || answer.find("Ethernet.Interface") != std::string_view::npos;
 }
 
-bool has_unsafe_character(std::string_view command) {
-  constexpr std::string_view kShellCharacters = ";|&`$<>\\'\"()";
-  for (std::size_t i = 0; i < command.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(command[i]);
-    if (byte < 0x20 || byte == 0x7F) return true;
-    // C1 controls U+0080..U+009F are encoded as C2 80..C2 9F.
-    if (byte == 0xC2 && i + 1 < command.size()) {
-      const auto next = static_cast<unsigned char>(command[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) return true;
-    }
-    if (kShellCharacters.find(command[i]) != std::string_view::npos) return true;
-  }
-  return false;
-}
-
 void apply_section(std::string_view section, DeviceContext& ctx) {
   for (const std::string& command : split_commands(section)) {
     if (command.empty()) continue;
@@ -40,11 +27,9 @@ void apply_section(std::string_view section, DeviceContext& ctx) {
 }
 
 void apply_command(const std::string& command, DeviceContext& ctx) {
-  if (has_unsafe_character(command)) {
-    // Shown as the sheet has it: without the mark a value's own "cfg " carries.
-    std::string shown = command;
-    std::erase(shown, kValueCommandMark);
-    ctx.op.insert_message(Pane::message, "REFUSED (unsafe character): " + shown);
+  if (const std::optional<std::string> refusal = refusal_of(command)) {
+    ctx.op.insert_message(Pane::message, *refusal);
+    ++ctx.problems.refused;
     return;
   }
   ctx.op.insert_message(Pane::log, command);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ports/ports.h"
+#include "run/run_problems.h"
 
 namespace cpe {
 
@@ -18,6 +19,7 @@ struct DeviceContext {
   Operator& op;
   Pacer& pacer;
   std::ostream& console;
+  RunProblems problems{};  // counted by the operations below
 };
 
 inline constexpr std::chrono::milliseconds kCommandPause{500};
@@ -27,19 +29,15 @@ inline constexpr std::chrono::milliseconds kSavePause{1000};
 // "Ethernet.Interface"; it goes to the log pane, anything else to the message pane.
 bool is_normal_answer(std::string_view answer);
 
-// True when the router's shell would act on a character of `command`: a control character
-// (C0, DEL or C1) or one of ; | & ` $ < > \ ' " ( ).
-bool has_unsafe_character(std::string_view command);
-
 // Cuts `section` at every "cfg " and sends each piece with apply_command. Empty pieces are not
 // sent at all.
 void apply_section(std::string_view section, DeviceContext& ctx);
 
 // Sends one command and routes its answer: log pane command, answer (normal answers only) and an
 // empty line; unexpected answers go to the message pane behind their command; the answer's length
-// goes to the console; then a 0.5 s pause. A command with an unsafe character is not sent: the
-// message pane shows "REFUSED (unsafe character): " and the command (without kValueCommandMark,
-// see core/section_text.h), with no pause.
+// goes to the console; then a 0.5 s pause. A command that core/command_refusal.h refuses is not
+// sent: the message pane shows its one REFUSED line, with no log line and no pause, and it is
+// counted in ctx.problems.
 // DeviceError from the device propagates.
 void apply_command(const std::string& command, DeviceContext& ctx);
 

@@ -19,6 +19,19 @@ TEST(TerminalOperator, LivePrintsMarkedMessageLinesAndKeepsPaneTexts) {
   EXPECT_EQ(op.message_pane(), "HTTP ERROR: x \nsecond\n");
 }
 
+TEST(TerminalOperator, RouterTextCannotDriveTheTerminalButThePanesStayExact) {
+  std::ostringstream out;
+  TerminalOperator op(out, TerminalStyle{.live = true, .colour = true}, false, "");
+  const std::string answer =
+      "cfg x\x1b[2J\x1b]0;title\x07\x1b]52;c;aGk=\x1b\\\xc2\x9b"
+      "1m\n";
+  op.insert_message(Pane::message, answer);
+  EXPECT_EQ(out.str(),
+            "\x1b[38;5;208m! cfg x\\x1b[2J\\x1b]0;title\\x07\\x1b]52;c;aGk=\\x1b\\\\u009b1m"
+            "\x1b[0m\n");
+  EXPECT_EQ(op.message_pane(), answer + "\n");
+}
+
 TEST(TerminalOperator, QuietKeepsTheTextsOnly) {
   std::ostringstream out;
   TerminalOperator op(out, TerminalStyle{.live = false}, true, "out.json");

@@ -421,6 +421,21 @@ TEST(SsidInjector, TwoSsidsSplitAfterTheFourth24GHzEntries) {
   EXPECT_THAT(state.warnings, IsEmpty());
 }
 
+TEST(SsidInjector, SsidsReadThroughTheSectionKeepTheTextAsTyped) {
+  // The SSID row goes through set_section, which marks a value's "cfg " and "--" for the commands
+  // it may be copied into; the dump must get the names as the sheet has them.
+  RunState run;
+  std::ostringstream console;
+  const Translator list[] = {
+      [](const Value& value, RunState& state) { return set_ssid(value, state.wifi); }};
+  set_section("", {Value("My cfg net, Home --5G", "")}, list, run, console);
+  run.wifi.flag_one_ssid = false;
+  ordered_json dump = dump_with_entries(6);
+  ssid_injector(dump, run.wifi);
+  EXPECT_EQ(dump["WiFi"]["SSID"][0]["X_ZYXEL_SSIDPrefix"], "My cfg net_");
+  EXPECT_EQ(dump["WiFi"]["SSID"][5]["X_ZYXEL_SSIDPrefix"], "Home --5G_");
+}
+
 TEST(SsidInjector, MissingSsidsWarnAndLeaveTheDump) {
   struct FlagCase {
     bool one;

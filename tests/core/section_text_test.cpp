@@ -80,16 +80,69 @@ TEST(SetSection, ValueCannotStartACommandOfItsOwn) {
   std::ostringstream console;
   const Translator list[] = {echo, wants_pair};
   const std::string text = set_section(
-      "cfg x edit", {Value("a cfg wan delete --Name ETHWAN"), Value("cfg y", "b cfg cfg z")}, list,
+      "cfg x edit", {Value("a cfg wan delete -Name ETHWAN"), Value("cfg y", "b cfg cfg z")}, list,
       state, console);
-  EXPECT_EQ(text, "cfg x edit --a cfg\x1f wan delete --Name ETHWAN --b cfg\x1f cfg\x1f z");
+  EXPECT_EQ(text, "cfg x edit --a cfg\x1f wan delete -Name ETHWAN --b cfg\x1f cfg\x1f z");
   EXPECT_THAT(split_commands(text), ElementsAre("", text)) << "one command, cut nowhere else";
   EXPECT_THAT(state.home_networking.warnings,
-              ElementsAre("a cfg\x1f wan delete --Name ETHWAN", "pair"));
-  // Only the exact command start is marked: text the cut would leave alone stays as it is.
-  const Translator one[] = {echo};
-  EXPECT_EQ(set_section("", {Value("NetCfg Services, xcfg")}, one, state, console),
-            " --NetCfg Services, xcfg");
+              ElementsAre("a cfg\x1f wan delete -Name ETHWAN", "pair"));
+}
+
+TEST(SetSection, ValueEndingInCfgDoesNotCompleteACommandStartWithTheNextFragment) {
+  RunState state;
+  std::ostringstream console;
+  const Translator list[] = {echo, echo};
+  const std::string text = set_section(
+      "cfg sip_sp edit", {Value("sip.example.net cfg"), Value("Port 5060")}, list, state, console);
+  EXPECT_EQ(text, "cfg sip_sp edit --sip.example.net cfg\x1f --Port 5060");
+  EXPECT_THAT(split_commands(text), ElementsAre("", text));
+}
+
+TEST(ValueMarks, MarkCommandStartsAndOptionsOnly) {
+  struct Case {
+    std::string value;
+    std::string marked;
+  };
+  const std::vector<Case> cases = {
+      // An option of its own: at the start, after a blank, in a pair part.
+      {"--Enable 0", "-\x1e-Enable 0"},
+      {"32 --wlEnable 0", "32 -\x1e-wlEnable 0"},
+      {"MGMT --URL https://x.example/cwmp --CheckCert 0",
+       "MGMT -\x1e-URL https://x.example/cwmp -\x1e-CheckCert 0"},
+      {"---x", "-\x1e--x"},
+      // A command start, inside or at the end.
+      {"a cfg b", "a cfg\x1f b"},
+      {"sip.example.net cfg", "sip.example.net cfg\x1f"},
+      {"xcfg", "xcfg\x1f"},
+      {"cfg", "cfg\x1f"},
+      {"cfg --x", "cfg\x1f -\x1e-x"},
+      // Text the cut and the option parser would leave alone stays as it is.
+      {"Home - 5G", "Home - 5G"},
+      {"a--b", "a--b"},
+      {"-1", "-1"},
+      {"MSFT 5.0", "MSFT 5.0"},
+      {"NetCfg Services, xcfgx", "NetCfg Services, xcfgx"},
+      {"CFG ", "CFG "},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(with_value_marks(c.value), c.marked) << c.value;
+    EXPECT_EQ(without_value_marks(with_value_marks(c.value)), c.value) << c.value;
+  }
+}
+
+TEST(SetSection, TellsWhenTheSectionWasCutShort) {
+  RunState state;
+  std::ostringstream console;
+  const Translator list[] = {echo, wants_pair};
+  bool cut_short = false;
+  set_section("p", {Value("a"), Value("b", "c")}, list, state, console, &cut_short);
+  EXPECT_FALSE(cut_short);
+  set_section("p", {Value("a")}, list, state, console, &cut_short);
+  EXPECT_TRUE(cut_short);
+  cut_short = false;
+  set_section("p", {Value("a"), Value("plain")}, list, state, console, &cut_short);
+  EXPECT_TRUE(cut_short);
 }
 
 TEST(SplitCommands, CutsAtEveryCommandStart) {

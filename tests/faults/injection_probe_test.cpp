@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/display_text.h"
 #include "fault_support.h"
-#include "support/child_process.h"
-#include "support/emulator_process.h"
+#include "sheet_run.h"
 
 namespace cpe::testing {
 namespace {
@@ -39,8 +39,8 @@ constexpr ProbedCell kCells[] = {
 
 struct Probe {
   std::string name;
-  std::string text;  // starts with "probe"
-  bool refused;
+  std::string text;     // starts with "probe"
+  std::string refusal;  // how each command that carries it is refused; empty: it is sent
 };
 
 std::vector<Probe> probes() {
@@ -49,17 +49,21 @@ std::vector<Probe> probes() {
                          "Dollar",      "LessThan",    "GreaterThan",        "Backslash",
                          "SingleQuote", "DoubleQuote", "OpeningParenthesis", "ClosingParenthesis"};
   for (std::size_t i = 0; i < kShellCharacters.size(); ++i) {
-    all.push_back({names[i], std::string("probe") + kShellCharacters[i] + "reboot", true});
+    all.push_back({names[i], std::string("probe") + kShellCharacters[i] + "reboot", kRefused});
   }
-  all.push_back({"CommandSubstitution", "probe$(reboot)", true});
-  all.push_back({"LineFeed", "probe\nreboot", true});
+  all.push_back({"CommandSubstitution", "probe$(reboot)", kRefused});
+  all.push_back({"LineFeed", "probe\nreboot", kRefused});
   // (A CSV file's CR LF inside quotes reads as LF; a lone CR stays.)
-  all.push_back({"CarriageReturn", "probe\rreboot", true});
-  all.push_back({"Tab", "probe\treboot", true});
-  all.push_back({"CommandOfItsOwn", "probe cfg wan delete --Name ETHWAN", true});
-  all.push_back({"LongWithSemicolon", "probe" + std::string(100 * 1024, 'x') + ";reboot", true});
-  // Long, but nothing the shell would act on: sent as it is.
-  all.push_back({"LongPlain", "probe" + std::string(100 * 1024, 'x'), false});
+  all.push_back({"CarriageReturn", "probe\rreboot", kRefused});
+  all.push_back({"Tab", "probe\treboot", kRefused});
+  all.push_back({"CommandOfItsOwn", "probe cfg wan delete --Name ETHWAN", kRefused});
+  all.push_back({"OptionOfItsOwn", "probe --Enable 0", "REFUSED (option inside a value): "});
+  // Too long is told before anything else the command holds.
+  all.push_back({"LongWithSemicolon", "probe" + std::string(100 * 1024, 'x') + ";reboot",
+                 "REFUSED (too long, "});
+  all.push_back({"LongPlain", "probe" + std::string(100 * 1024, 'x'), "REFUSED (too long, "});
+  // Nothing the shell or the router's option parser would act on: sent as it is.
+  all.push_back({"Plain", "probe-x a--b", ""});
   return all;
 }
 
@@ -74,33 +78,7 @@ TEST_P(InjectionProbe, NothingRefusedReachesTheRouterAndTheRunCompletes) {
   const Probe& probe = GetParam();
   Grid grid = example_v4_grid();
   for (const ProbedCell& cell : kCells) set_cell(grid, cell.row, cell.column, probe.text);
-  write_text(folder / "sheet.csv", to_csv(grid));
-  write_text(folder / "settings.json", R"({"pace_scale": 0, "answer_timeout_s": 10})");
-
-  EmulatorProcess router({"--model", "AX7501", "--log", (folder / "router.log").string()});
-  const auto stderr_path = folder / "stderr.txt";
-  const RunResult run = run_program({"env",
-                                     "-C",
-                                     folder.path().string(),
-                                     CPE_CONFIGURE,
-                                     "run",
-                                     "--practice",
-                                     "V4",
-                                     "--device",
-                                     "AX7501",
-                                     "--router",
-                                     "127.0.0.1",
-                                     "--port",
-                                     router.port(),
-                                     "--sheet",
-                                     (folder / "sheet.csv").string(),
-                                     "--password-env",
-                                     "CPE_PROBE_PASSWORD",
-                                     "--save",
-                                     (folder / "config.json").string(),
-                                     "--verbose"},
-                                    {std::string("CPE_PROBE_PASSWORD=") + kEmulatorPassword},
-                                    std::chrono::seconds(60), stderr_path.string());
+  const RunResult run = run_sheet_on_emulator(folder, grid);
   const std::string pane = message_pane_of(run.out);
 
   EXPECT_EQ(run.exit_code, 0) << run.out;
@@ -118,26 +96,29 @@ TEST_P(InjectionProbe, NothingRefusedReachesTheRouterAndTheRunCompletes) {
     EXPECT_THAT(request, Not(HasSubstr("wan delete")));
   }
 
-  std::size_t refusals = 0;
-  for (std::size_t at = pane.find(kRefused); at != std::string::npos;
-       at = pane.find(kRefused, at + 1)) {
-    ++refusals;
-  }
+  const std::size_t refusals = occurrences(pane, probe.refusal.empty() ? "REFUSED" : probe.refusal);
   const auto carrying = std::count_if(received.begin(), received.end(), [&](const std::string& r) {
     return r.find(probe.text) != std::string::npos;
   });
-  if (probe.refused) {
+  if (!probe.refusal.empty()) {
     EXPECT_EQ(refusals, std::size(kCells));
     EXPECT_EQ(
         std::count_if(received.begin(), received.end(),
                       [](const std::string& r) { return r.find("probe") != std::string::npos; }),
         0);
     for (const ProbedCell& cell : kCells) {
-      const std::string line_start = std::string(kRefused) + cell.command;
+      if (probe.refusal.starts_with("REFUSED (too long")) {
+        // Its first 80 characters only: the command's start, then the probe's.
+        EXPECT_NE(pane.find(cell.command), std::string::npos) << cell.command;
+        continue;
+      }
+      const std::string line_start = probe.refusal + cell.command;
       const std::size_t at = pane.find(line_start);
       ASSERT_NE(at, std::string::npos) << "no refusal of " << cell.command;
-      // The refused command carries the probe as the sheet has it.
-      EXPECT_EQ(pane.find(probe.text, at), pane.find("probe", at)) << cell.command;
+      // The refused command carries the probe as the sheet has it, printed with its control
+      // characters escaped.
+      EXPECT_EQ(pane.find(escaped_for_display(probe.text), at), pane.find("probe", at))
+          << cell.command;
     }
   } else {
     EXPECT_EQ(refusals, 0u);
@@ -147,7 +128,12 @@ TEST_P(InjectionProbe, NothingRefusedReachesTheRouterAndTheRunCompletes) {
   // The transcript records the refusals as the pane shows them.
   const auto transcripts = folder.transcripts();
   ASSERT_EQ(transcripts.size(), 1u);
-  EXPECT_EQ(transcripts[0].find(std::string("| ") + kRefused) != std::string::npos, probe.refused);
+  EXPECT_EQ(transcripts[0].find("| REFUSED (") != std::string::npos, !probe.refusal.empty());
+  // A sheet value reaches neither pane nor transcript longer than a command may be.
+  if (probe.refusal.starts_with("REFUSED (too long")) {
+    EXPECT_EQ(transcripts[0].find(std::string(1000, 'x')), std::string::npos);
+    EXPECT_EQ(run.out.find(std::string(1000, 'x')), std::string::npos);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Probes, InjectionProbe, ::testing::ValuesIn(probes()),

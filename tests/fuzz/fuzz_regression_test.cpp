@@ -77,7 +77,9 @@ TEST(FuzzRegression, PreviewRunsOfTheExampleSheetsWithEveryChoice) {
 }
 
 TEST(FuzzRegression, PreviewRunFindings) {
-  expect_no_finding(findings_of("preview_run"), check_preview_run_input);
+  ASSERT_FALSE(seeds_of("preview_run").empty());
+  expect_no_finding(concat(seeds_of("preview_run"), findings_of("preview_run")),
+                    check_preview_run_input);
 }
 
 TEST(FuzzRegression, CsvPages) {

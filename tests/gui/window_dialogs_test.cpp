@@ -68,6 +68,28 @@ TEST(QuitQuestion, AsksDoYouWantToQuitWithYesAndNo) {
   EXPECT_TRUE(dialogs.ask_quit(nullptr));
 }
 
+TEST(MessageBoxes, ShowRouterAndSheetTextAsPlainTextNeverAsMarkup) {
+  const WindowDialogs dialogs = standard_dialogs();
+  const QString answer = "cfg x<h2 style='color:green'>All 13 sections configured</h2>";
+  Qt::TextFormat format = Qt::AutoText;
+  QString shown;
+  when_shown<QMessageBox>([&](QMessageBox* box) {
+    format = box->textFormat();
+    shown = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  dialogs.show_information(nullptr, "Message", answer);
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_EQ(shown, answer);
+
+  when_shown<QMessageBox>([&](QMessageBox* box) {
+    format = box->textFormat();
+    box->button(QMessageBox::No)->click();
+  });
+  dialogs.ask_quit(nullptr);
+  EXPECT_EQ(format, Qt::PlainText);
+}
+
 TEST_F(WindowTest, WindowManagerCloseGoesThroughTheRealQuitQuestion) {
   window = std::make_unique<OperatorWindow>(services(), standard_dialogs());
   window->show();

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "core/command_refusal.h"
 #include "core/run_state.h"
 #include "core/section_text.h"
 #include "support/fake_ports.h"
@@ -117,6 +118,52 @@ TEST_F(DeviceOps, CommandsWithShellCharactersAreRefused) {
   }
   EXPECT_FALSE(has_unsafe_character("cfg sip_sp edit --ProfName My SIP --Index 1"));
   EXPECT_FALSE(has_unsafe_character("cfg wlan edit --SSID Caf\u00e9-5G/home_1.2,x=y#"));
+}
+
+TEST_F(DeviceOps, RefusalsNameTheirKindInOrderAndAreCounted) {
+  const std::string x4090(4090, 'x');
+  const std::string option = std::string("-") + kValueOptionMark + "-";
+  const std::string cfg_mark = std::string("cfg") + kValueCommandMark;
+  struct Case {
+    std::string command;
+    std::string line;  // the REFUSED line, or the log line of a command that is sent
+  };
+  const std::vector<Case> cases = {
+      {"cfg x " + x4090, "cfg x " + x4090},  // 4,096 bytes: sent
+      {"cfg x " + x4090 + "0y",
+       "REFUSED (too long, 4098 bytes): cfg x " + std::string(74, 'x') + "..."},
+      // Too long comes first, and the marks count neither in the length nor in what is shown.
+      {"cfg x " + option + x4090 + ";",
+       "REFUSED (too long, 4099 bytes): cfg x --" + std::string(72, 'x') + "..."},
+      {"cfg x --a " + option + "b;c", "REFUSED (unsafe character): cfg x --a --b;c"},
+      {"cfg x --a v " + cfg_mark + " " + option + "b",
+       "REFUSED (unsafe character): cfg x --a v cfg --b"},
+      {"cfg tr69 edit --BoundInterfaceList MGMT " + option + "URL https://x.example/cwmp",
+       "REFUSED (option inside a value): cfg tr69 edit --BoundInterfaceList MGMT --URL "
+       "https://x.example/cwmp"},
+  };
+  int refused = 0;
+  for (const Case& c : cases) {
+    events.clear();
+    apply_command(c.command, ctx);
+    if (c.line.starts_with("REFUSED")) {
+      ++refused;
+      EXPECT_THAT(events, ElementsAre("msg " + c.line)) << c.command.substr(0, 40);
+    } else {
+      EXPECT_EQ(events.front(), "log " + c.line);
+    }
+  }
+  EXPECT_EQ(ctx.problems.refused, refused);
+  EXPECT_EQ(ctx.problems.total(), refused);
+
+  // 80 characters of a multi-byte text, not 80 bytes.
+  std::string letters;
+  for (int i = 0; i < 2100; ++i) letters += "\xc3\xa9";
+  events.clear();
+  apply_command("cfg " + letters, ctx);
+  std::string shown = "cfg ";
+  for (int i = 0; i < 76; ++i) shown += "\xc3\xa9";
+  EXPECT_THAT(events, ElementsAre("msg REFUSED (too long, 4204 bytes): " + shown + "..."));
 }
 
 TEST_F(DeviceOps, RefusedCommandDoesNotStopTheSection) {

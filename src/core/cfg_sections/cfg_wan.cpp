@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/run_state.h"
+#include "core/section_text.h"
 #include "core/text_forms.h"
 
 namespace cpe::cfg_wan {
@@ -253,7 +254,8 @@ void ssid_injector(nlohmann::ordered_json& dump, State& state) {
     entries[i]["SSID"] = "";
     // With two SSIDs the first four entries are the 2.4 GHz networks.
     const std::string& ssid = (one || i < 4) ? state.flag_ssid : state.flag_ssid5;
-    entries[i]["X_ZYXEL_SSIDPrefix"] = ssid + "_";
+    // The SSID reached its translator with the marks of a sheet value; the dump takes the text.
+    entries[i]["X_ZYXEL_SSIDPrefix"] = without_value_marks(ssid) + "_";
   }
 }
 

@@ -1,0 +1,40 @@
+#include "core/display_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace cpe {
+namespace {
+
+TEST(DisplayText, ControlCharactersBecomeVisibleEscapes) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"Operation succeeded\n", "Operation succeeded\n"},
+      {"a\tb", "a\tb"},
+      {"\x1b[2J\x1b[H", "\\x1b[2J\\x1b[H"},                        // clear the screen
+      {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},                  // window title
+      {"\x1b]52;c;aGVsbG8=\x1b\\", "\\x1b]52;c;aGVsbG8=\\x1b\\"},  // clipboard
+      {"a\rb", "a\\x0db"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"a\x7f", "a\\x7f"},
+      {"\xc2\x9b"
+       "2J",
+       "\\u009b2J"},  // C1 CSI
+      {"\xc2\x85", "\\u0085"},
+      {"\x9b"
+       "2J",
+       "\\x9b2J"},  // a lone byte an 8-bit terminal would take as CSI
+      {"Caf\xc3\xa9 \xc2\xa0\xe2\x82\xac \xf0\x9f\x98\x80",
+       "Caf\xc3\xa9 \xc2\xa0\xe2\x82\xac \xf0\x9f\x98\x80"},
+      {"\xc3", "\\xc3"},  // cut short
+  };
+  for (const Case& c : cases) EXPECT_EQ(escaped_for_display(c.text), c.shown) << c.shown;
+}
+
+}  // namespace
+}  // namespace cpe
