@@ -32,6 +32,7 @@ class QuietOperator : public Operator {
   bool is_checked_usergroup() override { return false; }
   std::string get_save_path() override { return {}; }
   void progress(int, int, const std::string&) override {}
+  bool go_on_despite_sheet_problems(const std::string&) override { return false; }
 };
 
 }  // namespace cpe::bench

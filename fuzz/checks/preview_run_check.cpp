@@ -53,6 +53,7 @@ class RecordingOperator : public Operator {
   // Cancelled: the dump is fetched and cleaned but not written.
   std::string get_save_path() override { return {}; }
   void progress(int, int, const std::string&) override {}
+  bool go_on_despite_sheet_problems(const std::string&) override { return false; }
 
   std::vector<PaneLine> lines;
 
@@ -161,7 +162,8 @@ Finding check_preview_run(RunChoice choice, std::string_view csv) {
   if (empty_page && result.outcome != RunOutcome::no_data) {
     return "an empty page did not end the run with \"No data found.\"";
   }
-  if (!empty_page && result.outcome != RunOutcome::completed) {
+  if (!empty_page && result.outcome != RunOutcome::completed &&
+      result.outcome != RunOutcome::completed_with_problems) {
     return "the run against the emulator did not complete: " + result.error;
   }
 

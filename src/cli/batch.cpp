@@ -114,28 +114,60 @@ std::vector<BatchResult> run_batch(const std::vector<BatchJob>& jobs, int parall
   return results;
 }
 
+bool ran_to_its_end(RunOutcome outcome) {
+  return outcome == RunOutcome::completed || outcome == RunOutcome::completed_with_problems;
+}
+
+int batch_exit_status(const std::vector<BatchResult>& results) {
+  bool sheet_problems = false;
+  bool run_problems = false;
+  for (const BatchResult& r : results) {
+    const RunOutcome outcome = r.report.result.outcome;
+    if (outcome == RunOutcome::sheet_problems) {
+      sheet_problems = true;
+    } else if (outcome == RunOutcome::completed_with_problems) {
+      run_problems = true;
+    } else if (outcome != RunOutcome::completed) {
+      return 1;
+    }
+  }
+  if (sheet_problems) return 8;
+  return run_problems ? 7 : 0;
+}
+
 void print_summary(const std::vector<BatchResult>& results, std::ostream& out) {
   out << std::left << std::setw(6) << "line" << std::setw(28) << "router" << std::setw(18)
       << "outcome" << std::right << std::setw(9) << "seconds"
       << "  file\n";
   int completed = 0;
+  int with_problems = 0;
   for (const BatchResult& r : results) {
-    const bool ok = r.report.result.outcome == RunOutcome::completed;
+    const bool ok = ran_to_its_end(r.report.result.outcome);
     completed += ok ? 1 : 0;
+    const RunProblems& problems = r.report.result.problems;
+    with_problems += ok && problems.total() > 0 ? 1 : 0;
     const std::string router = r.job.inputs.router_address + ":" + r.job.inputs.router_port;
     out << std::left << std::setw(6) << r.job.line << std::setw(28) << router << std::setw(18)
         << outcome_name(r.report.result.outcome) << std::right << std::setw(9) << std::fixed
         << std::setprecision(1) << r.report.seconds << "  "
         << (ok && !r.job.save_path.empty() ? r.job.save_path : "-") << '\n';
     if (!ok) out << "      " << r.report.result.error << '\n';
+    if (ok && problems.total() > 0) {
+      out << "      problems: " << problems.refused << " refused, " << problems.rejected
+          << " not accepted, " << problems.saves_not_confirmed << " saves not confirmed, "
+          << problems.index_errors << " index errors\n";
+    }
   }
-  out << completed << " of " << results.size() << " runs completed\n";
+  out << completed << " of " << results.size() << " runs completed";
+  if (with_problems > 0) out << ", " << with_problems << " of them with problems";
+  out << '\n';
 }
 
 std::string batch_report_json(const std::vector<BatchResult>& results) {
   nlohmann::ordered_json jobs = nlohmann::ordered_json::array();
   for (const BatchResult& r : results) {
-    const bool ok = r.report.result.outcome == RunOutcome::completed;
+    const bool ok = ran_to_its_end(r.report.result.outcome);
+    const RunProblems& problems = r.report.result.problems;
     nlohmann::ordered_json job;
     job["line"] = r.job.line;
     job["router"] = r.job.inputs.router_address;
@@ -144,6 +176,11 @@ std::string batch_report_json(const std::vector<BatchResult>& results) {
     job["device"] = r.job.inputs.boxes;
     job["outcome"] = outcome_name(r.report.result.outcome);
     job["error"] = r.report.result.error;
+    job["problems"] = {{"refused", problems.refused},
+                       {"not_accepted", problems.rejected},
+                       {"saves_not_confirmed", problems.saves_not_confirmed},
+                       {"index_errors", problems.index_errors},
+                       {"total", problems.total()}};
     job["seconds"] = std::round(r.report.seconds * 1000) / 1000;
     job["file"] = ok && !r.job.save_path.empty() ? nlohmann::ordered_json(r.job.save_path)
                                                  : nlohmann::ordered_json(nullptr);

@@ -49,11 +49,19 @@ struct BatchResult {
 std::vector<BatchResult> run_batch(const std::vector<BatchJob>& jobs, int parallel,
                                    const std::function<JobReport(const BatchJob&)>& run_one);
 
-// A table of line, router, outcome, seconds and file, one row per job, and a closing count.
+// True for the outcomes of a run that went through every section and the dump export.
+bool ran_to_its_end(RunOutcome outcome);
+
+// 1 when a job failed in any other way, else 8 when a job stopped at the sheet check, else 7
+// when a job completed with problems, else 0.
+int batch_exit_status(const std::vector<BatchResult>& results);
+
+// A table of line, router, outcome, seconds and file, one row per job (with the problems by kind
+// under a run that had any), and a closing count.
 void print_summary(const std::vector<BatchResult>& results, std::ostream& out);
 
-// The JSON report: one object per job with line, router, port, outcome, error, seconds, file
-// and transcript.
+// The JSON report: one object per job with line, router, port, outcome, error, problems by kind
+// (refused, not_accepted, saves_not_confirmed, index_errors, total), seconds, file and transcript.
 std::string batch_report_json(const std::vector<BatchResult>& results);
 
 }  // namespace cpe

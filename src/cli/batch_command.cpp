@@ -49,7 +49,8 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
           << job.inputs.router_port << " started\n"
           << std::flush;
     }
-    TerminalOperator op(out, TerminalStyle{.live = false}, job.privileges, job.save_path);
+    TerminalOperator op(out, TerminalStyle{.live = false}, job.privileges, job.save_path,
+                        args.force);
     std::ostringstream console;
     JobReport report = run_job(job.inputs, services, op, console);
     std::lock_guard lock(out_mutex);
@@ -72,10 +73,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
       return 1;
     }
   }
-  for (const BatchResult& r : results) {
-    if (r.report.result.outcome != RunOutcome::completed) return 1;
-  }
-  return 0;
+  return batch_exit_status(results);
 }
 
 }  // namespace cpe

@@ -36,6 +36,7 @@ struct RouterRunArgs {
   std::string password_env;
   std::string password_file;
   bool verbose = false;
+  bool force = false;  // clear and configure the router although the sheet check found problems
 };
 
 struct BatchArgs {
@@ -43,6 +44,7 @@ struct BatchArgs {
   int parallel = 1;
   std::string report;
   bool verbose = false;
+  bool force = false;  // as for run, for every job
 };
 
 int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& err);

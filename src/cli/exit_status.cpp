@@ -6,6 +6,10 @@ int exit_status(RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::completed:
       return 0;
+    case RunOutcome::completed_with_problems:
+      return 7;
+    case RunOutcome::sheet_problems:
+      return 8;
     case RunOutcome::failed:
       return 1;
     case RunOutcome::connect_failed:

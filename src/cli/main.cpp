@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
   r->add_option("--password-file", run.password_file, "File whose first line is the password")
       ->excludes(env);
   r->add_flag("--verbose", run.verbose, "Diagnostic lines on standard error");
+  r->add_flag("--force", run.force,
+              "Clear and configure the router even when the sheet check finds problems");
 
   cpe::BatchArgs batch;
   auto* b = app.add_subcommand("batch", "One run per line of a jobs file");
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   b->add_option("--report", batch.report, "JSON report of every job");
   b->add_flag("--verbose", batch.verbose, "Diagnostic lines on standard error");
+  b->add_flag("--force", batch.force,
+              "Clear and configure each router even when the sheet check finds problems");
 
   CLI11_PARSE(app, argc, argv);
   // Error texts and diagnostics carry router answers and sheet values: never raw to a terminal.

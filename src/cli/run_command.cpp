@@ -10,6 +10,7 @@
 #include "cli/signal_stop.h"
 #include "cli/terminal_operator.h"
 #include "core/models.h"
+#include "emulator/emulator_device.h"
 #include "run/run_job.h"
 #include "settings/settings.h"
 #include "sheets/sheet_source.h"
@@ -22,6 +23,7 @@ JobServices real_services(const Settings& settings, std::shared_ptr<CancelToken>
   services.settings = settings;
   services.cancel = std::move(cancel);
   services.connect = make_ssh_connect(ssh_options_from(settings));
+  services.router_model = make_router_model;
   services.open_sheet = [settings](const std::string& address,
                                    std::function<void(const std::string&)> tell) {
     return open_sheet(address, settings, std::move(tell));
@@ -60,7 +62,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   TerminalStyle style;
   style.colour = terminal;
   style.progress = terminal;
-  TerminalOperator op(out, style, args.privileges, args.save);
+  TerminalOperator op(out, style, args.privileges, args.save, args.force);
   std::ostringstream discarded;
   std::ostream& console = args.verbose ? err : discarded;
 

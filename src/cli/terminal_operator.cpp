@@ -14,8 +14,12 @@ constexpr std::string_view kReset = "\x1b[0m";
 }  // namespace
 
 TerminalOperator::TerminalOperator(std::ostream& out, TerminalStyle style, bool checked,
-                                   std::string save_path)
-    : out_(out), style_(style), checked_(checked), save_path_(std::move(save_path)) {}
+                                   std::string save_path, bool force)
+    : out_(out),
+      style_(style),
+      checked_(checked),
+      save_path_(std::move(save_path)),
+      force_(force) {}
 
 void TerminalOperator::insert_message(Pane pane, const std::string& text) {
   std::lock_guard lock(mutex_);

@@ -19,13 +19,16 @@ struct TerminalStyle {
 
 class TerminalOperator : public Operator {
  public:
-  // `save_path` is what the save dialog answers (empty: cancelled); `checked` the privileges box.
-  TerminalOperator(std::ostream& out, TerminalStyle style, bool checked, std::string save_path);
+  // `save_path` is what the save dialog answers (empty: cancelled); `checked` the privileges box;
+  // `force` the answer to the sheet check's question (the command line's --force).
+  TerminalOperator(std::ostream& out, TerminalStyle style, bool checked, std::string save_path,
+                   bool force = false);
 
   void insert_message(Pane pane, const std::string& text) override;
   bool is_checked_usergroup() override { return checked_; }
   std::string get_save_path() override { return save_path_; }
   void progress(int step, int steps, const std::string& title) override;
+  bool go_on_despite_sheet_problems(const std::string&) override { return force_; }
 
   // Every text appended, each followed by a line break.
   std::string log_pane() const;
@@ -36,6 +39,7 @@ class TerminalOperator : public Operator {
   TerminalStyle style_;
   bool checked_;
   std::string save_path_;
+  bool force_;
   mutable std::mutex mutex_;
   std::string log_pane_;
   std::string message_pane_;

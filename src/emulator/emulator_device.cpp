@@ -1,5 +1,8 @@
 #include "emulator/emulator_device.h"
 
+#include <optional>
+#include <stdexcept>
+
 namespace cpe {
 
 EmulatorDevice::EmulatorDevice(EmulatorOptions options) : router_(std::move(options)) {}
@@ -24,6 +27,14 @@ ConnectFn make_emulator_connect(EmulatorOptions options) {
                    const std::string&) -> std::unique_ptr<Device> {
     return std::make_unique<EmulatorDevice>(options);
   };
+}
+
+std::unique_ptr<Device> make_router_model(const std::string& boxes) {
+  const std::optional<RouterModel> model = parse_router_model(boxes);
+  if (!model) throw std::invalid_argument("no built-in model of the router " + boxes);
+  EmulatorOptions options;
+  options.model = *model;
+  return std::make_unique<EmulatorDevice>(options);
 }
 
 }  // namespace cpe

@@ -35,4 +35,8 @@ class EmulatorDevice : public Device {
 // with `options` on every call.
 ConnectFn make_emulator_connect(EmulatorOptions options);
 
+// A fresh emulator of the device model `boxes` with its factory configuration. Throws
+// std::invalid_argument for a model the emulator does not know.
+std::unique_ptr<Device> make_router_model(const std::string& boxes);
+
 }  // namespace cpe

@@ -101,6 +101,10 @@ QString outcome_text(RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::completed:
       return "Finished";
+    case RunOutcome::completed_with_problems:
+      return "Finished with problems";
+    case RunOutcome::sheet_problems:
+      return "Run stopped";
     case RunOutcome::connect_failed:
       return "Connection failed";
     case RunOutcome::no_data:
@@ -310,7 +314,8 @@ void OperatorWindow::carry_out_run(const RunInputs& inputs, const std::string& s
                                    const std::shared_ptr<CancelToken>& token) {
   RunResult result;
   try {
-    JobServices job{services_.connect, services_.open_sheet, services_.settings, token};
+    JobServices job{services_.connect, services_.open_sheet, services_.settings, token,
+                    services_.router_model};
     // The sheet reader gets the Sheet Address as typed; the run gets the document id.
     job.open_sheet = [this, sheet_address_text](const std::string&,
                                                 std::function<void(const std::string&)> tell) {
@@ -393,6 +398,11 @@ bool OperatorWindow::is_checked_usergroup() const { return check_userfix_->isChe
 QString OperatorWindow::get_save_path() {
   if (stop_requested_) return {};
   return dialogs_.choose_save_path(this);
+}
+
+bool OperatorWindow::ask_clear_anyway(const QString& question) {
+  if (stop_requested_ || !dialogs_.ask_clear_anyway) return false;
+  return dialogs_.ask_clear_anyway(this, question);
 }
 
 void OperatorWindow::show_progress(int step, int steps, const QString& title) {

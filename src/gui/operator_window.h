@@ -64,6 +64,8 @@ class OperatorWindow : public QMainWindow {
   bool is_checked_usergroup() const;
   // The save dialog; empty when cancelled, and without asking once a stop was asked for.
   QString get_save_path();
+  // The sheet check's question, No by default; false without asking once a stop was asked for.
+  bool ask_clear_anyway(const QString& question);
   void show_progress(int step, int steps, const QString& title);
 
   bool run_in_progress() const { return run_in_progress_; }

@@ -32,6 +32,10 @@ WindowDialogs standard_dialogs() {
     return show_plain_box(QMessageBox::Question, parent, "Quit?", "Do you want to quit?",
                           QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   };
+  dialogs.ask_clear_anyway = [](QWidget* parent, const QString& question) {
+    return show_plain_box(QMessageBox::Warning, parent, "Sheet check", question,
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  };
   dialogs.choose_save_path = [](QWidget* parent) -> QString {
     const std::unique_ptr<QFileDialog> dialog = make_save_dialog(parent);
     if (dialog->exec() != QDialog::Accepted) return {};

@@ -17,6 +17,8 @@ struct WindowDialogs {
   std::function<bool(QWidget* parent)> ask_quit;
   // The path chosen in the save dialog; empty when the operator cancelled.
   std::function<QString(QWidget* parent)> choose_save_path;
+  // The sheet check's question before the router is cleared; true for Yes. No is the default.
+  std::function<bool(QWidget* parent, const QString& question)> ask_clear_anyway;
   // An information box.
   std::function<void(QWidget* parent, const QString& title, const QString& text)> show_information;
 };

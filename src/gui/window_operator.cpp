@@ -38,6 +38,13 @@ std::string WindowOperator::get_save_path() {
   return path.toStdString();
 }
 
+bool WindowOperator::go_on_despite_sheet_problems(const std::string& question) {
+  const QString text = QString::fromStdString(question);
+  bool go_on = false;
+  on_window_thread([this, &text, &go_on] { go_on = window_.ask_clear_anyway(text); });
+  return go_on;
+}
+
 void WindowOperator::progress(int step, int steps, const std::string& title) {
   const QString text = QString::fromStdString(title);
   on_window_thread([this, step, steps, &text] { window_.show_progress(step, steps, text); });

@@ -20,6 +20,7 @@ class WindowOperator : public Operator {
   bool is_checked_usergroup() override;
   std::string get_save_path() override;
   void progress(int step, int steps, const std::string& title) override;
+  bool go_on_despite_sheet_problems(const std::string& question) override;
 
  private:
   // Runs `work` on the window's thread and returns when it is done; directly when called there.

@@ -20,6 +20,9 @@ struct WindowServices {
   // Given the Sheet Address as typed (a Google Sheets URL, a bare id or a local .csv file).
   SheetOpener open_sheet;
   Settings settings;
+  // The built-in router model the sheet is checked against before the router is cleared; empty:
+  // no check.
+  RouterModelFn router_model;
   // The run's diagnostics, and the message pane's text for "Show Message" with the box not ticked.
   std::ostream* console = &std::cout;
 };

@@ -57,6 +57,11 @@ using ConnectFn =
     std::function<std::unique_ptr<Device>(const std::string& address, const std::string& port,
                                           const std::string& user, const std::string& password)>;
 
+// A router of model `boxes` ("Zyxel AX 7501", ...) built into this process, as it leaves the
+// factory: the sheet check runs the whole configuration against it before the real router is
+// cleared.
+using RouterModelFn = std::function<std::unique_ptr<Device>(const std::string& boxes)>;
+
 enum class Pane { log, message };
 
 // The window or the terminal. Calls come from the run's thread and complete (the line shown,
@@ -72,6 +77,9 @@ class Operator {
   virtual std::string get_save_path() = 0;
   // Section `step` of `steps` (1-based) is being configured.
   virtual void progress(int step, int steps, const std::string& title) = 0;
+  // Asks `question`: go on and clear the router although the sheet check found problems? Only a
+  // yes the operator gave (or a front end's force option) returns true.
+  virtual bool go_on_despite_sheet_problems(const std::string& question) = 0;
 };
 
 // The customer configuration sheet.

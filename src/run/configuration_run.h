@@ -3,6 +3,8 @@
 // state is made fresh for each call, so runs share nothing.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -31,6 +33,7 @@ struct RunPorts {
   Operator& op;
   Pacer& pacer;
   std::ostream& console;
+  RouterModelFn router_model = {};  // empty: no sheet check (a preview is itself one)
 };
 
 // Settings that reach the translators.
@@ -39,12 +42,14 @@ struct RunOptions {
 };
 
 enum class RunOutcome {
-  completed,         // every section sent, dump exported, connection closed
-  connect_failed,    // "An error occurred: ..."
-  no_data,           // the sheet page is empty
-  sheet_http_error,  // the sheet service answered with an HTTP error
-  cancelled,         // the operator stopped the run
-  failed,            // any other failure; nothing more was sent to the device
+  completed,                // every section sent, dump exported, connection closed
+  completed_with_problems,  // the same, but RunResult::problems counts what went wrong
+  sheet_problems,           // the sheet check found problems and the run stopped before nuke
+  connect_failed,           // "An error occurred: ..."
+  no_data,                  // the sheet page is empty
+  sheet_http_error,         // the sheet service answered with an HTTP error
+  cancelled,                // the operator stopped the run
+  failed,                   // any other failure; nothing more was sent to the device
 };
 
 struct RunResult {
@@ -58,6 +63,11 @@ inline constexpr int kRunSections = 13;
 
 // Carries out one run. Never throws: every failure ends the run with its line in the message pane
 // and its text on the console, and is told by the result.
+//
+// With a router model in `ports`, the sheet is checked before the router is cleared: the whole
+// configuration runs against the model, and when that gives problems (see run/sheet_check.h) the
+// message pane lists them and the operator is asked whether to go on; unless the answer is yes the
+// run ends with RunOutcome::sheet_problems and the router has received nothing.
 RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOptions& options = {});
 
 }  // namespace cpe

@@ -6,6 +6,7 @@
 
 #include "core/command_refusal.h"
 #include "core/section_text.h"
+#include "core/text_forms.h"
 #include "core/utf8.h"
 
 namespace cpe {
@@ -16,7 +17,13 @@ bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0;
 }  // namespace
 
 bool is_normal_answer(std::string_view answer) {
-  return utf8_length(answer) == 20 || answer.find("Ethernet.Interface") != std::string_view::npos;
+  if (utf8_length(answer) == 20) return !answer.starts_with("Operation failed");
+  return answer.find("Ethernet.Interface") != std::string_view::npos;
+}
+
+bool reports_failure(std::string_view answer) {
+  const std::string lower = text::lower(answer);
+  return lower.find("fail") != std::string::npos || lower.find("error") != std::string::npos;
 }
 
 void apply_section(std::string_view section, DeviceContext& ctx) {
@@ -38,6 +45,7 @@ void apply_command(const std::string& command, DeviceContext& ctx) {
     ctx.op.insert_message(Pane::log, answer);
   } else {
     ctx.op.insert_message(Pane::message, command + answer);
+    ++ctx.problems.rejected;
   }
   ctx.console << utf8_length(answer) << '\n';
   ctx.op.insert_message(Pane::log, "\n");
@@ -45,7 +53,15 @@ void apply_command(const std::string& command, DeviceContext& ctx) {
 }
 
 void save_romd(DeviceContext& ctx) {
-  ctx.console << ctx.device.exec("zycli save_default save romd") << '\n';
+  const std::string answer = ctx.device.exec("zycli save_default save romd");
+  ctx.console << answer << '\n';
+  if (reports_failure(answer)) {
+    std::string_view shown = answer;
+    if (shown.ends_with('\n')) shown.remove_suffix(1);
+    if (shown.ends_with('\r')) shown.remove_suffix(1);
+    ctx.op.insert_message(Pane::message, "ROM-D save not confirmed: " + std::string(shown));
+    ++ctx.problems.saves_not_confirmed;
+  }
   ctx.pacer.pause(kSavePause);
 }
 

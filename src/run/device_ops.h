@@ -25,23 +25,30 @@ struct DeviceContext {
 inline constexpr std::chrono::milliseconds kCommandPause{500};
 inline constexpr std::chrono::milliseconds kSavePause{1000};
 
-// A normal answer is exactly 20 characters long (counted after UTF-8 decoding) or mentions
-// "Ethernet.Interface"; it goes to the log pane, anything else to the message pane.
+// A normal answer is exactly 20 characters long (counted after UTF-8 decoding) and does not begin
+// with "Operation failed", or mentions "Ethernet.Interface"; it goes to the log pane, anything
+// else to the message pane.
 bool is_normal_answer(std::string_view answer);
+
+// True when a save's answer tells of a failure: it holds "fail" or "error", in any case.
+bool reports_failure(std::string_view answer);
 
 // Cuts `section` at every "cfg " and sends each piece with apply_command. Empty pieces are not
 // sent at all.
 void apply_section(std::string_view section, DeviceContext& ctx);
 
 // Sends one command and routes its answer: log pane command, answer (normal answers only) and an
-// empty line; unexpected answers go to the message pane behind their command; the answer's length
+// empty line; unexpected answers go to the message pane behind their command (counted in
+// ctx.problems as not accepted); the answer's length
 // goes to the console; then a 0.5 s pause. A command that core/command_refusal.h refuses is not
 // sent: the message pane shows its one REFUSED line, with no log line and no pause, and it is
 // counted in ctx.problems.
 // DeviceError from the device propagates.
 void apply_command(const std::string& command, DeviceContext& ctx);
 
-// "zycli save_default save romd", its answer on the console, then a 1 s pause.
+// "zycli save_default save romd", its answer on the console, then a 1 s pause. An answer that
+// reports_failure also shows "ROM-D save not confirmed: " and the answer (without its line break)
+// in the message pane and is counted in ctx.problems.
 void save_romd(DeviceContext& ctx);
 
 // Clears configuration and ROM-D: "sys atcd" (answer read), then the reboot request, not read.

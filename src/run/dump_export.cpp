@@ -56,13 +56,17 @@ void export_dump(Device& device, Operator& op, const Grid& grid, std::string_vie
 
   if (op.is_checked_usergroup()) add_privileges(dump, path, grid, boxes, state, op, console);
 
-  if (path.empty()) return;
+  if (path.empty()) {
+    op.insert_message(Pane::message, "ROM-D dump not saved: no file was chosen");
+    return;
+  }
   const std::string text = write_json(dump, kPlatformLineEnd);
   try {
     write_file_atomically(path, text);
   } catch (const FileWriteError& e) {
     throw FileWriteError(std::string("the ROM-D dump was not saved: ") + e.what());
   }
+  op.insert_message(Pane::message, "ROM-D dump saved to " + path);
 }
 
 }  // namespace cpe

@@ -25,7 +25,9 @@ namespace cpe {
 //     and the path, the page lists of `state.privileges` written into the second and third login
 //     groups, message pane "Access Privileges added ...";
 //  8. unless the path is empty (dialog cancelled), replaces the file at the path with the dump
-//     in the saved-dump format (write_json, platform line ends), atomically.
+//     in the saved-dump format (write_json, platform line ends), atomically;
+//  then the message pane says what became of it: "ROM-D dump saved to " and the path, or "ROM-D
+//  dump not saved: no file was chosen".
 // Throws, ending the run, DeviceError (exec failed), DumpFormatError (answer not the dump; no
 // second or third login group with the box ticked), FileWriteError (the path cannot be written;
 // an earlier file there stays as it was) and std::logic_error (a layout without privilege rows).

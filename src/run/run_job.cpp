@@ -66,7 +66,7 @@ JobReport run_job(const RunInputs& inputs, const JobServices& services, Operator
     run_op.insert_message(Pane::message, line);
   });
   SleepingPacer pacer(services.settings.pace_scale, services.cancel);
-  RunPorts ports{connect, sheet, run_op, pacer, console};
+  RunPorts ports{connect, sheet, run_op, pacer, console, services.router_model};
   RunOptions options;
   options.parking_space_acs_url = services.settings.parking_space_acs_url;
 
@@ -80,6 +80,10 @@ const char* outcome_name(RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::completed:
       return "completed";
+    case RunOutcome::completed_with_problems:
+      return "completed with problems";
+    case RunOutcome::sheet_problems:
+      return "sheet has problems";
     case RunOutcome::failed:
       return "failed";
     case RunOutcome::connect_failed:

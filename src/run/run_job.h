@@ -25,6 +25,7 @@ struct JobServices {
   SheetOpener open_sheet;
   Settings settings;                    // pace_scale, transcript_dir, parking URL
   std::shared_ptr<CancelToken> cancel;  // may be null
+  RouterModelFn router_model;           // the sheet check's router; empty: no check
 };
 
 struct JobReport {

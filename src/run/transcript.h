@@ -50,6 +50,9 @@ class TranscriptOperator : public Operator {
   void progress(int step, int steps, const std::string& title) override {
     inner_.progress(step, steps, title);
   }
+  bool go_on_despite_sheet_problems(const std::string& question) override {
+    return inner_.go_on_despite_sheet_problems(question);
+  }
 
  private:
   Operator& inner_;

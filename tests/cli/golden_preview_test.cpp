@@ -25,11 +25,13 @@ struct Sheet {
   const char* name;  // examples/<name>.csv, tests/golden/<name>.<variant>.<print>.txt
   const char* practice;
   const char* device;
+  int status;  // the preview's exit status
 };
 constexpr Sheet kSheets[] = {
-    {"best-practice-v4", "V4", "AX7501"},
-    {"best-practice-v3", "V3", "EX5601-T0"},
-    {"wx5600-v3", "V3", "WX5600"},
+    {"best-practice-v4", "V4", "AX7501", 0},
+    // The EX 5601-T0 has MGMT from the factory and does not accept the sheet's "cfg wan add".
+    {"best-practice-v3", "V3", "EX5601-T0", 7},
+    {"wx5600-v3", "V3", "WX5600", 0},
 };
 
 struct Variant {
@@ -82,11 +84,10 @@ TEST_F(GoldenPreview, ExampleSheetsPreviewExactlyAsRecorded) {
         const std::string golden_name =
             std::string(sheet.name) + "." + variant.name + "." + print + ".txt";
         // Run in a folder of its own: the saved dump's relative path shows in the panes.
-        const std::string command = "cd '" + folder_.string() + "' && " + CPE_CONFIGURE +
-                                    " preview --practice " + sheet.practice + " --device " +
-                                    sheet.device + " --sheet " + CPE_EXAMPLES_DIR + "/" +
-                                    sheet.name + ".csv" + variant.args + " --print " + print +
-                                    " 2>/dev/null";
+        const std::string command =
+            "cd '" + folder_.string() + "' && " + CPE_CONFIGURE + " preview --practice " +
+            sheet.practice + " --device " + sheet.device + " --sheet " + CPE_EXAMPLES_DIR + "/" +
+            sheet.name + ".csv" + variant.args + " --print " + print + " 2>/dev/null";
         int status = -1;
         const std::string out = output_of(command, status);
         const fs::path golden = fs::path(CPE_GOLDEN_DIR) / golden_name;
@@ -95,7 +96,7 @@ TEST_F(GoldenPreview, ExampleSheetsPreviewExactlyAsRecorded) {
           continue;
         }
         ASSERT_TRUE(fs::exists(golden)) << golden;
-        EXPECT_EQ(status, 0) << golden_name;
+        EXPECT_EQ(status, sheet.status) << golden_name;
         EXPECT_EQ(out, read_file(golden)) << golden_name << " differs; if the change is meant, "
                                           << "rerun with CPE_UPDATE_GOLDEN=1 and review the diff";
       }

@@ -156,7 +156,11 @@ TEST_F(RouterRun, BatchRunsEveryJobAndReportsTheOneThatFailed) {
   const auto report = nlohmann::json::parse(read(dir / "report.json"));
   ASSERT_EQ(report["jobs"].size(), 3u);
   EXPECT_EQ(report["jobs"][0]["outcome"], "completed");
-  EXPECT_EQ(report["jobs"][1]["outcome"], "completed");
+  // The EX 5601-T0 has MGMT from the factory and does not accept the V3 sheet's "cfg wan add".
+  EXPECT_EQ(report["jobs"][1]["outcome"], "completed with problems");
+  EXPECT_EQ(report["jobs"][1]["problems"]["not_accepted"], 1);
+  EXPECT_EQ(report["jobs"][1]["problems"]["total"], 1);
+  EXPECT_EQ(report["jobs"][0]["problems"]["total"], 0);
   EXPECT_EQ(report["jobs"][2]["outcome"], "connect failed");
   EXPECT_TRUE(fs::exists(dir / "a.json"));
   EXPECT_TRUE(fs::exists(dir / "b.json"));

@@ -52,6 +52,7 @@ class SectionOperator : public Operator {
   void progress(int step, int, const std::string&) override {
     starts_.at(static_cast<std::size_t>(step - 1)) = sent_.size();
   }
+  bool go_on_despite_sheet_problems(const std::string&) override { return false; }
 
   std::string message_pane;
 

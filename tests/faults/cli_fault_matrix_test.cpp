@@ -28,6 +28,10 @@ int exit_status_of(RunOutcome outcome) {
       return 5;
     case RunOutcome::cancelled:
       return 6;
+    case RunOutcome::completed_with_problems:
+      return 7;
+    case RunOutcome::sheet_problems:
+      return 8;
   }
   return -1;
 }

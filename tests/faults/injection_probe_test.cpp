@@ -1,8 +1,9 @@
 // Injection probes: `cpe-configure run` of the V4 example with four cells that reach four
 // different commands (the MGMT option 60 value, the VoIP provider name, the trust domains, the
 // ACS bound interfaces) replaced by a probe. A probe with a character the router's shell would
-// act on, a line break or a "cfg " of its own must never reach the router: each command that
-// carries it is refused in the message pane and the run goes on to its end.
+// act on, a line break, a "cfg " or an option of its own must never reach the router: each command
+// that carries it is refused in the message pane, and the run (forced past the sheet check) goes on
+// to its end.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -78,12 +79,14 @@ TEST_P(InjectionProbe, NothingRefusedReachesTheRouterAndTheRunCompletes) {
   const Probe& probe = GetParam();
   Grid grid = example_v4_grid();
   for (const ProbedCell& cell : kCells) set_cell(grid, cell.row, cell.column, probe.text);
-  const RunResult run = run_sheet_on_emulator(folder, grid);
+  // Forced past the sheet check, which stops every probe here before the router is cleared.
+  const RunResult run = run_sheet_on_emulator(folder, grid, {.args = {"--force"}});
   const std::string pane = message_pane_of(run.out);
 
-  EXPECT_EQ(run.exit_code, 0) << run.out;
-  EXPECT_TRUE(
-      ends_with_entry(pane, "Successfully finished with ZyCLI ", "\n SSH Connection Closed"));
+  // Refused commands are problems; the harmless probe is no trust-domain prefix and the router
+  // does not accept it.
+  EXPECT_EQ(run.exit_code, 7) << run.out;
+  EXPECT_TRUE(ends_with_entry(pane, "Finished with ZyCLI, problems: ", "\n SSH Connection Closed"));
   EXPECT_TRUE(fs::exists(folder / "config.json"));
 
   const std::vector<std::string> received = read_lines(folder / "router.log");
@@ -101,7 +104,8 @@ TEST_P(InjectionProbe, NothingRefusedReachesTheRouterAndTheRunCompletes) {
     return r.find(probe.text) != std::string::npos;
   });
   if (!probe.refusal.empty()) {
-    EXPECT_EQ(refusals, std::size(kCells));
+    // Each in the sheet check's list, then where the run refused it.
+    EXPECT_EQ(refusals, 2 * std::size(kCells));
     EXPECT_EQ(
         std::count_if(received.begin(), received.end(),
                       [](const std::string& r) { return r.find("probe") != std::string::npos; }),

@@ -14,15 +14,21 @@
 
 namespace cpe::testing {
 
+struct SheetRun {
+  std::vector<std::string> args = {};           // after cpe-configure run's own
+  std::vector<std::string> emulator_args = {};  // after --model and --log
+  std::string model = "AX7501";
+  std::string practice = "V4";
+  bool save = true;  // --save config.json
+};
+
 inline RunResult run_sheet_on_emulator(const RunFolder& folder, const Grid& grid,
-                                       std::vector<std::string> extra_args = {},
-                                       const std::string& model = "AX7501",
-                                       const std::string& practice = "V4",
-                                       std::vector<std::string> emulator_args = {}) {
+                                       const SheetRun& how = {}) {
   write_text(folder / "sheet.csv", to_csv(grid));
   write_text(folder / "settings.json", R"({"pace_scale": 0, "answer_timeout_s": 10})");
-  emulator_args.insert(emulator_args.begin(),
-                       {"--model", model, "--log", (folder / "router.log").string()});
+  std::vector<std::string> emulator_args = {"--model", how.model, "--log",
+                                            (folder / "router.log").string()};
+  emulator_args.insert(emulator_args.end(), how.emulator_args.begin(), how.emulator_args.end());
   EmulatorProcess router(emulator_args);
   std::vector<std::string> argv = {"env",
                                    "-C",
@@ -30,9 +36,9 @@ inline RunResult run_sheet_on_emulator(const RunFolder& folder, const Grid& grid
                                    CPE_CONFIGURE,
                                    "run",
                                    "--practice",
-                                   practice,
+                                   how.practice,
                                    "--device",
-                                   model,
+                                   how.model,
                                    "--router",
                                    "127.0.0.1",
                                    "--port",
@@ -41,10 +47,12 @@ inline RunResult run_sheet_on_emulator(const RunFolder& folder, const Grid& grid
                                    (folder / "sheet.csv").string(),
                                    "--password-env",
                                    "CPE_PROBE_PASSWORD",
-                                   "--save",
-                                   (folder / "config.json").string(),
                                    "--verbose"};
-  argv.insert(argv.end(), extra_args.begin(), extra_args.end());
+  if (how.save) {
+    argv.push_back("--save");
+    argv.push_back((folder / "config.json").string());
+  }
+  argv.insert(argv.end(), how.args.begin(), how.args.end());
   return run_program(argv, {std::string("CPE_PROBE_PASSWORD=") + kEmulatorPassword},
                      std::chrono::seconds(60), (folder / "stderr.txt").string());
 }

@@ -1,7 +1,8 @@
 // Value probes: whole runs of the V4 example on an AX 7501 with one cell replaced by a value that
 // would bring an option, a command or a flood of its own into a command. Each must leave nothing
-// of it in the router's log and show exactly one REFUSED line of its kind; the values a customer
-// really types, dashes and blanks included, must still go out unchanged.
+// of it in the router's log and show one REFUSED line of its kind where the run refuses it (and
+// the same line in the sheet check's list before, the run being forced past it); the values a
+// customer really types, dashes and blanks included, must still go out unchanged.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST_P(ValueProbeRun, RefusedWholeOrSentUnchanged) {
   const ValueProbe& probe = GetParam();
   Grid grid = example_v4_grid();
   set_cell(grid, probe.row, probe.column, probe.value);
-  const RunResult run = run_sheet_on_emulator(folder, grid);
+  const RunResult run = run_sheet_on_emulator(folder, grid, {.args = {"--force"}});
   const std::string pane = message_pane_of(run.out);
   const std::vector<std::string> received = read_lines(folder / "router.log");
   ASSERT_FALSE(received.empty()) << run.out;
@@ -69,8 +70,15 @@ TEST_P(ValueProbeRun, RefusedWholeOrSentUnchanged) {
     });
   };
   if (!probe.refusal.empty()) {
-    EXPECT_EQ(occurrences(pane, "REFUSED ("), 1u) << pane;
-    EXPECT_EQ(occurrences(pane, probe.refusal), 1u) << pane;
+    EXPECT_EQ(run.exit_code, 7) << "a refused command is a problem of the run";
+    // Once in the sheet check's list, once where the run refused it.
+    EXPECT_EQ(
+        occurrences(pane, "Sheet check: 1 problems; nothing has been sent to the router yet.\n" +
+                              probe.refusal),
+        1u)
+        << pane;
+    EXPECT_EQ(occurrences(pane, "REFUSED ("), 2u) << pane;
+    EXPECT_EQ(occurrences(pane, probe.refusal), 2u) << pane;
     EXPECT_EQ(holding(probe.request), 0) << probe.request;
   } else {
     EXPECT_EQ(occurrences(pane, "REFUSED ("), 0u) << pane;
@@ -94,8 +102,8 @@ TEST(RouterAnswerOnTheTerminal, ControlSequencesArePrintedEscaped) {
   const std::string hostile =
       "\x1b[2J\x1b]0;owned\x07\x1b]52;c;aGk=\x07\xc2\x9b"
       "31m";
-  const RunResult run = run_sheet_on_emulator(folder, example_v4_grid(), {}, "AX7501", "V4",
-                                              {"--answer-on", "cfg firewall=" + hostile});
+  const RunResult run = run_sheet_on_emulator(
+      folder, example_v4_grid(), {.emulator_args = {"--answer-on", "cfg firewall=" + hostile}});
   EXPECT_NE(run.out.find("! cfg firewall edit"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\\x1b[2J\\x1b]0;owned\\x07\\x1b]52;c;aGk=\\x07\\u009b31m"),
             std::string::npos)

@@ -41,6 +41,10 @@ TEST_F(DeviceOps, AnswersAreRoutedByLength) {
       {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
        "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
        true},  // 20 characters in 40 bytes
+      // As long as a normal answer, but the router's failure.
+      {"Operation failed: x\n", false},
+      {"Operation failed!!!!", false},
+      {"Operation failes: x\n", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(is_normal_answer(c.answer), c.to_log) << '"' << c.answer << '"';
@@ -190,6 +194,39 @@ TEST_F(DeviceOps, SaveRomdPrintsTheAnswerAndPausesOneSecond) {
   EXPECT_THAT(events, ElementsAre("exec zycli save_default save romd", "pause 1000"));
   EXPECT_EQ(console.str(), "saved\n");
   EXPECT_EQ(op.log_pane + op.message_pane, "");
+}
+
+TEST_F(DeviceOps, UnexpectedAnswersAreCountedAsNotAccepted) {
+  device.answer = [](const std::string& command) {
+    return command == "cfg b " ? std::string("Operation failed: x\n") : testing::kSucceeded;
+  };
+  apply_section("cfg a cfg b cfg c", ctx);
+  EXPECT_EQ(op.message_pane, "cfg b Operation failed: x\n\n");
+  EXPECT_EQ(ctx.problems, (RunProblems{.rejected = 1}));
+}
+
+TEST_F(DeviceOps, SaveThatReportsAFailureIsNotConfirmed) {
+  struct Case {
+    std::string answer;
+    std::string message;  // empty: none
+  };
+  const std::vector<Case> cases = {
+      {"saved", ""},
+      {"", ""},
+      {"Operation failed: flash write error\n",
+       "ROM-D save not confirmed: Operation failed: flash write error\n"},
+      {"FLASH ERROR\r\n", "ROM-D save not confirmed: FLASH ERROR\n"},
+      {"write Failed", "ROM-D save not confirmed: write Failed\n"},
+  };
+  int expected = 0;
+  for (const Case& c : cases) {
+    op.message_pane.clear();
+    device.answer = [&c](const std::string&) { return c.answer; };
+    save_romd(ctx);
+    EXPECT_EQ(op.message_pane, c.message) << c.answer;
+    if (!c.message.empty()) ++expected;
+  }
+  EXPECT_EQ(ctx.problems, (RunProblems{.saves_not_confirmed = expected}));
 }
 
 TEST_F(DeviceOps, NukeClearsThenRebootsWithoutWaiting) {

@@ -118,9 +118,11 @@ TEST_F(DumpExport, BoxNotTickedSavesTheCleanedDumpOnly) {
 
   export_dump(device, op, privilege_sheet(state), kZyxelAX7501, state, console_);
 
-  // The dump request shows no pane line; no privilege line shows in either pane.
+  // The dump request shows no pane line; no privilege line shows in either pane; the last line
+  // says where the dump went.
   EXPECT_THAT(events_,
-              ElementsAre("get_save_path", "exec zycli cfgdump romd", "is_checked_usergroup"));
+              ElementsAre("get_save_path", "exec zycli cfgdump romd", "is_checked_usergroup",
+                          "message: ROM-D dump saved to " + path.string()));
   EXPECT_EQ(console_.str(), path.string() + "\n");
   const std::string saved = read_file(path);
   EXPECT_EQ(saved, with_platform_line_ends(fixture("romd_dump.saved.json")));
@@ -165,6 +167,7 @@ TEST_F(DumpExport, BoxTickedInjectsThePrivilegesOfTheSheet) {
     }
     expected.push_back("log: Injecting Access Privileges to " + path.string());
     expected.push_back("message: Access Privileges added ...");
+    expected.push_back("message: ROM-D dump saved to " + path.string());
     EXPECT_THAT(events_, ElementsAreArray(expected));
     EXPECT_EQ(read_file(path), with_platform_line_ends(fixture("romd_dump.privileges.saved.json")));
 
@@ -192,7 +195,8 @@ TEST_F(DumpExport, CancelledDialogWritesNoFileButRunsEveryOtherStep) {
   EXPECT_THAT(events_, ElementsAre("get_save_path", "exec zycli cfgdump romd",
                                    "is_checked_usergroup", "log: Adding Access Privileges ... ",
                                    "log: Injecting Access Privileges to ",
-                                   "message: Access Privileges added ..."));
+                                   "message: Access Privileges added ...",
+                                   "message: ROM-D dump not saved: no file was chosen"));
   EXPECT_THAT(console_.str(), StartsWith("\nWARNING: Customer field is \n"));
   EXPECT_EQ(files_in_dir(), 0u);
   EXPECT_THAT(state.privileges.admin_privilege, EndsWith(",Diagnostic_id"));

@@ -58,6 +58,7 @@ class DumpFakeOperator : public Operator {
     events_.push_back("progress " + std::to_string(step) + "/" + std::to_string(steps) + " " +
                       title);
   }
+  bool go_on_despite_sheet_problems(const std::string&) override { return false; }
 
  private:
   DumpEvents& events_;

@@ -58,12 +58,17 @@ class FakeOperator : public Operator {
   void progress(int step, int steps, const std::string& title) override {
     progress_steps.push_back(std::to_string(step) + "/" + std::to_string(steps) + " " + title);
   }
+  bool go_on_despite_sheet_problems(const std::string& question) override {
+    events_.push_back("ask " + question);
+    return go_on;
+  }
 
   std::string log_pane;
   std::string message_pane;
   std::vector<std::string> progress_steps;
   bool checked = false;
   std::string save_path;
+  bool go_on = false;  // the answer to the sheet check's question
 
  private:
   Events& events_;

@@ -1,0 +1,269 @@
+#include "run/section_sequence.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string_view>
+
+#include "core/extraction.h"
+#include "core/layouts.h"
+#include "core/models.h"
+#include "core/section_text.h"
+#include "core/text_forms.h"
+
+namespace cpe {
+namespace {
+
+constexpr std::array<std::string_view, 2> kApplicableDevices = {kZyxelEX5601T0, kZyxelAX7501};
+
+bool is_applicable(std::string_view boxes) {
+  return std::find(kApplicableDevices.begin(), kApplicableDevices.end(), boxes) !=
+         kApplicableDevices.end();
+}
+
+bool is_not_applicable(std::string_view gate) { return text::cleaned(gate) == "n/a"; }
+
+// The sections of one connected run, in their fixed order.
+class SectionSequence {
+ public:
+  SectionSequence(const RunInputs& inputs, const Grid& grid, RunState& state, DeviceContext& ctx)
+      : inputs_(inputs), grid_(grid), state_(state), ctx_(ctx), sections_(make_sections()) {}
+
+  void configure_all() {
+    const bool applicable = is_applicable(inputs_.boxes);
+    const bool wx5600 = inputs_.boxes == kZyxelWX5600;
+
+    step(1, "Broadband WAN");
+    if (applicable) {
+      state_.broadband.existing_interfaces = get_interfaces(ctx_);
+      broadband_section("wan", "wan", "ETHWAN",
+                        "***** ***** ***** Applying changes to Broadband WAN: ***** ***** *****");
+    } else {
+      log("Nothing to configure for Broadband WAN, moving on ... ");
+    }
+
+    step(2, "MGMT");
+    gated_broadband_section(applicable, "mgmt", "MGMT",
+                            "Nothing to configure for MGMT, moving on ...");
+    step(3, "IPTV");
+    gated_broadband_section(applicable, "iptv", "IPTV",
+                            "Nothing to configure for IPTV, moving on ... ");
+    step(4, "Bridge");
+    gated_broadband_section(applicable, "bridge", "BRIDGE",
+                            "Nothing to configure for Bridge, moving on ... ");
+
+    step(5, "WAN VoIP");
+    if (!wx5600) {
+      wan_voip_section();
+    } else {
+      log("Zyxel WX5600 has nothing to apply to Broadband VOIP, continueing ... ");
+    }
+    save();
+
+    step(6, "Home networking");
+    log("***** ***** ***** Applying changes to Home Networking ***** ***** ***** ");
+    extract_assemble_send("homenet", "home networking");
+    drain(state_.home_networking.warnings);
+    save();
+
+    step(7, "WiFi");
+    wifi_section();
+
+    step(8, "Security");
+    if (!wx5600) {
+      log("***** ***** ***** Applying chages to Security Settings ***** ***** ***** ");
+      extract_assemble_send("sec", "security");
+    } else {
+      log("No security settings to be added to WX5600, continueing ...");
+    }
+    save();
+
+    step(9, "VoIP");
+    voip_section();
+    save();
+
+    step(10, "ACL");
+    acl_section();
+
+    step(11, "ACS");
+    {
+      const ValueList values = extract("acs");
+      log("***** ***** ***** Setting up ACS: ***** ***** ***** ");
+      ctx_.pacer.pause(kCommandPause);
+      assemble("acs", values, "acs");
+      send("acs");
+      save();
+    }
+
+    step(12, "NTP");
+    if (!wx5600) {
+      const ValueList values = extract("ntp");
+      log("***** ***** ***** Setting up NTP ***** ***** *****");
+      ctx_.pacer.pause(kCommandPause);
+      assemble("ntp", values, "ntp");
+      send("ntp");
+      drain(state_.ntp.warnings);
+    }
+    save();
+
+    step(13, "Log");
+    if (!wx5600) {
+      log_section();
+    } else {
+      message(
+          "WARNING: Logging features for WX 5600 is not working correctly in CLI, must be set in "
+          "GUI");
+    }
+    save();
+  }
+
+ private:
+  void step(int number, const std::string& title) { ctx_.op.progress(number, kRunSections, title); }
+  void log(const std::string& text) { ctx_.op.insert_message(Pane::log, text); }
+  void message(const std::string& text) { ctx_.op.insert_message(Pane::message, text); }
+  void save() { save_romd(ctx_); }
+
+  const SectionLayout& layout(std::string_view prefix) const {
+    const auto it = state_.traversal_dict.find(prefix);
+    if (it == state_.traversal_dict.end()) {
+      throw std::logic_error("the layout has no rows for section " + std::string(prefix));
+    }
+    return it->second;
+  }
+
+  std::string gate_cell(std::string_view prefix) const {
+    return cell_text(grid_, layout(prefix).start, kColumnE);
+  }
+
+  ValueList extract(std::string_view prefix, std::string_view comments_of = {}) {
+    const SectionLayout& rows = layout(prefix);
+    const SectionLayout& comments = layout(comments_of.empty() ? prefix : comments_of);
+    return assign_customer_config(rows.start, rows.end, 1, grid_, comments.comment_rows,
+                                  ctx_.console);
+  }
+
+  void assemble(const std::string& key, const ValueList& values, std::string_view prefix) {
+    bool cut_short = false;
+    sections_[key] = set_section(sections_[key], values, layout(prefix).functions, state_,
+                                 ctx_.console, &cut_short);
+    if (cut_short) {
+      // The console line alone is easy to miss, and some of the sheet's settings were not sent.
+      message(std::string(kIndexErrorWarning));
+      ++ctx_.problems.index_errors;
+    }
+  }
+
+  void send(const std::string& key) { apply_section(sections_[key], ctx_); }
+
+  void extract_assemble_send(std::string_view prefix, const std::string& key) {
+    const ValueList values = extract(prefix);
+    assemble(key, values, prefix);
+    send(key);
+  }
+
+  void drain(const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) message(warning);
+  }
+
+  void drain_broadband_warnings() {
+    drain(state_.broadband.warnings);
+    state_.broadband.warnings.clear();
+  }
+
+  void broadband_section(std::string_view prefix, const std::string& key,
+                         const std::string& default_interface, const std::string& heading) {
+    state_.broadband.current_default_interface = default_interface;
+    const ValueList values = extract(prefix);
+    assemble(key, values, prefix);
+    if (!heading.empty()) log(heading);
+    send(key);
+    drain_broadband_warnings();
+    save();
+  }
+
+  void gated_broadband_section(bool applicable, const std::string& prefix,
+                               const std::string& default_interface, const std::string& skipped) {
+    if (applicable && !is_not_applicable(gate_cell(prefix))) {
+      broadband_section(prefix, prefix, default_interface, "");
+    } else {
+      log(skipped);
+    }
+  }
+
+  void wan_voip_section() {
+    const std::string gate = gate_cell("wanvoip");
+    if (text::lower(gate) == "false" || is_not_applicable(gate)) {
+      // Switched off, unless the comment still names something to configure.
+      if (cell_text(grid_, layout("wanvoip").start, kColumnF).empty()) return;
+    }
+    // The section names its own default interface, as the other broadband sections do.
+    state_.broadband.current_default_interface = "VOIP";
+    extract_assemble_send("wanvoip", "wanvoip");
+    drain_broadband_warnings();
+  }
+
+  void wifi_section() {
+    log("***** ***** ***** Applying changes to WiFi ***** ***** ***** ");
+    const ValueList values24 = extract("wifi");
+    const ValueList values5 = extract("wifi5");
+    ctx_.pacer.pause(kCommandPause);
+    assemble("wifi", values24, "wifi");
+    assemble("wifi5", values5, "wifi5");
+    send("wifi");
+    send("wifi5");
+    drain(state_.wifi.warnings);
+    save();
+  }
+
+  void voip_section() {
+    const std::string gate = text::cleaned(gate_cell("voip"));
+    if (gate == "zyxeldefault" || gate == "zyxeldefault/notconfigured" || gate == "n/a") {
+      log("VoIP settings not configured, skipping this part.");
+      return;
+    }
+    log("***** ***** ***** Applying changes to VoIP ***** ***** *****");
+    const SectionLayout& rows = layout("voip");
+    const ValueList values = assign_customer_config_when_comment_nextline(rows.start, rows.end, 1,
+                                                                          grid_, rows.comment_rows);
+    assemble("voip", values, "voip");
+    send("voip");
+  }
+
+  void acl_section() {
+    const ValueList sp_values = extract("aclsp");
+    log("***** ***** ***** Setting up ACL: SP- and Remote MGMT Services: ***** ***** ***** ");
+    ctx_.pacer.pause(kCommandPause);
+    assemble("acl", sp_values, "aclsp");
+    save();
+    const ValueList remote_values = extract("acl");
+    ctx_.pacer.pause(kCommandPause);
+    assemble("acl", remote_values, "acl");
+    send("acl");
+    save();
+  }
+
+  void log_section() {
+    ValueList values = extract("log");
+    log("***** ***** ***** Setting up System Log ***** ***** *****");
+    ctx_.pacer.pause(kCommandPause);
+    const ValueList second = extract("seclog", "log");
+    values.insert(values.end(), second.begin(), second.end());
+    assemble("log", values, "log");
+    send("log");
+  }
+
+  const RunInputs& inputs_;
+  const Grid& grid_;
+  RunState& state_;
+  DeviceContext& ctx_;
+  Sections sections_;
+};
+
+}  // namespace
+
+void configure_sections(const RunInputs& inputs, const Grid& grid, RunState& state,
+                        DeviceContext& ctx) {
+  SectionSequence(inputs, grid, state, ctx).configure_all();
+}
+
+}  // namespace cpe

@@ -1,0 +1,35 @@
+// The check of a sheet before a router is cleared: the whole configuration, run in this process
+// against a built-in model of the router, without pacing. Its problems are what the real run would
+// not send as the sheet says: refused commands and section texts cut short by an index error, and
+// a sheet that holds no customer value at all for the chosen layout. Nothing reaches the operator
+// or the real router; the front end decides what to do with the result.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/grid.h"
+#include "run/configuration_run.h"
+
+namespace cpe {
+
+inline constexpr std::string_view kNoValuesWarning =
+    "WARNING: the sheet holds no customer values for this layout";
+
+struct SheetCheck {
+  int problems = 0;
+  // One line per problem, as the run would show it in the message pane (the REFUSED lines, the
+  // index-error warnings, the no-values warning).
+  std::vector<std::string> lines;
+};
+
+// Checks `grid` for `inputs.practice` and `inputs.boxes` against `router_model(inputs.boxes)`.
+// A failure that would end the real run before its end counts as a problem too, with its text.
+SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterModelFn& router_model,
+                       const RunOptions& options);
+
+// True when column E of any row the layout in `layout` reads (each section's rows and its first
+// row, which gates it) holds something other than blanks.
+bool holds_customer_values(const Grid& grid, const LayoutMap& layout);
+
+}  // namespace cpe

@@ -1,0 +1,79 @@
+#include "run/sheet_check.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/models.h"
+#include "support/fake_ports.h"
+
+namespace cpe {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+
+class SheetCheckTest : public ::testing::Test {
+ protected:
+  SheetCheckTest() {
+    inputs.practice = kBestPracticeV4;
+    inputs.boxes = kZyxelAX7501;
+    for (auto& row : grid) row = {"", "", "", "", "TRUE", ""};
+  }
+  SheetCheck check() {
+    return check_sheet(
+        inputs, grid,
+        [this](const std::string& boxes) {
+          models.push_back(boxes);
+          auto device = std::make_unique<testing::FakeDevice>(events);
+          device->fail_on = fail_on;
+          return device;
+        },
+        RunOptions{});
+  }
+
+  RunInputs inputs;
+  Grid grid = Grid(200);
+  testing::Events events;
+  std::string fail_on;
+  std::vector<std::string> models;
+};
+
+TEST_F(SheetCheckTest, CleanSheetHasNoProblemsAndRanAgainstTheChosenModel) {
+  const SheetCheck result = check();
+  EXPECT_EQ(result.problems, 0);
+  EXPECT_TRUE(result.lines.empty());
+  EXPECT_THAT(models, ElementsAre(std::string(kZyxelAX7501)));
+  EXPECT_EQ(events.front(), "exec sys atcd");
+}
+
+TEST_F(SheetCheckTest, RefusedCommandsAreListedAsTheRunWouldShowThem) {
+  grid[76][4] = "SIP;reboot";  // the VoIP provider name, copied into its command
+  const SheetCheck result = check();
+  EXPECT_EQ(result.problems, 1);
+  ASSERT_EQ(result.lines.size(), 1u);
+  EXPECT_THAT(result.lines[0], StartsWith("REFUSED (unsafe character): cfg sip_sp edit --Index 1 "
+                                          "--ProfName SIP;reboot "));
+}
+
+TEST_F(SheetCheckTest, SheetWithoutCustomerValuesIsOneProblem) {
+  grid = {{"hello"}};
+  const SheetCheck result = check();
+  EXPECT_EQ(result.problems, 1);
+  EXPECT_THAT(result.lines, ElementsAre(std::string(kNoValuesWarning)));
+  // A blank column E is no value either; one filled cell of a section is.
+  grid = Grid(200, {"", "", "", "", "  ", ""});
+  EXPECT_EQ(check().problems, 1);
+  grid[114][4] = "ntp.example.net";
+  EXPECT_EQ(check().problems, 0);
+}
+
+TEST_F(SheetCheckTest, FailureThatWouldEndTheRealRunIsAProblem) {
+  fail_on = "cfg firewall";
+  const SheetCheck result = check();
+  EXPECT_EQ(result.problems, 1);
+  EXPECT_THAT(result.lines,
+              ElementsAre("WARNING: the configuration would stop early: connection dropped"));
+}
+
+}  // namespace
+}  // namespace cpe
