@@ -1,6 +1,9 @@
 #include "core/section_text.h"
 
 #include <algorithm>
+#include <array>
+
+#include "core/run_state.h"
 
 namespace cpe {
 namespace {
@@ -23,6 +26,33 @@ bool value_needs_marks(const Value& value) {
 Value with_marks(const Value& value) {
   if (!value.is_pair()) return Value(with_value_marks(value.text()));
   return Value(with_value_marks(value.customer_value()), with_value_marks(value.comment()));
+}
+
+// The sizes of the modules' warning lists, to tell which warnings one translator added.
+using WarningCounts = std::array<std::size_t, 4>;
+
+std::array<const std::vector<std::string>*, 4> warning_lists(const RunState& state) {
+  return {&state.broadband.warnings, &state.home_networking.warnings, &state.wifi.warnings,
+          &state.ntp.warnings};
+}
+
+WarningCounts warning_counts(const RunState& state) {
+  WarningCounts counts{};
+  const auto lists = warning_lists(state);
+  for (std::size_t i = 0; i < lists.size(); ++i) counts[i] = lists[i]->size();
+  return counts;
+}
+
+std::vector<std::string> warnings_since(const RunState& state, const WarningCounts& before) {
+  std::vector<std::string> added;
+  const auto lists = warning_lists(state);
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    // A list only grows during assembly; the broadband list is emptied only between sections.
+    for (std::size_t at = std::min(before[i], lists[i]->size()); at < lists[i]->size(); ++at) {
+      added.push_back((*lists[i])[at]);
+    }
+  }
+  return added;
 }
 
 }  // namespace
@@ -60,20 +90,25 @@ std::string without_value_marks(std::string_view text) {
 
 std::string set_section(std::string section, const ValueList& customer_configs,
                         TranslatorList functions, RunState& state, std::ostream& console,
-                        bool* cut_short) {
-  const auto stop = [&] {
+                        SectionTrace* trace) {
+  const auto stop = [&](std::size_t at) {
     console << "Index error in set section!\n";
-    if (cut_short != nullptr) *cut_short = true;
+    if (trace != nullptr) trace->cut_at = at;
     return section;
   };
   for (std::size_t i = 0; i < functions.size(); ++i) {
-    if (i >= customer_configs.size()) return stop();
+    if (i >= customer_configs.size()) return stop(i);
+    const WarningCounts before = warning_counts(state);
     try {
       const Value& value = customer_configs[i];
+      const std::size_t begin = section.size();
       section += value_needs_marks(value) ? functions[i](with_marks(value), state)
                                           : functions[i](value, state);
+      if (trace != nullptr) {
+        trace->fragments.push_back({i, begin, section.size(), warnings_since(state, before)});
+      }
     } catch (const IndexError&) {
-      return stop();
+      return stop(i);
     }
   }
   return section;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/provenance.h"
 #include "core/translator.h"
 #include "core/value.h"
 
@@ -35,11 +36,12 @@ std::string without_value_marks(std::string_view text);
 // Appends, in list order, the fragment of translator i applied to value i; every value (either
 // part of a pair) is given to its translator with the marks above put in. Values beyond the list
 // are ignored. When the value list runs short or a translator throws IndexError, prints "Index
-// error in set section!" on `console`, sets `*cut_short` (when given) and returns the text built
-// before that position. Any other exception of a translator propagates.
+// error in set section!" on `console` and returns the text built before that position. Any other
+// exception of a translator propagates. With a `trace`, records each fragment's value, place in
+// the returned text and the warnings its translator added, and where assembly stopped.
 std::string set_section(std::string section, const ValueList& customer_configs,
                         TranslatorList functions, RunState& state, std::ostream& console,
-                        bool* cut_short = nullptr);
+                        SectionTrace* trace = nullptr);
 
 // Splits a section text at every "cfg ", wherever it stands: the first piece unchanged (possibly
 // empty), every later piece with "cfg " put back in front. Blanks at the ends of pieces stay.

@@ -84,6 +84,7 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
   }
 
   DeviceContext ctx{connection->device(), op, ports.pacer, console};
+  ctx.explain = ports.explain;
   const auto with_problems = [&](RunResult result) {
     result.problems = ctx.problems;
     return result;

@@ -10,6 +10,7 @@
 
 #include "core/run_state.h"
 #include "ports/ports.h"
+#include "run/explanation.h"
 #include "run/run_problems.h"
 #include "settings/settings.h"
 
@@ -33,7 +34,8 @@ struct RunPorts {
   Operator& op;
   Pacer& pacer;
   std::ostream& console;
-  RouterModelFn router_model = {};  // empty: no sheet check (a preview is itself one)
+  RouterModelFn router_model = {};    // empty: no sheet check (a preview is itself one)
+  RunExplanation* explain = nullptr;  // told which cells stand behind each command, when given
 };
 
 // Settings that reach the translators.

@@ -35,6 +35,7 @@ void apply_section(std::string_view section, DeviceContext& ctx) {
 
 void apply_command(const std::string& command, DeviceContext& ctx) {
   if (const std::optional<std::string> refusal = refusal_of(command)) {
+    if (ctx.explain != nullptr) ctx.explain->refused(command, *refusal);
     ctx.op.insert_message(Pane::message, *refusal);
     ++ctx.problems.refused;
     return;
@@ -42,8 +43,10 @@ void apply_command(const std::string& command, DeviceContext& ctx) {
   ctx.op.insert_message(Pane::log, command);
   const std::string answer = ctx.device.exec(command);
   if (is_normal_answer(answer)) {
+    if (ctx.explain != nullptr) ctx.explain->sent(command, {});
     ctx.op.insert_message(Pane::log, answer);
   } else {
+    if (ctx.explain != nullptr) ctx.explain->sent(command, command + answer);
     ctx.op.insert_message(Pane::message, command + answer);
     ++ctx.problems.rejected;
   }

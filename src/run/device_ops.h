@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ports/ports.h"
+#include "run/explanation.h"
 #include "run/run_problems.h"
 
 namespace cpe {
@@ -19,7 +20,8 @@ struct DeviceContext {
   Operator& op;
   Pacer& pacer;
   std::ostream& console;
-  RunProblems problems{};  // counted by the operations below
+  RunProblems problems{};             // counted by the operations below
+  RunExplanation* explain = nullptr;  // told of every command when given
 };
 
 inline constexpr std::chrono::milliseconds kCommandPause{500};

@@ -66,7 +66,7 @@ JobReport run_job(const RunInputs& inputs, const JobServices& services, Operator
     run_op.insert_message(Pane::message, line);
   });
   SleepingPacer pacer(services.settings.pace_scale, services.cancel);
-  RunPorts ports{connect, sheet, run_op, pacer, console, services.router_model};
+  RunPorts ports{connect, sheet, run_op, pacer, console, services.router_model, services.explain};
   RunOptions options;
   options.parking_space_acs_url = services.settings.parking_space_acs_url;
 

@@ -26,6 +26,7 @@ struct JobServices {
   Settings settings;                    // pace_scale, transcript_dir, parking URL
   std::shared_ptr<CancelToken> cancel;  // may be null
   RouterModelFn router_model;           // the sheet check's router; empty: no check
+  RunExplanation* explain = nullptr;    // the cells behind each command, when given
 };
 
 struct JobReport {

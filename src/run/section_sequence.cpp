@@ -8,6 +8,7 @@
 #include "core/extraction.h"
 #include "core/layouts.h"
 #include "core/models.h"
+#include "core/provenance.h"
 #include "core/section_text.h"
 #include "core/text_forms.h"
 
@@ -22,6 +23,16 @@ bool is_applicable(std::string_view boxes) {
 }
 
 bool is_not_applicable(std::string_view gate) { return text::cleaned(gate) == "n/a"; }
+
+// A section's values and, when the run is explained, the cells each came from.
+struct Extracted {
+  ValueList values;
+  ValueSources sources;
+  void append(const Extracted& more) {
+    values.insert(values.end(), more.values.begin(), more.values.end());
+    sources.insert(sources.end(), more.sources.begin(), more.sources.end());
+  }
+};
 
 // The sections of one connected run, in their fixed order.
 class SectionSequence {
@@ -87,7 +98,7 @@ class SectionSequence {
 
     step(11, "ACS");
     {
-      const ValueList values = extract("acs");
+      const Extracted values = extract("acs");
       log("***** ***** ***** Setting up ACS: ***** ***** ***** ");
       ctx_.pacer.pause(kCommandPause);
       assemble("acs", values, "acs");
@@ -97,7 +108,7 @@ class SectionSequence {
 
     step(12, "NTP");
     if (!wx5600) {
-      const ValueList values = extract("ntp");
+      const Extracted values = extract("ntp");
       log("***** ***** ***** Setting up NTP ***** ***** *****");
       ctx_.pacer.pause(kCommandPause);
       assemble("ntp", values, "ntp");
@@ -118,7 +129,10 @@ class SectionSequence {
   }
 
  private:
-  void step(int number, const std::string& title) { ctx_.op.progress(number, kRunSections, title); }
+  void step(int number, const std::string& title) {
+    if (ctx_.explain != nullptr) ctx_.explain->begin_section(title);
+    ctx_.op.progress(number, kRunSections, title);
+  }
   void log(const std::string& text) { ctx_.op.insert_message(Pane::log, text); }
   void message(const std::string& text) { ctx_.op.insert_message(Pane::message, text); }
   void save() { save_romd(ctx_); }
@@ -135,28 +149,40 @@ class SectionSequence {
     return cell_text(grid_, layout(prefix).start, kColumnE);
   }
 
-  ValueList extract(std::string_view prefix, std::string_view comments_of = {}) {
+  Extracted extract(std::string_view prefix, std::string_view comments_of = {}) {
     const SectionLayout& rows = layout(prefix);
     const SectionLayout& comments = layout(comments_of.empty() ? prefix : comments_of);
-    return assign_customer_config(rows.start, rows.end, 1, grid_, comments.comment_rows,
-                                  ctx_.console);
+    Extracted extracted{
+        assign_customer_config(rows.start, rows.end, 1, grid_, comments.comment_rows, ctx_.console),
+        {}};
+    if (ctx_.explain != nullptr) {
+      extracted.sources =
+          customer_config_sources(rows.start, rows.end, 1, grid_, comments.comment_rows);
+    }
+    return extracted;
   }
 
-  void assemble(const std::string& key, const ValueList& values, std::string_view prefix) {
-    bool cut_short = false;
-    sections_[key] = set_section(sections_[key], values, layout(prefix).functions, state_,
-                                 ctx_.console, &cut_short);
-    if (cut_short) {
+  void assemble(const std::string& key, const Extracted& values, std::string_view prefix) {
+    SectionTrace trace;
+    sections_[key] = set_section(sections_[key], values.values, layout(prefix).functions, state_,
+                                 ctx_.console, &trace);
+    if (ctx_.explain != nullptr) {
+      ctx_.explain->assembled(key, values.sources, trace, kIndexErrorWarning);
+    }
+    if (trace.cut_at) {
       // The console line alone is easy to miss, and some of the sheet's settings were not sent.
       message(std::string(kIndexErrorWarning));
       ++ctx_.problems.index_errors;
     }
   }
 
-  void send(const std::string& key) { apply_section(sections_[key], ctx_); }
+  void send(const std::string& key) {
+    if (ctx_.explain != nullptr) ctx_.explain->sending(key, sections_[key]);
+    apply_section(sections_[key], ctx_);
+  }
 
   void extract_assemble_send(std::string_view prefix, const std::string& key) {
-    const ValueList values = extract(prefix);
+    const Extracted values = extract(prefix);
     assemble(key, values, prefix);
     send(key);
   }
@@ -173,7 +199,7 @@ class SectionSequence {
   void broadband_section(std::string_view prefix, const std::string& key,
                          const std::string& default_interface, const std::string& heading) {
     state_.broadband.current_default_interface = default_interface;
-    const ValueList values = extract(prefix);
+    const Extracted values = extract(prefix);
     assemble(key, values, prefix);
     if (!heading.empty()) log(heading);
     send(key);
@@ -204,8 +230,8 @@ class SectionSequence {
 
   void wifi_section() {
     log("***** ***** ***** Applying changes to WiFi ***** ***** ***** ");
-    const ValueList values24 = extract("wifi");
-    const ValueList values5 = extract("wifi5");
+    const Extracted values24 = extract("wifi");
+    const Extracted values5 = extract("wifi5");
     ctx_.pacer.pause(kCommandPause);
     assemble("wifi", values24, "wifi");
     assemble("wifi5", values5, "wifi5");
@@ -223,19 +249,23 @@ class SectionSequence {
     }
     log("***** ***** ***** Applying changes to VoIP ***** ***** *****");
     const SectionLayout& rows = layout("voip");
-    const ValueList values = assign_customer_config_when_comment_nextline(rows.start, rows.end, 1,
-                                                                          grid_, rows.comment_rows);
+    Extracted values{assign_customer_config_when_comment_nextline(rows.start, rows.end, 1, grid_,
+                                                                  rows.comment_rows),
+                     {}};
+    if (ctx_.explain != nullptr) {
+      values.sources = comment_nextline_sources(rows.start, rows.end, 1, grid_, rows.comment_rows);
+    }
     assemble("voip", values, "voip");
     send("voip");
   }
 
   void acl_section() {
-    const ValueList sp_values = extract("aclsp");
+    const Extracted sp_values = extract("aclsp");
     log("***** ***** ***** Setting up ACL: SP- and Remote MGMT Services: ***** ***** ***** ");
     ctx_.pacer.pause(kCommandPause);
     assemble("acl", sp_values, "aclsp");
     save();
-    const ValueList remote_values = extract("acl");
+    const Extracted remote_values = extract("acl");
     ctx_.pacer.pause(kCommandPause);
     assemble("acl", remote_values, "acl");
     send("acl");
@@ -243,11 +273,10 @@ class SectionSequence {
   }
 
   void log_section() {
-    ValueList values = extract("log");
+    Extracted values = extract("log");
     log("***** ***** ***** Setting up System Log ***** ***** *****");
     ctx_.pacer.pause(kCommandPause);
-    const ValueList second = extract("seclog", "log");
-    values.insert(values.end(), second.begin(), second.end());
+    values.append(extract("seclog", "log"));
     assemble("log", values, "log");
     send("log");
   }

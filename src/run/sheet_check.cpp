@@ -11,20 +11,14 @@
 namespace cpe {
 namespace {
 
-// Keeps the message-pane lines that are problems of the sheet; answers nothing yes.
-class ProblemLines : public Operator {
+// Shows nothing and answers nothing yes: the check's findings come from the explanation.
+class Silent : public Operator {
  public:
-  void insert_message(Pane pane, const std::string& text) override {
-    if (pane == Pane::message && (text.starts_with("REFUSED (") || text == kIndexErrorWarning)) {
-      lines.push_back(text);
-    }
-  }
+  void insert_message(Pane, const std::string&) override {}
   bool is_checked_usergroup() override { return false; }
   std::string get_save_path() override { return {}; }
   void progress(int, int, const std::string&) override {}
   bool go_on_despite_sheet_problems(const std::string&) override { return false; }
-
-  std::vector<std::string> lines;
 };
 
 class NoPause : public Pacer {
@@ -48,9 +42,20 @@ bool holds_customer_values(const Grid& grid, const LayoutMap& layout) {
   return false;
 }
 
+std::string from_line(const std::vector<ValueSource>& sources) {
+  std::string line;
+  for (const ValueSource& source : sources) {
+    line += line.empty() ? "  from " : "; ";
+    line += describe(source);
+  }
+  return line;
+}
+
 SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterModelFn& router_model,
-                       const RunOptions& options) {
+                       const RunOptions& options, RunExplanation* explain) {
   SheetCheck check;
+  RunExplanation own;
+  RunExplanation& explanation = explain != nullptr ? *explain : own;
   RunState state;
   std::ostringstream console;
   state.set_console(&console);
@@ -58,19 +63,30 @@ SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterMo
   choose_layout(inputs.practice, inputs.boxes, state);
 
   const std::unique_ptr<Device> model = router_model(inputs.boxes);
-  ProblemLines lines;
+  Silent silent;
   NoPause pacer;
-  DeviceContext ctx{*model, lines, pacer, console};
+  DeviceContext ctx{*model, silent, pacer, console};
+  ctx.explain = &explanation;
+  std::string failure;
   try {
     nuke(ctx);
     configure_sections(inputs, grid, state, ctx);
   } catch (const std::exception& e) {
-    // The real run would stop here, with the router cleared and half configured.
-    lines.lines.push_back(std::string("WARNING: the configuration would stop early: ") + e.what());
-    ++check.problems;
+    failure = e.what();
+  }
+  for (const ExplainedNote& note : explanation.notes()) {
+    if (note.kind != NoteKind::refused && note.kind != NoteKind::index_error) continue;
+    check.lines.push_back(note.text);
+    if (const std::string from = from_line(note.sources); !from.empty()) {
+      check.lines.push_back(from);
+    }
   }
   check.problems += ctx.problems.refused + ctx.problems.index_errors;
-  check.lines = std::move(lines.lines);
+  if (!failure.empty()) {
+    // The real run would stop here, with the router cleared and half configured.
+    check.lines.push_back("WARNING: the configuration would stop early: " + failure);
+    ++check.problems;
+  }
   if (!holds_customer_values(grid, state.traversal_dict)) {
     check.lines.emplace_back(kNoValuesWarning);
     ++check.problems;

@@ -18,15 +18,20 @@ inline constexpr std::string_view kNoValuesWarning =
 
 struct SheetCheck {
   int problems = 0;
-  // One line per problem, as the run would show it in the message pane (the REFUSED lines, the
-  // index-error warnings, the no-values warning).
+  // Each problem's line as the run would show it in the message pane (the REFUSED lines, the
+  // index-error warnings, the no-values warning), followed by a line naming the cells it came
+  // from ("  from E77  VoIP") where they are known.
   std::vector<std::string> lines;
 };
 
+// "  from " and the sources, "; " between them; empty for none.
+std::string from_line(const std::vector<ValueSource>& sources);
+
 // Checks `grid` for `inputs.practice` and `inputs.boxes` against `router_model(inputs.boxes)`.
 // A failure that would end the real run before its end counts as a problem too, with its text.
+// `explain`, when given, gets the whole in-memory run's commands and notes.
 SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterModelFn& router_model,
-                       const RunOptions& options);
+                       const RunOptions& options, RunExplanation* explain = nullptr);
 
 // True when column E of any row the layout in `layout` reads (each section's rows and its first
 // row, which gates it) holds something other than blanks.

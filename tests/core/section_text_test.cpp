@@ -131,18 +131,59 @@ TEST(ValueMarks, MarkCommandStartsAndOptionsOnly) {
   }
 }
 
-TEST(SetSection, TellsWhenTheSectionWasCutShort) {
+TEST(SetSection, TraceTellsWhichValueGaveWhichFragmentAndWhereItStopped) {
   RunState state;
   std::ostringstream console;
-  const Translator list[] = {echo, wants_pair};
-  bool cut_short = false;
-  set_section("p", {Value("a"), Value("b", "c")}, list, state, console, &cut_short);
-  EXPECT_FALSE(cut_short);
-  set_section("p", {Value("a")}, list, state, console, &cut_short);
-  EXPECT_TRUE(cut_short);
-  cut_short = false;
-  set_section("p", {Value("a"), Value("plain")}, list, state, console, &cut_short);
-  EXPECT_TRUE(cut_short);
+  const Translator list[] = {echo, [](const Value&, RunState&) { return std::string(); }, echo,
+                             wants_pair};
+  SectionTrace trace;
+  const std::string text =
+      set_section("cfg x", {Value("a"), Value("b"), Value("c d"), Value("plain")}, list, state,
+                  console, &trace);
+  EXPECT_EQ(text, "cfg x --a --c d");
+  ASSERT_EQ(trace.fragments.size(), 3u);
+  EXPECT_EQ(
+      text.substr(trace.fragments[0].begin, trace.fragments[0].end - trace.fragments[0].begin),
+      " --a");
+  EXPECT_EQ(trace.fragments[1].begin, trace.fragments[1].end) << "an empty fragment";
+  EXPECT_EQ(trace.fragments[2].value, 2u);
+  EXPECT_EQ(text.substr(trace.fragments[2].begin), " --c d");
+  // The test translator records its value as a home networking warning: it is the fragment's.
+  EXPECT_THAT(trace.fragments[2].warnings, ElementsAre("c d"));
+  EXPECT_EQ(trace.cut_at, 3u);
+
+  SectionTrace short_trace;
+  set_section("p", {Value("a")}, list, state, console, &short_trace);
+  EXPECT_EQ(short_trace.cut_at, 1u) << "the value list ran short";
+  SectionTrace whole;
+  set_section("p", {Value("a"), Value("b"), Value("c"), Value("d", "e")}, list, state, console,
+              &whole);
+  EXPECT_FALSE(whole.cut_at.has_value());
+}
+
+TEST(Provenance, CellsAndLabelsOfEachValue) {
+  // Rows 0-3: a section title row, a comment row, a plain row, a row with A to C only.
+  const Grid grid = {
+      {"MGMT", "Interface enabled", "", "", "TRUE", "MGMT"},
+      {"", "VLAN", "", "", "TRUE", "Q 102 P 6"},
+      {"", "NAT", "", "", "FALSE"},
+      {"", "Proxy port", "5060"},
+  };
+  const std::vector<int> comments = {0, 1};
+  EXPECT_EQ(customer_config_sources(0, 4, 1, grid, comments),
+            (ValueSources{{{{0, 4}, {0, 5}}, "MGMT"},
+                          {{{1, 4}, {1, 5}}, "VLAN"},
+                          {{{2, 4}}, "NAT"},
+                          {{{3, 4}}, "Proxy port"}}));
+  // The comment-next-line rule: the next row's E; the C fallback of a row without E.
+  const std::vector<int> comment_row = {1};
+  EXPECT_EQ(comment_nextline_sources(1, 5, 1, grid, comment_row),
+            (ValueSources{{{{1, 4}, {2, 4}}, "VLAN"},
+                          {{{2, 4}}, "NAT"},
+                          {{{3, 2}}, "Proxy port"},
+                          {{{4, 4}}, ""}}));
+  EXPECT_EQ(describe({{{1, 4}, {1, 5}}, "VLAN"}), "E2 F2  VLAN");
+  EXPECT_EQ(cell_name({22, 4}), "E23");
 }
 
 TEST(SplitCommands, CutsAtEveryCommandStart) {

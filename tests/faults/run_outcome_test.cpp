@@ -95,6 +95,7 @@ struct SheetCheckCase {
   Grid grid;
   std::string practice;
   std::vector<std::string> lines;  // the check's lines after its heading, in order
+  int problems;
 };
 
 std::vector<SheetCheckCase> sheet_check_cases() {
@@ -104,7 +105,8 @@ std::vector<SheetCheckCase> sheet_check_cases() {
       {"OneLineCsv",
        {{"hello"}},
        "V4",
-       {"WARNING: the sheet holds no customer values for this layout"}},
+       {"WARNING: the sheet holds no customer values for this layout"},
+       1},
       {"RefusedValue",
        refused,
        "V4",
@@ -112,7 +114,9 @@ std::vector<SheetCheckCase> sheet_check_cases() {
         "--UserAgentPort 5060 --ProxyServerPort 5060 --ProxyServer sip.example.net "
         "--ProxyServerPort 5060 --UserAgentDomain sip.example.net --Rfc3262Support 1 "
         "--RemoveRouteHeader 1 --BoundIfName Any_WAN --OutboundProxy 198.51.100.20 "
-        "--OutboundProxyPort 5060"}},
+        "--OutboundProxyPort 5060",
+        "  from E77  VoIP"},
+       1},
   };
 }
 
@@ -129,7 +133,7 @@ TEST_P(SheetCheckRun, ProblemsStopTheRunBeforeTheRouterIsClearedUnlessForced) {
   const std::string pane = message_pane_of(run.out);
 
   EXPECT_EQ(run.exit_code, 8) << run.out;
-  std::string expected = "Sheet check: " + std::to_string(c.lines.size()) +
+  std::string expected = "Sheet check: " + std::to_string(c.problems) +
                          " problems; nothing has been sent to the router yet.\n";
   for (const std::string& line : c.lines) expected += line + "\n";
   expected += "Run stopped: the sheet has problems; nothing was sent to the router\n";

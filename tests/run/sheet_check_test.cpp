@@ -50,9 +50,11 @@ TEST_F(SheetCheckTest, RefusedCommandsAreListedAsTheRunWouldShowThem) {
   grid[76][4] = "SIP;reboot";  // the VoIP provider name, copied into its command
   const SheetCheck result = check();
   EXPECT_EQ(result.problems, 1);
-  ASSERT_EQ(result.lines.size(), 1u);
+  ASSERT_EQ(result.lines.size(), 2u);
   EXPECT_THAT(result.lines[0], StartsWith("REFUSED (unsafe character): cfg sip_sp edit --Index 1 "
                                           "--ProfName SIP;reboot "));
+  // The cell the refused text came from, not every cell of the command.
+  EXPECT_EQ(result.lines[1], "  from E77");
 }
 
 TEST_F(SheetCheckTest, SheetWithoutCustomerValuesIsOneProblem) {

@@ -1,0 +1,135 @@
+#include "run/explanation.h"
+
+#include <algorithm>
+
+#include "core/command_refusal.h"
+#include "core/section_text.h"
+
+namespace cpe {
+namespace {
+
+constexpr std::string_view kCommandStart = "cfg ";
+
+struct Piece {
+  std::size_t begin;
+  std::size_t end;
+};
+
+// The places of the pieces split_commands cuts `text` into; a later piece's place includes the
+// "cfg " it starts with.
+std::vector<Piece> pieces_of(std::string_view text) {
+  std::vector<Piece> pieces;
+  std::size_t begin = 0;
+  std::size_t search_from = 0;
+  while (true) {
+    const std::size_t at = text.find(kCommandStart, search_from);
+    const std::size_t end = at == std::string_view::npos ? text.size() : at;
+    pieces.push_back({begin, end});
+    if (at == std::string_view::npos) break;
+    begin = at;
+    search_from = at + kCommandStart.size();
+  }
+  return pieces;
+}
+
+// The sources whose fragment text makes `line`'s refusal: the shell character, the option mark,
+// or (too long) the longest fragment; all of them when none stands out.
+std::vector<ValueSource> refusal_sources(const std::string& line,
+                                         const std::vector<ValueSource>& sources,
+                                         const std::vector<std::string>& texts) {
+  std::vector<ValueSource> chosen;
+  if (line.starts_with("REFUSED (too long")) {
+    const auto longest = std::max_element(
+        texts.begin(), texts.end(),
+        [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    if (longest != texts.end()) chosen.push_back(sources[longest - texts.begin()]);
+  } else {
+    const bool option = line.starts_with("REFUSED (option inside a value)");
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const bool culprit = option ? texts[i].find(kValueOptionMark) != std::string::npos
+                                  : has_unsafe_character(texts[i]);
+      if (culprit) chosen.push_back(sources[i]);
+    }
+  }
+  return chosen.empty() ? sources : chosen;
+}
+
+}  // namespace
+
+void RunExplanation::begin_section(const std::string& title) { section_ = title; }
+
+void RunExplanation::assembled(const std::string& key, const ValueSources& sources,
+                               const SectionTrace& trace, std::string_view index_error_line) {
+  std::vector<Fragment>& fragments = fragments_[key];
+  for (const FragmentTrace& fragment : trace.fragments) {
+    const ValueSource source =
+        fragment.value < sources.size() ? sources[fragment.value] : ValueSource{};
+    if (fragment.begin < fragment.end) fragments.push_back({source, fragment.begin, fragment.end});
+    for (const std::string& warning : fragment.warnings) {
+      notes_.push_back({NoteKind::warning, section_, warning, {source}});
+    }
+  }
+  if (trace.cut_at) {
+    std::vector<ValueSource> at;
+    if (*trace.cut_at < sources.size()) at.push_back(sources[*trace.cut_at]);
+    notes_.push_back({NoteKind::index_error, section_, std::string(index_error_line), at});
+  }
+}
+
+void RunExplanation::sending(const std::string& key, std::string_view text) {
+  const auto found = fragments_.find(key);
+  for (const Piece& piece : pieces_of(text)) {
+    if (piece.begin == piece.end) continue;  // not sent
+    Pending pending;
+    pending.command = std::string(text.substr(piece.begin, piece.end - piece.begin));
+    if (found != fragments_.end()) {
+      for (const Fragment& fragment : found->second) {
+        const std::size_t begin = std::max(fragment.begin, piece.begin);
+        const std::size_t end = std::min(fragment.end, piece.end);
+        if (begin >= end) continue;
+        pending.sources.push_back(fragment.source);
+        pending.texts.emplace_back(text.substr(begin, end - begin));
+      }
+    }
+    pending_.push_back(std::move(pending));
+  }
+}
+
+ExplainedCommand* RunExplanation::take(std::string_view command, Pending* pending_out) {
+  const auto match = std::find_if(pending_.begin(), pending_.end(),
+                                  [&](const Pending& p) { return p.command == command; });
+  ExplainedCommand explained{section_, without_value_marks(command), {}, {}, {}, false};
+  if (match != pending_.end()) {
+    explained.sources = match->sources;
+    *pending_out = std::move(*match);
+    pending_.erase(pending_.begin(), match + 1);
+  }
+  commands_.push_back(std::move(explained));
+  return &commands_.back();
+}
+
+void RunExplanation::refused(std::string_view command, const std::string& line) {
+  Pending pending;
+  ExplainedCommand* explained = take(command, &pending);
+  explained->refusal = line;
+  notes_.push_back(
+      {NoteKind::refused, section_, line, refusal_sources(line, pending.sources, pending.texts)});
+}
+
+void RunExplanation::sent(std::string_view command, const std::string& message_line) {
+  Pending pending;
+  ExplainedCommand* explained = take(command, &pending);
+  explained->sent = true;
+  if (!message_line.empty()) {
+    explained->not_accepted = message_line;
+    notes_.push_back({NoteKind::not_accepted, section_, message_line, explained->sources});
+  }
+}
+
+const std::vector<ValueSource>* RunExplanation::next_sources(std::string_view command) const {
+  const auto match = std::find_if(pending_.begin(), pending_.end(),
+                                  [&](const Pending& p) { return p.command == command; });
+  return match == pending_.end() ? nullptr : &match->sources;
+}
+
+}  // namespace cpe

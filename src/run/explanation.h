@@ -1,0 +1,76 @@
+// The cells behind a run: for each command the values (and so the sheet cells) whose fragments it
+// holds, and for each refusal, index error, translator warning and answer the router did not
+// accept, the values it came from. The run reports to it as it goes when one is given; nothing the
+// run sends or shows changes.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/provenance.h"
+
+namespace cpe {
+
+struct ExplainedCommand {
+  std::string section;  // the title of its section
+  std::string command;  // as the sheet has it (without the value marks)
+  std::vector<ValueSource> sources;
+  std::string refusal;       // its REFUSED line; empty when it was sent
+  std::string not_accepted;  // the router's answer when it was not the normal one
+  bool sent = false;
+};
+
+enum class NoteKind { refused, index_error, warning, not_accepted };
+
+struct ExplainedNote {
+  NoteKind kind;
+  std::string section;
+  std::string text;  // the message-pane line
+  std::vector<ValueSource> sources;
+};
+
+class RunExplanation {
+ public:
+  // The run begins the section titled `title` (the progress title).
+  void begin_section(const std::string& title);
+  // The section text `key` was assembled further from values with `sources`, as `trace` tells;
+  // `index_error_line` is what the message pane shows when the trace says assembly stopped.
+  void assembled(const std::string& key, const ValueSources& sources, const SectionTrace& trace,
+                 std::string_view index_error_line);
+  // The section text `key` (as assembled) is about to be cut into commands and sent.
+  void sending(const std::string& key, std::string_view text);
+  // apply_command reports each command: refused with its line, or sent with its answer routed
+  // to the message pane (`message_line` empty for a normal answer).
+  void refused(std::string_view command, const std::string& line);
+  void sent(std::string_view command, const std::string& message_line);
+
+  const std::vector<ExplainedCommand>& commands() const { return commands_; }
+  const std::vector<ExplainedNote>& notes() const { return notes_; }
+  // The sources of the command `command` that is about to be sent next, if known.
+  const std::vector<ValueSource>* next_sources(std::string_view command) const;
+
+ private:
+  struct Fragment {
+    ValueSource source;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+  struct Pending {
+    std::string command;  // with the marks, as apply_command gets it
+    std::vector<ValueSource> sources;
+    std::vector<std::string> texts;  // the part of each source's fragment inside the command
+  };
+  // The pending command `command` (the first not yet reported), moved into commands_.
+  ExplainedCommand* take(std::string_view command, Pending* pending_out);
+
+  std::string section_;
+  std::map<std::string, std::vector<Fragment>, std::less<>> fragments_;
+  std::vector<Pending> pending_;
+  std::vector<ExplainedCommand> commands_;
+  std::vector<ExplainedNote> notes_;
+};
+
+}  // namespace cpe
