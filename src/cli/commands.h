@@ -23,6 +23,14 @@ struct PreviewArgs {
   bool verbose = false;
 };
 
+struct CheckArgs {
+  std::string practice;
+  std::string device;
+  std::string sheet;
+  std::string page = "cpe-config";
+  std::string format = "text";  // or "json"
+};
+
 struct RouterRunArgs {
   std::string practice;
   std::string device;
@@ -49,6 +57,7 @@ struct BatchArgs {
 
 int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& err);
 int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err);
+int check_command(const CheckArgs& args, std::ostream& out, std::ostream& err);
 int batch_command(const BatchArgs& args, std::ostream& out, std::ostream& err);
 
 // Exit status for bad arguments or files given on the command line.

@@ -29,6 +29,18 @@ int main(int argc, char** argv) {
   p->add_option("--save", preview.save, "Where the dump is saved (none: dialog cancelled)");
   p->add_flag("--verbose", preview.verbose, "Diagnostic lines on standard error");
 
+  cpe::CheckArgs check;
+  auto* c = app.add_subcommand("check",
+                               "Check a sheet without a router: every command it gives, with the "
+                               "cells it came from, its problems and warnings");
+  c->add_option("--practice", check.practice, "Template version: V4 or V3")->required();
+  c->add_option("--device", check.device, "AX7501, EX5601-T0 or WX5600")->required();
+  c->add_option("--sheet", check.sheet, "A CSV file, or a Google Sheets address or id")->required();
+  c->add_option("--page", check.page, "Sheet page (Google Sheets)")->capture_default_str();
+  c->add_option("--format", check.format, "text or json")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->capture_default_str();
+
   cpe::RouterRunArgs run;
   auto* r = app.add_subcommand("run", "Configure a router over SSH");
   r->add_option("--practice", run.practice, "Template version: V4 or V3")->required();
@@ -64,5 +76,6 @@ int main(int argc, char** argv) {
   cpe::DisplayStream err(std::cerr);
   if (p->parsed()) return cpe::preview_command(preview, std::cout, err);
   if (r->parsed()) return cpe::run_command(run, std::cout, err);
+  if (c->parsed()) return cpe::check_command(check, std::cout, err);
   return cpe::batch_command(batch, std::cout, err);
 }

@@ -75,21 +75,25 @@ SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterMo
     failure = e.what();
   }
   for (const ExplainedNote& note : explanation.notes()) {
-    if (note.kind != NoteKind::refused && note.kind != NoteKind::index_error) continue;
-    check.lines.push_back(note.text);
-    if (const std::string from = from_line(note.sources); !from.empty()) {
-      check.lines.push_back(from);
+    if (note.kind == NoteKind::refused || note.kind == NoteKind::index_error) {
+      check.items.push_back({note.text, note.sources});
     }
   }
   check.problems += ctx.problems.refused + ctx.problems.index_errors;
   if (!failure.empty()) {
     // The real run would stop here, with the router cleared and half configured.
-    check.lines.push_back("WARNING: the configuration would stop early: " + failure);
+    check.items.push_back({"WARNING: the configuration would stop early: " + failure, {}});
     ++check.problems;
   }
   if (!holds_customer_values(grid, state.traversal_dict)) {
-    check.lines.emplace_back(kNoValuesWarning);
+    check.items.push_back({std::string(kNoValuesWarning), {}});
     ++check.problems;
+  }
+  for (const SheetProblem& item : check.items) {
+    check.lines.push_back(item.text);
+    if (const std::string from = from_line(item.sources); !from.empty()) {
+      check.lines.push_back(from);
+    }
   }
   return check;
 }

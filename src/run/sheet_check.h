@@ -16,8 +16,14 @@ namespace cpe {
 inline constexpr std::string_view kNoValuesWarning =
     "WARNING: the sheet holds no customer values for this layout";
 
+struct SheetProblem {
+  std::string text;  // its message-pane line
+  std::vector<ValueSource> sources;
+};
+
 struct SheetCheck {
   int problems = 0;
+  std::vector<SheetProblem> items;  // one per problem, in the run's order
   // Each problem's line as the run would show it in the message pane (the REFUSED lines, the
   // index-error warnings, the no-values warning), followed by a line naming the cells it came
   // from ("  from E77  VoIP") where they are known.

@@ -1,0 +1,119 @@
+#include "run/check_report.h"
+
+#include <nlohmann/json.hpp>
+
+namespace cpe {
+namespace {
+
+constexpr const char* kCellIndent = "      ";
+
+// The command as shown: its REFUSED line when it was refused (so no over-long text is shown).
+const std::string& shown_command(const ExplainedCommand& command) {
+  return command.refusal.empty() ? command.command : command.refusal;
+}
+
+void add_with_sources(std::vector<std::string>& lines, const std::string& text,
+                      const std::vector<ValueSource>& sources) {
+  lines.push_back("  " + text);
+  for (const ValueSource& source : sources) lines.push_back(kCellIndent + describe(source));
+}
+
+std::vector<const ExplainedNote*> notes_of(const RunExplanation& explanation, NoteKind kind) {
+  std::vector<const ExplainedNote*> notes;
+  for (const ExplainedNote& note : explanation.notes()) {
+    if (note.kind == kind) notes.push_back(&note);
+  }
+  return notes;
+}
+
+std::string count_of(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+nlohmann::ordered_json sources_json(const std::vector<ValueSource>& sources) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const ValueSource& source : sources) {
+    nlohmann::ordered_json cells = nlohmann::ordered_json::array();
+    for (const SheetCell& cell : source.cells) cells.push_back(cell_name(cell));
+    list.push_back({{"cells", cells}, {"label", source.label}});
+  }
+  return list;
+}
+
+}  // namespace
+
+CheckReport check_report(const RunExplanation& explanation, const SheetCheck& check) {
+  CheckReport report;
+  std::string section;
+  for (const ExplainedCommand& command : explanation.commands()) {
+    if (command.section != section || report.commands.empty()) {
+      section = command.section;
+      report.commands.push_back(section);
+    }
+    add_with_sources(report.commands, shown_command(command), command.sources);
+  }
+
+  const auto warnings = notes_of(explanation, NoteKind::warning);
+  const auto not_accepted = notes_of(explanation, NoteKind::not_accepted);
+  std::vector<std::string>& out = report.findings;
+  out.push_back("Problems: " + std::to_string(check.problems));
+  for (const SheetProblem& problem : check.items) {
+    add_with_sources(out, problem.text, problem.sources);
+  }
+  out.push_back("Warnings: " + std::to_string(warnings.size()));
+  for (const ExplainedNote* note : warnings) add_with_sources(out, note->text, note->sources);
+  out.push_back("Not accepted by the built-in router model: " +
+                std::to_string(not_accepted.size()));
+  for (const ExplainedNote* note : not_accepted) add_with_sources(out, note->text, note->sources);
+  out.push_back("Totals: " + count_of(explanation.commands().size(), "command", "commands") + ", " +
+                count_of(static_cast<std::size_t>(check.problems), "problem", "problems") + ", " +
+                count_of(warnings.size(), "warning", "warnings") + ", " +
+                std::to_string(not_accepted.size()) + " not accepted");
+  return report;
+}
+
+std::string check_report_json(const RunExplanation& explanation, const SheetCheck& check,
+                              const std::string& practice, const std::string& device) {
+  nlohmann::ordered_json sections = nlohmann::ordered_json::array();
+  for (const ExplainedCommand& command : explanation.commands()) {
+    if (sections.empty() || sections.back()["title"] != command.section) {
+      sections.push_back(
+          {{"title", command.section}, {"commands", nlohmann::ordered_json::array()}});
+    }
+    nlohmann::ordered_json entry;
+    entry["command"] = command.refusal.empty() ? nlohmann::ordered_json(command.command)
+                                               : nlohmann::ordered_json(nullptr);
+    entry["refused"] = command.refusal.empty() ? nlohmann::ordered_json(nullptr)
+                                               : nlohmann::ordered_json(command.refusal);
+    entry["not_accepted"] = command.not_accepted.empty()
+                                ? nlohmann::ordered_json(nullptr)
+                                : nlohmann::ordered_json(command.not_accepted);
+    entry["sources"] = sources_json(command.sources);
+    sections.back()["commands"].push_back(std::move(entry));
+  }
+  const auto notes_json = [&](NoteKind kind) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const ExplainedNote* note : notes_of(explanation, kind)) {
+      list.push_back({{"text", note->text}, {"sources", sources_json(note->sources)}});
+    }
+    return list;
+  };
+  nlohmann::ordered_json problems = nlohmann::ordered_json::array();
+  for (const SheetProblem& problem : check.items) {
+    problems.push_back({{"text", problem.text}, {"sources", sources_json(problem.sources)}});
+  }
+  nlohmann::ordered_json doc;
+  doc["practice"] = practice;
+  doc["device"] = device;
+  doc["sections"] = std::move(sections);
+  doc["problems"] = std::move(problems);
+  doc["warnings"] = notes_json(NoteKind::warning);
+  doc["not_accepted"] = notes_json(NoteKind::not_accepted);
+  doc["totals"] = {{"commands", explanation.commands().size()},
+                   {"problems", check.problems},
+                   {"warnings", notes_of(explanation, NoteKind::warning).size()},
+                   {"not_accepted", notes_of(explanation, NoteKind::not_accepted).size()}};
+  return doc.dump(2) + "\n";
+}
+
+}  // namespace cpe

@@ -1,0 +1,26 @@
+// What `cpe-configure check` and the window's "Check Sheet" show of a sheet check: per section
+// each command with the cells it came from, then every problem, translator warning and answer the
+// router model did not accept with its cells, then the totals; as text lines or as one JSON
+// document with the same content.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "run/explanation.h"
+#include "run/sheet_check.h"
+
+namespace cpe {
+
+struct CheckReport {
+  std::vector<std::string> commands;  // section titles, commands, their cells
+  std::vector<std::string> findings;  // problems, warnings, not accepted, totals
+};
+
+CheckReport check_report(const RunExplanation& explanation, const SheetCheck& check);
+
+// The same as one JSON document (with a final line break).
+std::string check_report_json(const RunExplanation& explanation, const SheetCheck& check,
+                              const std::string& practice, const std::string& device);
+
+}  // namespace cpe
