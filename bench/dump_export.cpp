@@ -356,11 +356,14 @@ int main(int argc, char** argv) {
     std::vector<double> ours;
     std::string saved;
     for (int i = 0; i < repetitions; ++i) {
+      std::string received = answer;  // the export gets the answer as a string of its own
       const auto start = Clock::now();
-      nlohmann::ordered_json dump = cpe::parse_romd_dump(answer);
-      cpe::clean_wifi(dump);
-      cpe::clean_login_groups(dump);
-      saved = cpe::write_json(dump, cpe::kPlatformLineEnd);
+      {
+        cpe::DumpTree dump = cpe::parse_romd_dump(std::move(received));
+        cpe::clean_wifi(dump);
+        cpe::clean_login_groups(dump);
+        saved = cpe::write_json(dump.root(), cpe::kPlatformLineEnd);
+      }  // the tree is freed inside the timed part, as Python's is
       ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
 
