@@ -248,10 +248,16 @@ TEST(ParseRomdDump, AnswersThatAreNotTheDump) {
       {"{\"a\":\"\xff\"}", "is not JSON"},
       {"[{\"WiFi\":{}}]", "is JSON but a list, not the ROM-D dump's map"},
       {"\"text\"", "is JSON but a text"},
+      {"{\"a\":1e400}", "holds a number too large to be read"},
+      {"{\"a\":" + std::string(512, '[') + std::string(512, ']') + "}",
+       "the ROM-D dump is nested deeper than 512 levels"},
+      {"{\"a\":" + std::string(100000, '['), "the ROM-D dump is nested deeper than 512 levels"},
   };
   for (const auto& [answer, message] : cases) {
     EXPECT_THAT(error_of([&] { parse_romd_dump(answer); }), HasSubstr(message)) << answer;
   }
+  // The outermost map and 511 lists: the deepest dump that reads.
+  EXPECT_NO_THROW(parse_romd_dump("{\"a\":" + std::string(511, '[') + std::string(511, ']') + "}"));
 }
 
 TEST(ParseRomdDump, ErrorNeverQuotesTheDump) {
