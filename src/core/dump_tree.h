@@ -122,9 +122,6 @@ class DumpTree {
   DumpValue& root() { return root_; }
   const DumpValue& root() const { return root_; }
 
-  // Memory the tree holds: the text it was read from and its arena.
-  std::size_t held_bytes() const { return source_->capacity() + arena_.reserved_bytes(); }
-
   // A text value holding a copy of `text`. Throws std::invalid_argument when it is not UTF-8.
   DumpValue make_text(std::string_view text);
   // A whole number given by its decimal digits ("-" first when negative), copied.
