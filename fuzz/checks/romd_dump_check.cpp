@@ -30,6 +30,18 @@ std::string digits_of(const ordered_json& number) {
   return std::string(buffer, result.ptr);
 }
 
+// Whether nlohmann holds these digits as an integer: signed 64 bits when negative, unsigned
+// otherwise.
+bool fits_64_bits(std::string_view digits) {
+  const char* end = digits.data() + digits.size();
+  if (digits.starts_with('-')) {
+    std::int64_t value = 0;
+    return std::from_chars(digits.data(), end, value).ec == std::errc();
+  }
+  std::uint64_t value = 0;
+  return std::from_chars(digits.data(), end, value).ec == std::errc();
+}
+
 // Our tree against nlohmann's reading of the same text, exactly: whole numbers by their digits
 // (nlohmann takes one beyond 64 bits for a double, where we keep the digits), fractional numbers
 // by value and sign, members in order. Depth is bounded by the reader's limit.
@@ -41,8 +53,12 @@ bool same_as_nlohmann(const DumpValue& ours, const ordered_json& theirs) {
       return theirs.is_boolean() && theirs.get<bool>() == ours.boolean();
     case DumpKind::integer: {
       if (theirs.is_number_integer()) return digits_of(theirs) == ours.integer_digits();
+      // nlohmann reads a whole number beyond 64 bits as the nearest double.
       const std::string_view digits = ours.integer_digits();
-      return theirs.is_number_float() && digits.size() - digits.starts_with('-') > 19;
+      if (!theirs.is_number_float() || fits_64_bits(digits)) return false;
+      double nearest = 0;
+      std::from_chars(digits.data(), digits.data() + digits.size(), nearest);
+      return nearest == theirs.get<double>();
     }
     case DumpKind::fraction:
       return theirs.is_number_float() && theirs.get<double>() == ours.fraction() &&

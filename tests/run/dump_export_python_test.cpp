@@ -20,31 +20,15 @@
 #include "run/dump_export.h"
 #include "support/child_process.h"
 #include "support/dump_fakes.h"
+#include "support/saved_dump_files.h"
 
 namespace cpe {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string with_platform_line_ends(const std::string& text) {
-  std::string result;
-  for (char c : text) {
-    if (c == '\n') {
-      result += kPlatformLineEnd;
-    } else {
-      result += c;
-    }
-  }
-  return result;
-}
+using testing::read_file;
+using testing::with_platform_line_ends;
 
 // A map of `count` members whose values take turns among the kinds of value, some texts with
 // escapes and text outside ASCII.
