@@ -95,7 +95,11 @@ Finding check_read(std::string_view text) {
     ours = read_dump_tree(std::string(text));
   } catch (const JsonReadError& e) {
     if (e.reason() == JsonReadError::Reason::too_deep) return std::nullopt;
-    if (ordered_json::accept(text)) {
+    // nlohmann takes a NUL byte for the end of the text; Python's json and the reader refuse
+    // what follows the document.
+    const bool at_nul = e.reason() == JsonReadError::Reason::not_json && e.offset() < text.size() &&
+                        text[e.offset()] == '\0';
+    if (!at_nul && ordered_json::accept(text)) {
       return "the reader refused JSON that nlohmann reads: " + std::string(e.what());
     }
     return std::nullopt;

@@ -10,7 +10,8 @@ namespace cpe::fuzz {
 
 // Takes `answer` as the router's answer to "zycli cfgdump romd" and checks:
 // - the dump reader refuses what nlohmann refuses and reads what nlohmann reads as the same
-//   document (up to the reader's depth limit, beyond which it refuses);
+//   document (up to the reader's depth limit, beyond which it refuses; nlohmann's taking a NUL
+//   byte for the end of the text aside);
 // - every step returns or throws its own error type (DumpFormatError, JsonWriteError), nothing
 //   else;
 // - after clean_wifi no "WiFi" / "SSID" entry has a non-empty "SSID" and no access point's
