@@ -26,10 +26,10 @@ namespace cpe {
 //     groups, message pane "Access Privileges added ...";
 //  8. unless the path is empty (dialog cancelled), replaces the file at the path with the dump
 //     in the saved-dump format (write_json, platform line ends), atomically.
-// Throws, ending the run, DeviceError (exec failed), DumpFormatError (answer not the dump; no
-// second or third login group with the box ticked), FileWriteError (the path cannot be written;
-// an earlier file there stays as it was) and std::logic_error (a layout without privilege rows).
-// No file is written when it throws.
+// Throws, ending the run, DeviceError (exec failed), DumpFormatError (answer not the dump, or
+// nested deeper than 512 levels; no second or third login group with the box ticked),
+// FileWriteError (the path cannot be written; an earlier file there stays as it was) and
+// std::logic_error (a layout without privilege rows). No file is written when it throws.
 void export_dump(Device& device, Operator& op, const Grid& grid, std::string_view boxes,
                  RunState& state, std::ostream& console);
 
