@@ -1,12 +1,23 @@
-// Cost of the dump export's own work on a large ROM-D dump: reading the router's answer, taking
-// out the Wi-Fi names and keys and the login groups' passwords, and writing the saved form
-// (parse_romd_dump, clean_wifi, clean_login_groups, write_json), against the same steps in Python's
-// json module (bench/dump_export.py under the system /usr/bin/python3). The dump (about 10 MB) is
-// made here from a fixed seed, so every run reads the same text. Checks that both saved forms are
-// the same bytes, then prints the median of each and their ratio. Goal: ours at most half of
-// Python's time.
+// Cost of the dump export's own work: reading the router's answer, taking out the Wi-Fi names and
+// keys and the login groups' passwords, and writing the saved form (parse_romd_dump, clean_wifi,
+// clean_login_groups, write_json, the tree freed), against the same steps in Python's json module
+// (bench/dump_export.py under the system /usr/bin/python3) and, where rapidjson-dev is installed,
+// RapidJSON (parse, the same cleaning, its PrettyWriter: a floor of what a fast JSON library
+// costs; its layout differs from the saved form in small ways). The dumps are made here from a
+// fixed seed, so every run reads the same text:
+// - a router dump of about 10 MB (goal: at most 0.10 of Python's time, 1.5 of RapidJSON's);
+// - a map of 100,000 members (goal: at most 50 ms);
+// - 512 levels of nesting (the deepest that reads) and 100,000 (refused at once);
+// - a router dump of about 100 MB through `cpe-configure preview --romd FILE --save PATH` in a
+//   process of its own (goal: peak memory at most 3 times the dump's size).
+// Checks that our saved forms and Python's are the same bytes, then prints every figure with its
+// ratio.
 //
 // usage: dump_export [REPETITIONS]   (default 5)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,11 +31,19 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json_writer.h"
 #include "core/romd_dump.h"
 #include "support/child_process.h"
+
+#if __has_include(<rapidjson/document.h>)
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#define DUMP_EXPORT_HAS_RAPIDJSON 1
+#endif
 
 namespace {
 
@@ -32,7 +51,9 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kTargetBytes = 10u * 1000u * 1000u;
+constexpr std::size_t kRouterDumpBytes = 10u * 1000u * 1000u;
+constexpr std::size_t kLargeDumpBytes = 100u * 1000u * 1000u;
+constexpr int kWideMembers = 100000;
 
 // splitmix64: the same numbers on every platform, unlike the standard distributions.
 class Random {
@@ -290,16 +311,68 @@ Json make_dump(int scale) {
   return dump;
 }
 
-// The router's answer: the dump indented by four, non-ASCII text as itself.
-std::string make_answer() {
+// The router's answer of at least `target` bytes: the dump indented by four, non-ASCII text as
+// itself.
+std::string make_answer(std::size_t target) {
   int scale = 1000;
   std::string text = make_dump(scale).dump(4);
-  scale = static_cast<int>(static_cast<double>(scale) * kTargetBytes / text.size());
-  for (text = make_dump(scale).dump(4); text.size() < kTargetBytes;) {
+  scale = static_cast<int>(static_cast<double>(scale) * static_cast<double>(target) /
+                           static_cast<double>(text.size()));
+  for (text = make_dump(scale).dump(4); text.size() < target;) {
     scale += scale / 100 + 1;
     text = make_dump(scale).dump(4);
   }
   return text;
+}
+
+// A dump whose "X_ZYXEL_Statistics" map has `members` members of every kind, texts with escapes,
+// and a login group with passwords among them.
+std::string make_wide_answer(int members) {
+  Random random;
+  Json wide;
+  for (int i = 0; i < members; ++i) {
+    const std::string key = "Counter_" + std::to_string(i) + "_" + hex(random, 6);
+    switch (i % 5) {
+      case 0:
+        wide[key] = random.next() >> 16;
+        break;
+      case 1:
+        wide[key] = name(random) + " \"" + random.pick(kLogTexts) + "\"";
+        break;
+      case 2:
+        wide[key] = measure(random);
+        break;
+      case 3:
+        wide[key] = Json{{"Enable", random.chance(50)}, {"Password", hex(random, 8)}};
+        break;
+      default:
+        wide[key] = Json::array({random.below(100), mac(random)});
+    }
+  }
+  Json dump;
+  dump["DeviceInfo"] = device_info();
+  dump["X_ZYXEL_Statistics"] = wide;
+  dump["X_ZYXEL_LoginCfg"] = login_cfg(random, 4);
+  return dump.dump(4);
+}
+
+// A dump nested `levels` deep in all (the outermost map counts 1): lists and maps taking turns
+// below "X_ZYXEL_LoginCfg", "LogGp", as in the answer that once overflowed the stack.
+std::string make_deep_answer(int levels) {
+  std::string text = "{\"X_ZYXEL_LoginCfg\":{\"LogGp\":[";
+  std::string closers;
+  for (int level = 4; level <= levels; ++level) {
+    if (level % 2 == 0) {
+      text += "{\"Password\":\"x\",\"Level\":";
+      closers += '}';
+    } else {
+      text += '[';
+      closers += ']';
+    }
+  }
+  text += '0';
+  text.append(closers.rbegin(), closers.rend());
+  return text + "]}}";
 }
 
 double median(std::vector<double> samples) {
@@ -342,60 +415,275 @@ class TempDir {
   fs::path path_;
 };
 
+struct Timing {
+  double median_s = 0;
+  std::string saved;
+};
+
+// Our export of `answer`, `repetitions` times: the answer arrives as a string of its own (copied
+// outside the timed part), the tree is freed inside it, as Python's is.
+Timing time_ours(const std::string& answer, int repetitions) {
+  std::vector<double> samples;
+  Timing timing;
+  for (int i = 0; i < repetitions; ++i) {
+    std::string received = answer;
+    const auto start = Clock::now();
+    {
+      cpe::DumpTree dump = cpe::parse_romd_dump(std::move(received));
+      cpe::clean_wifi(dump);
+      cpe::clean_login_groups(dump);
+      timing.saved = cpe::write_json(dump.root(), cpe::kPlatformLineEnd);
+    }
+    samples.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  timing.median_s = median(samples);
+  return timing;
+}
+
+// How long our export takes to refuse `answer` (median); fails when it does not refuse it.
+double time_refusal(const std::string& answer, int repetitions) {
+  std::vector<double> samples;
+  for (int i = 0; i < repetitions; ++i) {
+    std::string received = answer;
+    const auto start = Clock::now();
+    try {
+      cpe::parse_romd_dump(std::move(received));
+      throw std::runtime_error("a dump nested too deeply was read");
+    } catch (const cpe::DumpFormatError&) {
+      samples.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+  }
+  return median(samples);
+}
+
+Timing time_python(const fs::path& dir, const std::string& answer, int repetitions) {
+  const fs::path input = dir / "romd.json";
+  const fs::path output = dir / "python.json";
+  std::ofstream(input, std::ios::binary) << answer;
+  const auto result =
+      cpe::testing::run_program({"/usr/bin/python3", DUMP_EXPORT_SCRIPT, input.string(),
+                                 output.string(), std::to_string(repetitions)},
+                                {}, std::chrono::seconds(900));
+  if (result.exit_code != 0) throw std::runtime_error("the Python script failed");
+  std::vector<double> samples;
+  std::istringstream lines(result.out);
+  for (double value = 0; lines >> value;) samples.push_back(value);
+  if (samples.size() != static_cast<std::size_t>(repetitions)) {
+    throw std::runtime_error("the Python script printed " + std::to_string(samples.size()) +
+                             " timings, not " + std::to_string(repetitions));
+  }
+  return {median(samples), read_file(output)};
+}
+
+#ifdef DUMP_EXPORT_HAS_RAPIDJSON
+using RapidValue = rapidjson::Value;
+
+void rapid_remove(RapidValue& map, const char* key) {
+  if (!map.IsObject()) return;
+  const auto member = map.FindMember(key);
+  if (member != map.MemberEnd()) map.EraseMember(member);
+}
+
+void rapid_popkeys(RapidValue& data) {
+  static constexpr const char* kKeys[] = {"Password", "DefaultPassword", "DefaultGuiPassword",
+                                          "shadow", "smbpasswd"};
+  std::vector<RapidValue*> pending{&data};
+  while (!pending.empty()) {
+    RapidValue& value = *pending.back();
+    pending.pop_back();
+    if (value.IsObject()) {
+      for (const char* key : kKeys) rapid_remove(value, key);
+      for (auto& member : value.GetObject()) pending.push_back(&member.value);
+    } else if (value.IsArray()) {
+      for (auto& element : value.GetArray()) pending.push_back(&element);
+    }
+  }
+}
+
+// The floor: RapidJSON's parse (kept in member order), the same cleaning on its tree, its
+// PrettyWriter with two blanks of indent.
+double time_rapidjson(const std::string& answer, int repetitions) {
+  std::vector<double> samples;
+  for (int i = 0; i < repetitions; ++i) {
+    std::string received = answer;
+    const auto start = Clock::now();
+    {
+      rapidjson::Document dump;
+      dump.Parse<rapidjson::kParseFullPrecisionFlag>(received.data(), received.size());
+      if (dump.HasParseError()) throw std::runtime_error("RapidJSON could not read the dump");
+      auto& allocator = dump.GetAllocator();
+      if (dump.HasMember("WiFi")) {
+        RapidValue& wifi = dump["WiFi"];
+        if (wifi.HasMember("SSID")) {
+          for (auto& ssid : wifi["SSID"].GetArray()) {
+            if (ssid.HasMember("SSID")) {
+              ssid["SSID"].SetString("", allocator);
+            } else {
+              ssid.AddMember("SSID", "", allocator);
+            }
+          }
+        }
+        if (wifi.HasMember("AccessPoint")) {
+          for (auto& point : wifi["AccessPoint"].GetArray()) {
+            if (!point.HasMember("Security")) continue;
+            for (const char* key : {"PreSharedKey", "WEPKey", "KeyPassphrase"}) {
+              rapid_remove(point["Security"], key);
+            }
+          }
+        }
+      }
+      if (dump.HasMember("X_ZYXEL_LoginCfg") && dump["X_ZYXEL_LoginCfg"].HasMember("LogGp")) {
+        rapid_popkeys(dump["X_ZYXEL_LoginCfg"]["LogGp"]);
+      }
+      rapidjson::StringBuffer buffer;
+      rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+      writer.SetIndent(' ', 2);
+      dump.Accept(writer);
+      if (buffer.GetSize() == 0) throw std::runtime_error("RapidJSON wrote nothing");
+    }
+    samples.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return median(samples);
+}
+#endif
+
+// Peak resident memory (bytes) of `argv` run to its end with its output thrown away. Only right
+// when called from a small process: a child counts its parent's peak up to its exec, so the
+// benchmark asks a fresh copy of itself (--peak-memory) to do this.
+std::size_t peak_memory_of(std::vector<std::string> argv) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (std::string& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("wait4 failed");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(argv[0] + " failed (status " + std::to_string(status) + ")");
+  }
+  return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+}
+
+bool same_or_report(const std::string& what, const std::string& ours, const std::string& python) {
+  if (ours == python) return true;
+  std::cerr << what << ": ";
+  report_difference(ours, python);
+  return false;
+}
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
+    if (argc > 2 && std::string_view(argv[1]) == "--peak-memory") {
+      std::printf("%zu\n", peak_memory_of(std::vector<std::string>(argv + 2, argv + argc)));
+      return 0;
+    }
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const std::string answer = make_answer();
     TempDir dir;
-    const fs::path input = dir.path() / "romd.json";
-    const fs::path python_output = dir.path() / "python.json";
-    std::ofstream(input, std::ios::binary) << answer;
+    bool all_met = true;
 
-    std::vector<double> ours;
-    std::string saved;
-    for (int i = 0; i < repetitions; ++i) {
-      const auto start = Clock::now();
-      nlohmann::ordered_json dump = cpe::parse_romd_dump(answer);
-      cpe::clean_wifi(dump);
-      cpe::clean_login_groups(dump);
-      saved = cpe::write_json(dump, cpe::kPlatformLineEnd);
-      ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    // The router dump of 10 MB.
+    const std::string answer = make_answer(kRouterDumpBytes);
+    const Timing ours = time_ours(answer, repetitions);
+    const Timing python = time_python(dir.path(), answer, repetitions);
+    if (!same_or_report("router dump", ours.saved, python.saved)) return 1;
+    std::printf("dump export: parse, clean Wi-Fi and login groups, write, free (median of %d)\n",
+                repetitions);
+    std::printf("router dump, %zu bytes in, %zu out; saved forms byte-identical with Python's\n",
+                answer.size(), ours.saved.size());
+    const double python_ratio = ours.median_s / python.median_s;
+    std::printf("  ours                        %8.1f ms\n", ours.median_s * 1e3);
+    std::printf(
+        "  Python json                 %8.1f ms   ours / Python    %.3f (goal <= 0.10): %s\n",
+        python.median_s * 1e3, python_ratio, verdict(python_ratio <= 0.10));
+    all_met = all_met && python_ratio <= 0.10;
+#ifdef DUMP_EXPORT_HAS_RAPIDJSON
+    const double rapid_s = time_rapidjson(answer, repetitions);
+    const double rapid_ratio = ours.median_s / rapid_s;
+    std::printf(
+        "  RapidJSON (PrettyWriter)    %8.1f ms   ours / RapidJSON %.3f (goal <= 1.5): %s\n",
+        rapid_s * 1e3, rapid_ratio, verdict(rapid_ratio <= 1.5));
+    all_met = all_met && rapid_ratio <= 1.5;
+#else
+    std::printf("  RapidJSON: not measured (rapidjson-dev is not installed)\n");
+#endif
+    {
+      // The floor of memory bandwidth: copying the answer in and the saved form out.
+      std::vector<double> copies;
+      for (int i = 0; i < repetitions; ++i) {
+        const auto start = Clock::now();
+        std::string in = answer;
+        std::string out = ours.saved;
+        copies.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        if (in.size() + out.size() == 0) return 1;
+      }
+      const double copy_s = median(copies);
+      std::printf("  copying the answer and the saved form %6.1f ms   ours / copying %.1f\n",
+                  copy_s * 1e3, ours.median_s / copy_s);
     }
 
-    const auto result =
-        cpe::testing::run_program({"/usr/bin/python3", DUMP_EXPORT_SCRIPT, input.string(),
-                                   python_output.string(), std::to_string(repetitions)},
-                                  {}, std::chrono::seconds(900));
-    if (result.exit_code != 0) throw std::runtime_error("the Python script failed");
-    std::vector<double> python;
-    std::istringstream lines(result.out);
-    for (double value = 0; lines >> value;) python.push_back(value);
-    if (python.size() != static_cast<std::size_t>(repetitions)) {
-      throw std::runtime_error("the Python script printed " + std::to_string(python.size()) +
-                               " timings, not " + std::to_string(repetitions));
-    }
+    // One map of 100,000 members.
+    const std::string wide = make_wide_answer(kWideMembers);
+    const Timing wide_ours = time_ours(wide, repetitions);
+    const Timing wide_python = time_python(dir.path(), wide, repetitions);
+    if (!same_or_report("wide map", wide_ours.saved, wide_python.saved)) return 1;
+    std::printf("a map of %d members, %zu bytes; saved forms byte-identical with Python's\n",
+                kWideMembers, wide.size());
+    std::printf("  ours                        %8.1f ms   (goal <= 50 ms): %s\n",
+                wide_ours.median_s * 1e3, verdict(wide_ours.median_s <= 0.050));
+    std::printf("  Python json                 %8.1f ms   ours / Python    %.3f\n",
+                wide_python.median_s * 1e3, wide_ours.median_s / wide_python.median_s);
+    all_met = all_met && wide_ours.median_s <= 0.050;
 
-    const std::string python_saved = read_file(python_output);
-    if (saved != python_saved) {
-      report_difference(saved, python_saved);
-      return 1;
-    }
+    // Nesting: the deepest dump that reads, and one far beyond it.
+    const std::string deep = make_deep_answer(512);
+    const Timing deep_ours = time_ours(deep, repetitions);
+    const Timing deep_python = time_python(dir.path(), deep, repetitions);
+    if (!same_or_report("512 levels", deep_ours.saved, deep_python.saved)) return 1;
+    std::printf("512 levels of nesting, %zu bytes in, %zu out; byte-identical with Python's\n",
+                deep.size(), deep_ours.saved.size());
+    std::printf("  ours                        %8.3f ms   ours / Python    %.3f\n",
+                deep_ours.median_s * 1e3, deep_ours.median_s / deep_python.median_s);
+    const std::string deeper = make_deep_answer(100000);
+    const double refusal_s = time_refusal(deeper, repetitions);
+    std::printf(
+        "100,000 levels, %zu bytes: refused (\"nested deeper than 512 levels\") in %.3f ms\n",
+        deeper.size(), refusal_s * 1e3);
 
-    const double ours_s = median(ours);
-    const double python_s = median(python);
-    const double ratio = ours_s / python_s;
-    std::printf("dump export: parse, clean Wi-Fi and login groups, write; %zu bytes in, %zu out\n",
-                answer.size(), saved.size());
-    std::printf("  saved forms byte-identical: yes\n");
-    std::printf("  ours (nlohmann + write_json)  median of %d: %8.1f ms\n", repetitions,
-                ours_s * 1e3);
-    std::printf("  Python json (/usr/bin/python3) median of %d: %8.1f ms\n", repetitions,
-                python_s * 1e3);
-    std::printf("  ours / Python: %.3f (goal <= 0.5): %s\n", ratio,
-                ratio <= 0.5 ? "met" : "MISSED");
-    return 0;
+    // Peak memory of a whole preview with a 100 MB dump, saved.
+    {
+      const std::string large = make_answer(kLargeDumpBytes);
+      const fs::path input = dir.path() / "large.json";
+      const fs::path saved = dir.path() / "large.saved.json";
+      std::ofstream(input, std::ios::binary) << large;
+      const auto measured =
+          cpe::testing::run_program({fs::read_symlink("/proc/self/exe").string(), "--peak-memory",
+                                     CPE_CONFIGURE, "preview", "--practice", "V4", "--device",
+                                     "AX7501", "--sheet", CPE_EXAMPLES_DIR "/best-practice-v4.csv",
+                                     "--romd", input.string(), "--save", saved.string()},
+                                    {}, std::chrono::seconds(300));
+      if (measured.exit_code != 0) throw std::runtime_error("the preview failed");
+      const std::size_t peak = std::stoull(measured.out);
+      if (!fs::exists(saved)) throw std::runtime_error("the preview saved no file");
+      const double ratio = static_cast<double>(peak) / static_cast<double>(large.size());
+      std::printf("cpe-configure preview --romd (%zu bytes) --save (%ju bytes)\n", large.size(),
+                  static_cast<std::uintmax_t>(fs::file_size(saved)));
+      std::printf("  peak memory %8.1f MB         peak / dump size %.2f (goal <= 3): %s\n",
+                  static_cast<double>(peak) / 1e6, ratio, verdict(ratio <= 3));
+      all_met = all_met && ratio <= 3;
+    }
+    std::printf("goals: %s\n", all_met ? "all met" : "NOT ALL MET");
+    return all_met ? 0 : 1;
   } catch (const std::exception& error) {
     std::cerr << "dump_export: " << error.what() << "\n";
     return 1;

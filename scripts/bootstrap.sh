@@ -15,6 +15,7 @@ packages=(
   libgmock-dev
   libbenchmark-dev
   nlohmann-json3-dev
+  rapidjson-dev  # bench/dump_export only: the RapidJSON floor it measures against
   libssh-dev
   libcurl4-openssl-dev
   libssl-dev

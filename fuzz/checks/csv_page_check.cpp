@@ -3,10 +3,10 @@
 #include <exception>
 #include <string>
 
+#include "core/utf8.h"
 #include "sheets/csv_grid.h"
 #include "sheets/sheet_errors.h"
 #include "sheets/sheet_page.h"
-#include "core/utf8.h"
 
 namespace cpe::fuzz {
 namespace {
@@ -72,6 +72,13 @@ Finding check_csv_page(std::string_view csv) {
   }
 
   const Grid page = as_sheet_page(grid);
+  Grid read_as_page;
+  try {
+    read_as_page = as_sheet_page(parse_csv(csv, kSheetPageRows, kSheetPageColumns));
+  } catch (const std::exception& e) {
+    return "parse_csv refused the page's part of text it reads whole: " + std::string(e.what());
+  }
+  if (read_as_page != page) return "reading only A1:G200 gives another page than reading it all";
   if (page.size() > kSheetPageRows) return "the page has " + std::to_string(page.size()) + " rows";
   if (!page.empty() && page.back().empty()) return "the page ends with an empty row";
   if (page.size() > grid.size()) return "the page has more rows than the file";

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "core/romd_dump.h"
+#include "core/utf8.h"
 #include "emulator/command_line.h"
 #include "emulator/router_emulator.h"
 #include "run/device_ops.h"
-#include "core/utf8.h"
 
 namespace cpe::fuzz {
 namespace {
@@ -31,7 +31,7 @@ bool is_get(std::string_view command) {
 
 Finding check_dump(std::string_view text) {
   try {
-    nlohmann::ordered_json dump = parse_romd_dump(text);
+    DumpTree dump = parse_romd_dump(std::string(text));
     clean_wifi(dump);
     clean_login_groups(dump);
   } catch (const std::exception& e) {

@@ -1,10 +1,13 @@
 #include "fuzz/checks/romd_dump_check.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/dump_tree_reader.h"
 #include "core/json_writer.h"
 #include "core/romd_dump.h"
 
@@ -17,83 +20,137 @@ using nlohmann::ordered_json;
 constexpr std::string_view kAdminPages = "Backup\\/Restore,Firmware Upgrade,Réglages";
 constexpr std::string_view kUserPages = "Status,Wi-Fi,Système";
 
-// Exact equality: nlohmann's operator== compares an integer and a float by converting to double,
-// which takes 2^53 + 1 and 2^53 for equal. Here whole numbers compare by exact value, whichever
-// of the signed and unsigned kinds holds them ("-0" reads as a signed 0, "0" as an unsigned one),
-// and a fractional number stays fractional with the same value and sign.
-bool same_integer(const ordered_json& a, const ordered_json& b) {
-  const bool a_negative =
-      a.is_number_integer() && !a.is_number_unsigned() && a.get<std::int64_t>() < 0;
-  const bool b_negative =
-      b.is_number_integer() && !b.is_number_unsigned() && b.get<std::int64_t>() < 0;
-  if (a_negative != b_negative) return false;
-  if (a_negative) return a.get<std::int64_t>() == b.get<std::int64_t>();
-  return a.get<std::uint64_t>() == b.get<std::uint64_t>();
+// nlohmann's digits of a whole number it read as one.
+std::string digits_of(const ordered_json& number) {
+  char buffer[24];
+  const auto result =
+      number.is_number_unsigned()
+          ? std::to_chars(buffer, buffer + sizeof buffer, number.get<std::uint64_t>())
+          : std::to_chars(buffer, buffer + sizeof buffer, number.get<std::int64_t>());
+  return std::string(buffer, result.ptr);
 }
 
-bool same_document(const ordered_json& a, const ordered_json& b) {
-  if (a.is_number_integer() && b.is_number_integer()) return same_integer(a, b);
-  if (a.type() != b.type()) return false;
-  switch (a.type()) {
-    case ordered_json::value_t::object: {
-      if (a.size() != b.size()) return false;
-      for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
-        if (x.key() != y.key() || !same_document(x.value(), y.value())) return false;
-      }
-      return true;
-    }
-    case ordered_json::value_t::array: {
-      if (a.size() != b.size()) return false;
-      for (std::size_t i = 0; i < a.size(); ++i) {
-        if (!same_document(a[i], b[i])) return false;
-      }
-      return true;
-    }
-    case ordered_json::value_t::number_float: {
-      const double x = a.get<double>();
-      const double y = b.get<double>();
-      return x == y && std::signbit(x) == std::signbit(y);
-    }
-    default:
-      return a == b;
+// Whether nlohmann holds these digits as an integer: signed 64 bits when negative, unsigned
+// otherwise.
+bool fits_64_bits(std::string_view digits) {
+  const char* end = digits.data() + digits.size();
+  if (digits.starts_with('-')) {
+    std::int64_t value = 0;
+    return std::from_chars(digits.data(), end, value).ec == std::errc();
   }
+  std::uint64_t value = 0;
+  return std::from_chars(digits.data(), end, value).ec == std::errc();
 }
 
-// The path below "LogGp" of the first member keyed like a password, or nothing.
-std::optional<std::string> secret_below(const ordered_json& data, const std::string& path) {
-  if (data.is_object()) {
-    for (auto member = data.begin(); member != data.end(); ++member) {
-      for (std::string_view key : kLoginSecretKeys) {
-        if (member.key() == key) return path + " / \"" + member.key() + "\"";
-      }
-      if (auto found = secret_below(member.value(), path + " / \"" + member.key() + "\"")) {
-        return found;
-      }
+// Our tree against nlohmann's reading of the same text, exactly: whole numbers by their digits
+// (nlohmann takes one beyond 64 bits for a double, where we keep the digits), fractional numbers
+// by value and sign, members in order. Depth is bounded by the reader's limit.
+bool same_as_nlohmann(const DumpValue& ours, const ordered_json& theirs) {
+  switch (ours.kind()) {
+    case DumpKind::null:
+      return theirs.is_null();
+    case DumpKind::boolean:
+      return theirs.is_boolean() && theirs.get<bool>() == ours.boolean();
+    case DumpKind::integer: {
+      if (theirs.is_number_integer()) return digits_of(theirs) == ours.integer_digits();
+      // nlohmann reads a whole number beyond 64 bits as the nearest double.
+      const std::string_view digits = ours.integer_digits();
+      if (!theirs.is_number_float() || fits_64_bits(digits)) return false;
+      double nearest = 0;
+      std::from_chars(digits.data(), digits.data() + digits.size(), nearest);
+      return nearest == theirs.get<double>();
     }
-  } else if (data.is_array()) {
-    for (std::size_t i = 0; i < data.size(); ++i) {
-      if (auto found = secret_below(data[i], path + " / " + std::to_string(i))) return found;
+    case DumpKind::fraction:
+      return theirs.is_number_float() && theirs.get<double>() == ours.fraction() &&
+             std::signbit(theirs.get<double>()) == std::signbit(ours.fraction());
+    case DumpKind::text:
+      return theirs.is_string() && theirs.get_ref<const std::string&>() == ours.text();
+    case DumpKind::map: {
+      if (!theirs.is_object() || theirs.size() != ours.size()) return false;
+      auto member = theirs.begin();
+      for (const DumpMember& mine : ours.members()) {
+        if (member.key() != mine.key() || !same_as_nlohmann(mine.value, member.value())) {
+          return false;
+        }
+        ++member;
+      }
+      return true;
     }
+    case DumpKind::list: {
+      if (!theirs.is_array() || theirs.size() != ours.size()) return false;
+      for (std::size_t i = 0; i < ours.size(); ++i) {
+        if (!same_as_nlohmann(ours.elements()[i], theirs[i])) return false;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+// Our reading of `text` must agree with nlohmann's: both refuse it, or both read the same
+// document. Beyond our depth limit nlohmann is not asked.
+Finding check_read(std::string_view text) {
+  std::optional<DumpTree> ours;
+  try {
+    ours = read_dump_tree(std::string(text));
+  } catch (const JsonReadError& e) {
+    if (e.reason() == JsonReadError::Reason::too_deep) return std::nullopt;
+    // nlohmann takes a NUL byte for the end of the text; Python's json and the reader refuse
+    // what follows the document.
+    const bool at_nul = e.reason() == JsonReadError::Reason::not_json && e.offset() < text.size() &&
+                        text[e.offset()] == '\0';
+    if (!at_nul && ordered_json::accept(text)) {
+      return "the reader refused JSON that nlohmann reads: " + std::string(e.what());
+    }
+    return std::nullopt;
+  }
+  ordered_json theirs;
+  try {
+    theirs = ordered_json::parse(text);
+  } catch (const ordered_json::exception& e) {
+    return "the reader took text that nlohmann refuses: " + std::string(e.what());
+  }
+  if (!same_as_nlohmann(ours->root(), theirs)) {
+    return "the reader and nlohmann read different documents";
   }
   return std::nullopt;
 }
 
-Finding check_wifi_cleaned(const ordered_json& dump) {
-  const auto wifi = dump.find("WiFi");
-  if (wifi == dump.end()) return std::nullopt;
-  if (const auto ssids = wifi->find("SSID"); ssids != wifi->end()) {
-    for (const ordered_json& ssid : *ssids) {
-      const auto name = ssid.find("SSID");
-      if (name == ssid.end() || *name != "") return "a Wi-Fi network name was left in the dump";
+// The path below "LogGp" of the first member keyed like a password, or nothing.
+std::optional<std::string> secret_below(const DumpValue& data, const std::string& path) {
+  for (const DumpMember& member : data.members()) {
+    for (std::string_view key : kLoginSecretKeys) {
+      if (member.key() == key) return path + " / \"" + std::string(member.key()) + "\"";
+    }
+    if (auto found =
+            secret_below(member.value, path + " / \"" + std::string(member.key()) + "\"")) {
+      return found;
     }
   }
-  if (const auto points = wifi->find("AccessPoint"); points != wifi->end()) {
-    for (const ordered_json& point : *points) {
-      const auto security = point.find("Security");
-      if (security == point.end()) continue;
+  const auto elements = data.elements();
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (auto found = secret_below(elements[i], path + " / " + std::to_string(i))) return found;
+  }
+  return std::nullopt;
+}
+
+Finding check_wifi_cleaned(const DumpTree& dump) {
+  const DumpValue* wifi = dump.root().find("WiFi");
+  if (!wifi) return std::nullopt;
+  if (const DumpValue* ssids = wifi->find("SSID")) {
+    for (const DumpValue& ssid : ssids->elements()) {
+      const DumpValue* name = ssid.find("SSID");
+      if (!name || !name->is_text() || !name->text().empty()) {
+        return "a Wi-Fi network name was left in the dump";
+      }
+    }
+  }
+  if (const DumpValue* points = wifi->find("AccessPoint")) {
+    for (const DumpValue& point : points->elements()) {
+      const DumpValue* security = point.find("Security");
+      if (!security) continue;
       for (std::string_view key : kWifiSecretKeys) {
-        if (security->contains(std::string(key)))
-          return "a Wi-Fi key was left in the dump: " + std::string(key);
+        if (security->find(key)) return "a Wi-Fi key was left in the dump: " + std::string(key);
       }
     }
   }
@@ -101,24 +158,23 @@ Finding check_wifi_cleaned(const ordered_json& dump) {
 }
 
 // "X_ZYXEL_LoginCfg" / "LogGp" of the dump, or null when it has none.
-const ordered_json* login_groups(const ordered_json& dump) {
-  const auto login = dump.find("X_ZYXEL_LoginCfg");
-  if (login == dump.end() || !login->is_object()) return nullptr;
-  const auto groups = login->find("LogGp");
-  return groups == login->end() ? nullptr : &*groups;
+const DumpValue* login_groups(const DumpTree& dump) {
+  const DumpValue* login = dump.root().find("X_ZYXEL_LoginCfg");
+  return login ? login->find("LogGp") : nullptr;
 }
 
-ordered_json without_login_groups(ordered_json dump) {
-  if (const auto login = dump.find("X_ZYXEL_LoginCfg"); login != dump.end() && login->is_object()) {
-    login->erase("LogGp");
+// The written form of the dump with "LogGp" taken out (the tree is changed).
+std::string written_without_login_groups(DumpTree& dump) {
+  if (DumpValue* login = dump.root().find("X_ZYXEL_LoginCfg")) {
+    login->remove_members_if([](std::string_view key) { return key == "LogGp"; });
   }
-  return dump;
+  return write_json(dump.root());
 }
 
-Finding check_written(const ordered_json& dump) {
+Finding check_written(const DumpTree& dump) {
   std::string text;
   try {
-    text = write_json(dump);
+    text = write_json(dump.root());
   } catch (const std::exception& e) {
     return "write_json refused a dump that was read from JSON: " + std::string(e.what());
   }
@@ -129,22 +185,37 @@ Finding check_written(const ordered_json& dump) {
   } catch (const std::exception& e) {
     return "the written dump is not JSON: " + std::string(e.what());
   }
-  if (!same_document(dump, again)) return "the written dump reads back as another document";
+  if (!same_as_nlohmann(dump.root(), again)) {
+    return "the written dump reads back as another document";
+  }
   return std::nullopt;
+}
+
+// The dump as read and with clean_wifi applied; nothing when either step refuses it.
+std::optional<DumpTree> read_and_clean_wifi(std::string_view answer) {
+  try {
+    DumpTree dump = parse_romd_dump(std::string(answer));
+    clean_wifi(dump);
+    return dump;
+  } catch (const DumpFormatError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
 
 Finding check_romd_dump(std::string_view answer) {
-  ordered_json dump;
+  if (auto read = check_read(answer)) return read;
+
+  DumpTree dump;
   try {
-    dump = parse_romd_dump(answer);
+    dump = parse_romd_dump(std::string(answer));
   } catch (const DumpFormatError&) {
     return std::nullopt;
   } catch (const std::exception& e) {
     return "parse_romd_dump threw something other than DumpFormatError: " + std::string(e.what());
   }
-  if (!dump.is_object()) return "parse_romd_dump returned a dump that is not a map";
+  if (!dump.root().is_map()) return "parse_romd_dump returned a dump that is not a map";
   if (auto written = check_written(dump)) return "as read: " + *written;
 
   try {
@@ -156,7 +227,6 @@ Finding check_romd_dump(std::string_view answer) {
   }
   if (auto left = check_wifi_cleaned(dump)) return left;
 
-  const ordered_json before_login = dump;
   try {
     clean_login_groups(dump);
   } catch (const DumpFormatError&) {
@@ -165,29 +235,37 @@ Finding check_romd_dump(std::string_view answer) {
     return "clean_login_groups threw something other than DumpFormatError: " +
            std::string(e.what());
   }
-  if (const ordered_json* groups = login_groups(dump)) {
+  if (const DumpValue* groups = login_groups(dump)) {
     if (auto secret = secret_below(*groups, "\"LogGp\"")) {
       return "a password member was left below " + *secret;
     }
   }
-  if (!same_document(without_login_groups(before_login), without_login_groups(dump))) {
-    return "clean_login_groups changed the dump outside \"LogGp\"";
+  {
+    std::optional<DumpTree> before = read_and_clean_wifi(answer);
+    std::optional<DumpTree> after = read_and_clean_wifi(answer);
+    if (!before || !after) return "reading the same answer again gave another result";
+    clean_login_groups(*after);
+    if (written_without_login_groups(*before) != written_without_login_groups(*after)) {
+      return "clean_login_groups changed the dump outside \"LogGp\"";
+    }
   }
   if (auto written = check_written(dump)) return "cleaned: " + *written;
 
-  const ordered_json before_privileges = dump;
+  const std::string before_privileges = write_json(dump.root());
   try {
     inject_privileges(dump, kAdminPages, kUserPages);
   } catch (const DumpFormatError&) {
-    if (!same_document(before_privileges, dump)) {
+    if (write_json(dump.root()) != before_privileges) {
       return "inject_privileges failed and left the dump changed";
     }
     return std::nullopt;
   } catch (const std::exception& e) {
     return "inject_privileges threw something other than DumpFormatError: " + std::string(e.what());
   }
-  const ordered_json& groups = *login_groups(dump);
-  if (groups[1].value("Page", "") != kAdminPages || groups[2].value("Page", "") != kUserPages) {
+  const auto groups = login_groups(dump)->elements();
+  const DumpValue* admin = groups[1].find("Page");
+  const DumpValue* user = groups[2].find("Page");
+  if (!admin || !user || admin->text() != kAdminPages || user->text() != kUserPages) {
     return "inject_privileges did not set both page lists";
   }
   if (auto written = check_written(dump)) return "with privileges: " + *written;

@@ -8,10 +8,10 @@
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
-#include "run/recording_device.h"
 #include "cli/terminal_operator.h"
 #include "core/models.h"
 #include "emulator/emulator_device.h"
+#include "run/recording_device.h"
 #include "run/run_job.h"
 #include "settings/settings.h"
 #include "sheets/sheet_source.h"
@@ -56,14 +56,12 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   if (args.interfaces) emulator.wan_names = split_names(*args.interfaces);
   emulator.accept_all = args.accept_all;
   if (!args.romd.empty()) {
-    std::ifstream in(args.romd, std::ios::binary);
-    if (!in) {
+    if (!std::ifstream(args.romd, std::ios::binary)) {
       err << "cpe-configure preview: cannot read the dump file " << args.romd << '\n';
       return kUsageError;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    emulator.dump_text = text.str();
+    // Read at the dump request, so the preview holds no copy of its own meanwhile.
+    emulator.dump_file = args.romd;
   }
 
   std::vector<std::string> requests;

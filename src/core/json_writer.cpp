@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/utf8.h"
 
@@ -12,21 +13,12 @@ namespace {
 
 using nlohmann::ordered_json;
 
-void write_string(std::string_view text, std::string& out) {
+// `text` is UTF-8; only the quotation mark, the backslash and control characters change.
+void write_escaped(std::string_view text, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      const std::size_t length = utf8_sequence_length(text, i);
-      if (length == 0) {
-        throw JsonWriteError("a text in the dump is not UTF-8 (byte " + std::to_string(i) +
-                             " of a string)");
-      }
-      out.append(text.substr(i, length));
-      i += length;
-      continue;
-    }
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
     switch (c) {
       case '"':
         out += "\\\"";
@@ -55,11 +47,20 @@ void write_string(std::string_view text, std::string& out) {
           out += kHex[c >> 4];
           out += kHex[c & 0x0F];
         } else {
-          out += static_cast<char>(c);
+          out += ch;
         }
     }
-    ++i;
   }
+  out += '"';
+}
+
+void write_text(std::string_view text, bool needs_escapes, std::string& out) {
+  if (needs_escapes) {
+    write_escaped(text, out);
+    return;
+  }
+  out += '"';
+  out.append(text);
   out += '"';
 }
 
@@ -123,96 +124,158 @@ void write_float(double number, std::string& out) {
   write_integer(exponent, out);
 }
 
+void write_scalar(const DumpValue& value, std::string& out) {
+  switch (value.kind()) {
+    case DumpKind::null:
+      out += "null";
+      break;
+    case DumpKind::boolean:
+      out += value.boolean() ? "true" : "false";
+      break;
+    case DumpKind::integer:
+      out.append(value.integer_digits());
+      break;
+    case DumpKind::fraction:
+      write_float(value.fraction(), out);
+      break;
+    case DumpKind::text:
+      write_text(value.text(), value.text_needs_escapes(), out);
+      break;
+    case DumpKind::map:
+      out += "{}";
+      break;
+    case DumpKind::list:
+      out += "[]";
+      break;
+  }
+}
+
+// The open maps and lists are kept on a stack of our own, not the call stack.
 class Writer {
  public:
-  explicit Writer(std::string_view line_end) : line_end_(line_end) {}
+  explicit Writer(std::string_view line_end) : line_end_(line_end), indent_(line_end) {}
 
-  void write(const ordered_json& value, int depth) {
-    switch (value.type()) {
-      case ordered_json::value_t::object:
-        write_object(value, depth);
-        break;
-      case ordered_json::value_t::array:
-        write_array(value, depth);
-        break;
-      case ordered_json::value_t::string:
-        write_string(value.get_ref<const std::string&>(), out_);
-        break;
-      case ordered_json::value_t::boolean:
-        out_ += value.get<bool>() ? "true" : "false";
-        break;
-      case ordered_json::value_t::null:
-        out_ += "null";
-        break;
-      case ordered_json::value_t::number_integer:
-        write_integer(value.get<std::int64_t>(), out_);
-        break;
-      case ordered_json::value_t::number_unsigned:
-        write_integer(value.get<std::uint64_t>(), out_);
-        break;
-      case ordered_json::value_t::number_float:
-        write_float(value.get<double>(), out_);
-        break;
-      case ordered_json::value_t::binary:
-      case ordered_json::value_t::discarded:
-        throw JsonWriteError("the dump holds a value that JSON cannot express");
+  std::string write(const DumpValue& top) {
+    if (!open(top)) write_scalar(top, out_);
+    while (!open_.empty()) {
+      Open& current = open_.back();
+      const DumpValue& container = *current.container;
+      if (current.next == container.size()) {
+        open_.pop_back();
+        new_line(open_.size());
+        out_ += container.is_map() ? '}' : ']';
+        continue;
+      }
+      if (current.next > 0) out_ += ',';
+      new_line(open_.size());
+      const DumpValue* child = nullptr;
+      if (container.is_map()) {
+        const DumpMember& member = container.members()[current.next];
+        write_text(member.key(), member.key_needs_escapes(), out_);
+        out_ += ':';
+        child = &member.value;
+      } else {
+        child = &container.elements()[current.next];
+      }
+      ++current.next;  // before open(), which may move the stack
+      if (!open(*child)) write_scalar(*child, out_);
     }
+    return std::move(out_);
   }
-
-  std::string take() { return std::move(out_); }
 
  private:
-  void new_line(int depth) {
-    out_ += line_end_;
-    out_.append(static_cast<std::size_t>(depth) * 2, ' ');
+  struct Open {
+    const DumpValue* container;
+    std::size_t next;
+  };
+
+  // Opens a non-empty map or list; false for anything else.
+  bool open(const DumpValue& value) {
+    if (value.size() == 0) return false;
+    out_ += value.is_map() ? '{' : '[';
+    open_.push_back({&value, 0});
+    return true;
   }
 
-  void write_object(const ordered_json& value, int depth) {
-    if (value.empty()) {
-      out_ += "{}";
-      return;
-    }
-    out_ += '{';
-    bool first = true;
-    for (auto member = value.begin(); member != value.end(); ++member) {
-      if (!first) out_ += ',';
-      first = false;
-      new_line(depth + 1);
-      write_string(member.key(), out_);
-      out_ += ':';
-      write(member.value(), depth + 1);
-    }
-    new_line(depth);
-    out_ += '}';
-  }
-
-  void write_array(const ordered_json& value, int depth) {
-    if (value.empty()) {
-      out_ += "[]";
-      return;
-    }
-    out_ += '[';
-    bool first = true;
-    for (const ordered_json& element : value) {
-      if (!first) out_ += ',';
-      first = false;
-      new_line(depth + 1);
-      write(element, depth + 1);
-    }
-    new_line(depth);
-    out_ += ']';
+  void new_line(std::size_t depth) {
+    const std::size_t length = line_end_.size() + 2 * depth;
+    if (indent_.size() < length) indent_.resize(length + 64, ' ');
+    out_.append(indent_.data(), length);
   }
 
   std::string_view line_end_;
+  std::string indent_;  // the line end, then blanks
+  std::vector<Open> open_;
   std::string out_;
 };
 
+DumpValue from_json(const ordered_json& value, DumpTree& tree, std::size_t depth) {
+  const auto text = [&tree](const std::string& chars) {
+    if (const auto bad = first_invalid_utf8(chars)) {
+      throw JsonWriteError("a text in the dump is not UTF-8 (byte " + std::to_string(*bad) +
+                           " of a string)");
+    }
+    return tree.make_text(chars);
+  };
+  if (value.is_structured() && depth > kMaxWrittenDepth) {
+    throw JsonWriteError("the document is nested deeper than " + std::to_string(kMaxWrittenDepth) +
+                         " levels");
+  }
+  switch (value.type()) {
+    case ordered_json::value_t::object: {
+      std::vector<std::pair<std::string_view, DumpValue>> members;
+      members.reserve(value.size());
+      for (auto member = value.begin(); member != value.end(); ++member) {
+        text(member.key());
+        members.emplace_back(member.key(), from_json(member.value(), tree, depth + 1));
+      }
+      return tree.make_map(members);
+    }
+    case ordered_json::value_t::array: {
+      std::vector<DumpValue> elements;
+      elements.reserve(value.size());
+      for (const ordered_json& element : value)
+        elements.push_back(from_json(element, tree, depth + 1));
+      return tree.make_list(elements);
+    }
+    case ordered_json::value_t::string:
+      return text(value.get_ref<const std::string&>());
+    case ordered_json::value_t::boolean:
+      return DumpValue::boolean_value(value.get<bool>());
+    case ordered_json::value_t::null:
+      return DumpValue();
+    case ordered_json::value_t::number_integer: {
+      std::string digits;
+      write_integer(value.get<std::int64_t>(), digits);
+      return tree.make_integer(digits);
+    }
+    case ordered_json::value_t::number_unsigned: {
+      std::string digits;
+      write_integer(value.get<std::uint64_t>(), digits);
+      return tree.make_integer(digits);
+    }
+    case ordered_json::value_t::number_float:
+      if (!std::isfinite(value.get<double>())) {
+        throw JsonWriteError("a number in the dump is not finite");
+      }
+      return DumpValue::fraction_value(value.get<double>());
+    case ordered_json::value_t::binary:
+    case ordered_json::value_t::discarded:
+      break;
+  }
+  throw JsonWriteError("the dump holds a value that JSON cannot express");
+}
+
 }  // namespace
 
+std::string write_json(const DumpValue& value, std::string_view line_end) {
+  return Writer(line_end).write(value);
+}
+
 std::string write_json(const nlohmann::ordered_json& value, std::string_view line_end) {
-  Writer writer(line_end);
-  writer.write(value, 0);
-  return writer.take();
+  DumpTree tree;
+  const DumpValue converted = from_json(value, tree, 1);
+  return write_json(converted, line_end);
 }
 
 }  // namespace cpe

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/dump_tree.h"
+
 namespace cpe {
 
 // The line end of text files on this system.
@@ -36,7 +38,15 @@ class JsonWriteError : public std::invalid_argument {
 //   ("2.0", "0.0001", "100000.0") when the decimal exponent is from -4 to 15 and scientific
 //   ("1e-07", "1.5e+16") otherwise;
 // - true, false and null as such.
-// Throws JsonWriteError.
+// Writes without recursion, so any depth the tree holds is written; time is linear in the output.
+// Texts of a DumpTree are UTF-8 by construction.
+std::string write_json(const DumpValue& value, std::string_view line_end = "\n");
+
+inline constexpr std::size_t kMaxWrittenDepth = 512;
+
+// The same for a document built in the program (the batch report, tests). Throws
+// JsonWriteError for a text that is not UTF-8, a number that is not finite, binary data and
+// nesting deeper than kMaxWrittenDepth.
 std::string write_json(const nlohmann::ordered_json& value, std::string_view line_end = "\n");
 
 }  // namespace cpe

@@ -2,184 +2,206 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
+
+#include "core/dump_tree_reader.h"
 
 namespace cpe {
 namespace {
 
-using nlohmann::ordered_json;
-
-const char* shape_name(const ordered_json& value) {
-  switch (value.type()) {
-    case ordered_json::value_t::object:
+const char* shape_name(const DumpValue& value) {
+  switch (value.kind()) {
+    case DumpKind::map:
       return "a map";
-    case ordered_json::value_t::array:
+    case DumpKind::list:
       return "a list";
-    case ordered_json::value_t::string:
+    case DumpKind::text:
       return "a text";
-    case ordered_json::value_t::null:
+    case DumpKind::null:
       return "null";
-    case ordered_json::value_t::boolean:
+    case DumpKind::boolean:
       return "true or false";
     default:
       return "a number";
   }
 }
 
-void require_map(const ordered_json& value, const std::string& where) {
-  if (!value.is_object()) {
+void require_map(const DumpValue& value, const std::string& where) {
+  if (!value.is_map()) {
     throw DumpFormatError("the ROM-D dump's " + where + " is " + shape_name(value) + ", not a map");
   }
 }
 
 // The entries of a list member that the cleaning walks; each must be a map.
-void require_list_of_maps(const ordered_json& value, const std::string& where) {
-  if (!value.is_array()) {
+void require_list_of_maps(const DumpValue& value, const std::string& where) {
+  if (!value.is_list()) {
     throw DumpFormatError("the ROM-D dump's " + where + " is " + shape_name(value) +
                           ", not a list");
   }
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (!value[i].is_object()) {
+  const auto entries = value.elements();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].is_map()) {
       throw DumpFormatError("the ROM-D dump's " + where + ", entry " + std::to_string(i) + " is " +
-                            shape_name(value[i]) + ", not a map");
+                            shape_name(entries[i]) + ", not a map");
     }
   }
 }
 
-void require_dump_map(const ordered_json& dump) {
-  if (!dump.is_object()) {
-    throw DumpFormatError(std::string("the ROM-D dump is ") + shape_name(dump) + ", not a map");
+void require_dump_map(const DumpTree& dump) {
+  if (!dump.root().is_map()) {
+    throw DumpFormatError(std::string("the ROM-D dump is ") + shape_name(dump.root()) +
+                          ", not a map");
   }
 }
 
-// Line and column (from 1) of the byte at `index` (from 0).
-std::string position_of(std::string_view text, std::size_t index) {
-  index = std::min(index, text.size());
-  const std::string_view before = text.substr(0, index);
-  const std::size_t line =
-      1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-  const std::size_t line_start = before.rfind('\n');
-  const std::size_t column = line_start == std::string_view::npos ? index + 1 : index - line_start;
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+// Removes every member keyed like one of `keys` from every map in `data`. The maps still to be
+// visited wait on a stack of our own, so no depth of nesting reaches the call stack.
+template <std::size_t N>
+void remove_keyed_members(DumpValue& data, const std::array<std::string_view, N>& keys) {
+  const auto is_removed = [&keys](std::string_view key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+  };
+  std::vector<DumpValue*> pending{&data};
+  while (!pending.empty()) {
+    DumpValue& value = *pending.back();
+    pending.pop_back();
+    if (value.is_map()) {
+      value.remove_members_if(is_removed);
+      for (DumpMember& member : value.members()) {
+        if (member.value.size() > 0) pending.push_back(&member.value);
+      }
+    } else {
+      for (DumpValue& element : value.elements()) {
+        if (element.size() > 0) pending.push_back(&element);
+      }
+    }
+  }
 }
 
 }  // namespace
 
-ordered_json parse_romd_dump(std::string_view answer) {
+DumpTree parse_romd_dump(std::string answer) {
   const std::string what = "the answer to \"" + std::string(kDumpCommand) + "\"";
-  if (answer.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+  if (answer.find_first_not_of(" \t\r\n") == std::string::npos) {
     throw DumpFormatError(what + " is empty, not the ROM-D dump");
   }
-  ordered_json dump;
+  const std::size_t size = answer.size();
+  DumpTree dump;
   try {
-    dump = ordered_json::parse(answer);
-  } catch (const ordered_json::parse_error& e) {
-    // e.byte counts from 1 and points at the last byte read. The library's own message quotes the
-    // text around the fault, which may be a password, so it is not passed on.
-    const std::size_t index = e.byte > 0 ? e.byte - 1 : 0;
-    if (index >= answer.size()) {
-      throw DumpFormatError(what + " is not JSON: it ends before the JSON is complete (" +
-                            std::to_string(answer.size()) + " bytes)");
+    dump = read_dump_tree(std::move(answer), kMaxDumpDepth);
+  } catch (const JsonReadError& e) {
+    // The reader's messages never quote the text around the fault, which may be a password.
+    switch (e.reason()) {
+      case JsonReadError::Reason::ends_early:
+        throw DumpFormatError(what + " is not JSON: it ends before the JSON is complete (" +
+                              std::to_string(size) + " bytes)");
+      case JsonReadError::Reason::too_deep:
+        throw DumpFormatError("the ROM-D dump is nested deeper than " +
+                              std::to_string(kMaxDumpDepth) + " levels");
+      case JsonReadError::Reason::number_too_large:
+        throw DumpFormatError(what + " holds a number too large to be read");
+      case JsonReadError::Reason::too_large:
+        throw DumpFormatError(what + " is larger than 4 GiB");
+      case JsonReadError::Reason::not_json:
+        break;
     }
-    throw DumpFormatError(what + " is not JSON: it stops being JSON at " +
-                          position_of(answer, index) + " (byte " + std::to_string(index + 1) +
-                          " of " + std::to_string(answer.size()) + ")");
-  } catch (const ordered_json::out_of_range&) {
-    throw DumpFormatError(what + " holds a number too large to be read");
+    throw DumpFormatError(what + " is not JSON: it stops being JSON at line " +
+                          std::to_string(e.line()) + ", column " + std::to_string(e.column()) +
+                          " (byte " + std::to_string(e.offset() + 1) + " of " +
+                          std::to_string(size) + ")");
   }
-  if (!dump.is_object()) {
-    throw DumpFormatError(what + " is JSON but " + shape_name(dump) + ", not the ROM-D dump's map");
+  if (!dump.root().is_map()) {
+    throw DumpFormatError(what + " is JSON but " + shape_name(dump.root()) +
+                          ", not the ROM-D dump's map");
   }
   return dump;
 }
 
-void recursive_popkey(ordered_json& data, std::string_view key_to_pop) {
-  if (data.is_object()) {
-    for (auto member = data.begin(); member != data.end();) {
-      if (member.key() == key_to_pop) {
-        member = data.erase(member);
-      } else {
-        recursive_popkey(member.value(), key_to_pop);
-        ++member;
-      }
-    }
-  } else if (data.is_array()) {
-    for (ordered_json& element : data) recursive_popkey(element, key_to_pop);
-  }
+void recursive_popkey(DumpValue& data, std::string_view key_to_pop) {
+  remove_keyed_members(data, std::array<std::string_view, 1>{key_to_pop});
 }
 
-void clean_wifi(ordered_json& dump) {
+void clean_wifi(DumpTree& dump) {
   require_dump_map(dump);
-  const auto wifi = dump.find("WiFi");
-  if (wifi == dump.end()) return;
+  DumpValue* wifi = dump.root().find("WiFi");
+  if (!wifi) return;
   require_map(*wifi, "\"WiFi\"");
 
-  const auto ssids = wifi->find("SSID");
-  const auto access_points = wifi->find("AccessPoint");
+  DumpValue* ssids = wifi->find("SSID");
+  DumpValue* access_points = wifi->find("AccessPoint");
   // Every shape is checked before anything changes.
-  if (ssids != wifi->end()) require_list_of_maps(*ssids, "\"WiFi\", \"SSID\"");
-  if (access_points != wifi->end()) {
+  if (ssids) require_list_of_maps(*ssids, "\"WiFi\", \"SSID\"");
+  if (access_points) {
     require_list_of_maps(*access_points, "\"WiFi\", \"AccessPoint\"");
-    for (std::size_t i = 0; i < access_points->size(); ++i) {
-      const ordered_json& access_point = (*access_points)[i];
-      const auto security = access_point.find("Security");
-      if (security != access_point.end()) {
+    const auto entries = access_points->elements();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (const DumpValue* security = entries[i].find("Security")) {
         require_map(*security,
                     "\"WiFi\", \"AccessPoint\", entry " + std::to_string(i) + ", \"Security\"");
       }
     }
   }
 
-  if (ssids != wifi->end()) {
-    for (ordered_json& ssid : *ssids) ssid["SSID"] = "";
+  if (ssids) {
+    for (DumpValue& ssid : ssids->elements())
+      dump.set_member(ssid, "SSID", DumpValue::empty_text());
   }
-  if (access_points != wifi->end()) {
-    for (ordered_json& access_point : *access_points) {
-      const auto security = access_point.find("Security");
-      if (security == access_point.end()) continue;
-      for (std::string_view key : kWifiSecretKeys) security->erase(std::string(key));
+  if (access_points) {
+    for (DumpValue& access_point : access_points->elements()) {
+      if (DumpValue* security = access_point.find("Security")) {
+        security->remove_members_if([](std::string_view key) {
+          return std::find(kWifiSecretKeys.begin(), kWifiSecretKeys.end(), key) !=
+                 kWifiSecretKeys.end();
+        });
+      }
     }
   }
 }
 
-void clean_login_groups(ordered_json& dump) {
+void clean_login_groups(DumpTree& dump) {
   require_dump_map(dump);
-  const auto login_cfg = dump.find("X_ZYXEL_LoginCfg");
-  if (login_cfg == dump.end()) return;
+  DumpValue* login_cfg = dump.root().find("X_ZYXEL_LoginCfg");
+  if (!login_cfg) return;
   require_map(*login_cfg, "\"X_ZYXEL_LoginCfg\"");
-  const auto groups = login_cfg->find("LogGp");
-  if (groups == login_cfg->end()) return;
-  for (std::string_view key : kLoginSecretKeys) recursive_popkey(*groups, key);
+  DumpValue* groups = login_cfg->find("LogGp");
+  if (!groups) return;
+  // One walk removes all five: a member goes when its key or an enclosing member's key is one of
+  // them, which is what five walks in a row leave as well.
+  remove_keyed_members(*groups, kLoginSecretKeys);
 }
 
-void inject_privileges(ordered_json& dump, std::string_view admin_privilege,
+void inject_privileges(DumpTree& dump, std::string_view admin_privilege,
                        std::string_view user_privilege) {
   require_dump_map(dump);
-  const auto login_cfg = dump.find("X_ZYXEL_LoginCfg");
-  if (login_cfg == dump.end()) {
+  DumpValue* login_cfg = dump.root().find("X_ZYXEL_LoginCfg");
+  if (!login_cfg) {
     throw DumpFormatError(
         "the ROM-D dump has no \"X_ZYXEL_LoginCfg\", so access privileges cannot be added");
   }
   require_map(*login_cfg, "\"X_ZYXEL_LoginCfg\"");
-  const auto groups = login_cfg->find("LogGp");
-  if (groups == login_cfg->end()) {
+  DumpValue* groups = login_cfg->find("LogGp");
+  if (!groups) {
     throw DumpFormatError(
         "the ROM-D dump has no \"X_ZYXEL_LoginCfg\", \"LogGp\", so access privileges cannot be "
         "added");
   }
-  if (!groups->is_array()) {
+  if (!groups->is_list()) {
     throw DumpFormatError(std::string("the ROM-D dump's \"X_ZYXEL_LoginCfg\", \"LogGp\" is ") +
                           shape_name(*groups) + ", not a list of login groups");
   }
-  if (groups->size() < 3) {
-    throw DumpFormatError("the ROM-D dump has " + std::to_string(groups->size()) +
+  const auto entries = groups->elements();
+  if (entries.size() < 3) {
+    throw DumpFormatError("the ROM-D dump has " + std::to_string(entries.size()) +
                           " login groups in \"X_ZYXEL_LoginCfg\", \"LogGp\"; access privileges "
                           "need a second (admin) and a third (user) one");
   }
   for (std::size_t i : {1u, 2u}) {
-    require_map((*groups)[i], "\"X_ZYXEL_LoginCfg\", \"LogGp\", entry " + std::to_string(i));
+    require_map(entries[i], "\"X_ZYXEL_LoginCfg\", \"LogGp\", entry " + std::to_string(i));
   }
-  (*groups)[1]["Page"] = admin_privilege;
-  (*groups)[2]["Page"] = user_privilege;
+  const DumpValue admin = dump.make_text(admin_privilege);
+  const DumpValue user = dump.make_text(user_privilege);
+  dump.set_member(entries[1], "Page", admin);
+  dump.set_member(entries[2], "Page", user);
 }
 
 }  // namespace cpe

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <array>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+
+#include "core/dump_tree.h"
 
 namespace cpe {
 
@@ -29,32 +31,34 @@ inline constexpr std::array<std::string_view, 5> kLoginSecretKeys = {
 inline constexpr std::array<std::string_view, 3> kWifiSecretKeys = {"PreSharedKey", "WEPKey",
                                                                     "KeyPassphrase"};
 
-// Reads the answer as one JSON document whose top is a map, keeping the members' order. Throws
-// DumpFormatError for an empty answer, text that is not JSON (naming line and column), and JSON
-// whose top is not a map.
-nlohmann::ordered_json parse_romd_dump(std::string_view answer);
+// Reads the answer as one JSON document whose top is a map, keeping the members' order (a key
+// given twice keeps its first place and its last value). Throws DumpFormatError for an empty
+// answer, text that is not JSON (naming line and column), nesting deeper than kMaxDumpDepth
+// levels, a number beyond the range of a double, and JSON whose top is not a map. The dump keeps
+// the answer's text.
+DumpTree parse_romd_dump(std::string answer);
 
 // Removes every member keyed exactly `key_to_pop` (letter case counts) from every map in the
 // subtree `data`, lists and lists of lists included. A removed member goes with its whole value;
-// the values of the other members are visited in turn.
-void recursive_popkey(nlohmann::ordered_json& data, std::string_view key_to_pop);
+// the values of the other members are visited in turn. Uses no recursion.
+void recursive_popkey(DumpValue& data, std::string_view key_to_pop);
 
 // Empties "SSID" in every entry of "WiFi", "SSID" (adding it at the end of an entry without one)
 // and removes kWifiSecretKeys from every "Security" map of "WiFi", "AccessPoint". Missing members
 // are passed over. Throws DumpFormatError when the dump is not a map or one of these members has
 // another shape (a "SSID" that is not a list of maps, a "Security" that is not a map, ...).
-void clean_wifi(nlohmann::ordered_json& dump);
+void clean_wifi(DumpTree& dump);
 
 // Applies recursive_popkey with each of kLoginSecretKeys to "X_ZYXEL_LoginCfg", "LogGp". Passes
 // over a dump without them. Throws DumpFormatError when the dump or "X_ZYXEL_LoginCfg" is not a
 // map.
-void clean_login_groups(nlohmann::ordered_json& dump);
+void clean_login_groups(DumpTree& dump);
 
 // Sets "Page" of the second login group ("X_ZYXEL_LoginCfg", "LogGp", entry 1) to
 // `admin_privilege` and of the third (entry 2) to `user_privilege`, replacing the member where it
 // is and adding it at the end of the group where it is not. Throws DumpFormatError, with the
 // dump unchanged, when either group is missing or is not a map.
-void inject_privileges(nlohmann::ordered_json& dump, std::string_view admin_privilege,
+void inject_privileges(DumpTree& dump, std::string_view admin_privilege,
                        std::string_view user_privilege);
 
 }  // namespace cpe

@@ -4,6 +4,7 @@
 
 #include "emulator/command_line.h"
 #include "emulator/router_dump.h"
+#include "files/whole_file.h"
 
 namespace cpe {
 namespace {
@@ -108,6 +109,13 @@ router::RouterConfig RouterEmulator::factory() const {
 std::string RouterEmulator::answer(std::string_view command) {
   const std::string_view trimmed = router::trim_blanks(command);
   if (trimmed == kDump) {
+    if (options_.dump_file) {
+      try {
+        return read_whole_file(*options_.dump_file);
+      } catch (const FileReadError& e) {
+        return "cat: " + options_.dump_file->string() + ": " + e.what() + "\n";
+      }
+    }
     return options_.dump_text ? *options_.dump_text : router::romd_dump(romd_, options_.model);
   }
   try {

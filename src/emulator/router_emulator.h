@@ -5,6 +5,8 @@
 // "Operation failed: " and the reason, which is never 20 characters long.
 #pragma once
 
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +27,12 @@ struct EmulatorOptions {
   // succeeded\n", for previews of sheets the emulator's checks would stop. Commands the emulator
   // understands still change its configuration.
   bool accept_all = false;
-  // Served verbatim for "zycli cfgdump romd" instead of the dump built from ROM-D.
-  std::optional<std::string> dump_text;
+  // Served verbatim for "zycli cfgdump romd" instead of the dump built from ROM-D. Shared: the
+  // options are copied into every connection, and a dump may be large.
+  std::shared_ptr<const std::string> dump_text;
+  // Or read from this file at each "zycli cfgdump romd", so the emulator holds none of it (a
+  // preview's dump may be large). When the file cannot be read, the answer is the shell's error.
+  std::optional<std::filesystem::path> dump_file;
 };
 
 // Not thread-safe: one command at a time (the SSH server locks around it).

@@ -99,7 +99,7 @@ cpe::EmulatorServerOptions parse_arguments(int argc, char** argv) {
       if (!in) throw UsageError{"cannot read the dump file " + value};
       std::ostringstream text;
       text << in.rdbuf();
-      options.emulator.dump_text = text.str();
+      options.emulator.dump_text = std::make_shared<const std::string>(std::move(text).str());
     } else if (option == "--log") {
       options.log_path = value;
     } else if (option == "--drop-after") {

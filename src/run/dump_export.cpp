@@ -22,7 +22,7 @@ cfg_privilege::PrivilegeTable table_for(std::string_view boxes, Operator& op) {
   return cfg_privilege::privilege_commands();
 }
 
-void add_privileges(nlohmann::ordered_json& dump, const std::string& path, const Grid& grid,
+void add_privileges(DumpTree& dump, const std::string& path, const Grid& grid,
                     std::string_view boxes, RunState& state, Operator& op, std::ostream& console) {
   op.insert_message(Pane::log, "Adding Access Privileges ... ");
   const auto rows = state.traversal_dict.find("accp");
@@ -50,7 +50,7 @@ void export_dump(Device& device, Operator& op, const Grid& grid, std::string_vie
   const std::string path = op.get_save_path();
   console << path << '\n';
 
-  nlohmann::ordered_json dump = parse_romd_dump(device.exec(std::string(kDumpCommand)));
+  DumpTree dump = parse_romd_dump(device.exec(std::string(kDumpCommand)));
   clean_wifi(dump);
   clean_login_groups(dump);
 
@@ -60,7 +60,7 @@ void export_dump(Device& device, Operator& op, const Grid& grid, std::string_vie
     op.insert_message(Pane::message, "ROM-D dump not saved: no file was chosen");
     return;
   }
-  const std::string text = write_json(dump, kPlatformLineEnd);
+  const std::string text = write_json(dump.root(), kPlatformLineEnd);
   try {
     write_file_atomically(path, text);
   } catch (const FileWriteError& e) {

@@ -28,10 +28,10 @@ namespace cpe {
 //     in the saved-dump format (write_json, platform line ends), atomically;
 //  then the message pane says what became of it: "ROM-D dump saved to " and the path, or "ROM-D
 //  dump not saved: no file was chosen".
-// Throws, ending the run, DeviceError (exec failed), DumpFormatError (answer not the dump; no
-// second or third login group with the box ticked), FileWriteError (the path cannot be written;
-// an earlier file there stays as it was) and std::logic_error (a layout without privilege rows).
-// No file is written when it throws.
+// Throws, ending the run, DeviceError (exec failed), DumpFormatError (answer not the dump, or
+// nested deeper than 512 levels; no second or third login group with the box ticked),
+// FileWriteError (the path cannot be written; an earlier file there stays as it was) and
+// std::logic_error (a layout without privilege rows). No file is written when it throws.
 void export_dump(Device& device, Operator& op, const Grid& grid, std::string_view boxes,
                  RunState& state, std::ostream& console);
 

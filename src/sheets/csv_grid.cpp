@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "sheets/sheet_errors.h"
 #include "core/utf8.h"
+#include "sheets/sheet_errors.h"
 
 namespace cpe {
 namespace {
@@ -17,34 +17,44 @@ std::size_t line_at(std::string_view text, std::size_t offset) {
 
 }  // namespace
 
-Grid parse_csv(std::string_view text) {
+Grid parse_csv(std::string_view text, std::size_t max_rows, std::size_t max_columns) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  if (const auto bad = first_invalid_utf8(text)) {
-    throw SheetSourceError("line " + std::to_string(line_at(text, *bad)) +
-                           ": the text is not valid UTF-8 (save the sheet as CSV in UTF-8)");
-  }
 
   Grid rows;
   Row row;
   std::string field;
   std::size_t line = 1;
   std::size_t i = 0;
-  const auto end_record = [&] {
-    row.push_back(std::move(field));
+  // Only the text read is checked: what follows the last record kept is never looked at. Text
+  // that is not UTF-8 is the first fault named, wherever it stands before the one found.
+  const auto check_utf8 = [&](std::size_t read) {
+    if (const auto bad = first_invalid_utf8(text.substr(0, read))) {
+      throw SheetSourceError("line " + std::to_string(line_at(text, *bad)) +
+                             ": the text is not valid UTF-8 (save the sheet as CSV in UTF-8)");
+    }
+  };
+  const auto fail = [&](std::size_t at_line, const std::string& message) {
+    check_utf8(i < text.size() ? i + std::max<std::size_t>(1, utf8_sequence_length(text, i)) : i);
+    throw SheetSourceError("line " + std::to_string(at_line) + ": " + message);
+  };
+  // Fields right of the last column kept are read (they may hold quoted line breaks) but not
+  // stored.
+  const auto end_field = [&] {
+    if (row.size() < max_columns) row.push_back(std::move(field));
     field.clear();
+  };
+  const auto end_record = [&] {
+    end_field();
     rows.push_back(std::move(row));
     row.clear();
   };
-  while (i < text.size()) {
+  while (i < text.size() && rows.size() < max_rows) {
     // At the start of a field.
     if (text[i] == '"') {
       const std::size_t opened_at = line;
       ++i;
       for (;;) {
-        if (i >= text.size()) {
-          throw SheetSourceError("line " + std::to_string(opened_at) +
-                                 ": a quoted field starts here and is never closed");
-        }
+        if (i >= text.size()) fail(opened_at, "a quoted field starts here and is never closed");
         const char c = text[i];
         if (c == '"') {
           if (i + 1 < text.size() && text[i + 1] == '"') {
@@ -65,9 +75,9 @@ Grid parse_csv(std::string_view text) {
       }
       if (i < text.size() && text[i] != ',' && text[i] != '\n' &&
           !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-        throw SheetSourceError("line " + std::to_string(line) +
-                               ": text after the closing quote of a field (a quote inside a "
-                               "quoted field is written \"\")");
+        fail(line,
+             "text after the closing quote of a field (a quote inside a quoted field is written "
+             "\"\")");
       }
     } else {
       while (i < text.size() && text[i] != ',' && text[i] != '\n' &&
@@ -82,8 +92,7 @@ Grid parse_csv(std::string_view text) {
       break;
     }
     if (text[i] == ',') {
-      row.push_back(std::move(field));
-      field.clear();
+      end_field();
       ++i;
       if (i >= text.size()) end_record();  // "a," ends with an empty last field
       continue;
@@ -92,6 +101,7 @@ Grid parse_csv(std::string_view text) {
     ++line;
     end_record();
   }
+  check_utf8(i);
   return rows;
 }
 

@@ -3,16 +3,22 @@
 // a byte order mark at its start is skipped.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string_view>
 
 #include "core/grid.h"
 
 namespace cpe {
 
-// The records of `text` as rows of field texts, exactly as the file holds them (no trimming,
-// no cut to A1:G200). A line break inside quotes reads as LF whether the file wrote LF or CRLF.
-// A quote inside an unquoted field is taken as text. Throws SheetSourceError naming the line for
-// text that is not UTF-8, a quoted field that is never closed, or text after a closing quote.
-Grid parse_csv(std::string_view text);
+// The records of `text` as rows of field texts, exactly as the file holds them (no trimming),
+// the first `max_rows` records with their first `max_columns` fields: reading stops after the
+// last record kept, and the fields right of the last column kept are read but not stored. A line
+// break inside quotes reads as LF whether the file wrote LF or CRLF. A quote inside an unquoted
+// field is taken as text. Throws SheetSourceError naming the line for text that is not UTF-8, a
+// quoted field that is never closed, or text after a closing quote, in the part read.
+Grid parse_csv(std::string_view text,
+               std::size_t max_rows = std::numeric_limits<std::size_t>::max(),
+               std::size_t max_columns = std::numeric_limits<std::size_t>::max());
 
 }  // namespace cpe

@@ -66,6 +66,21 @@ class RouterRun : public ::testing::Test {
             std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv"};
   }
 
+  // jobs.csv with three jobs, into a.json, b.json and c.json: an AX 7501 by V4 with the
+  // privileges, an EX 5601-T0 and a WX 5600 by V3, each password in the variable `variable`.
+  void write_jobs(const std::string& ax_port, const std::string& ex_port,
+                  const std::string& wx_port, const std::string& variable) {
+    const std::string examples = CPE_EXAMPLES_DIR;
+    std::ofstream(dir / "jobs.csv")
+        << "router,port,user,password variable,practice,device,sheet,page,save,privileges\n"
+        << "127.0.0.1," << ax_port << ",root," << variable << ",V4,AX7501," << examples
+        << "/best-practice-v4.csv,,a.json,yes\n"
+        << "127.0.0.1," << ex_port << ",root," << variable << ",V3,EX5601-T0," << examples
+        << "/best-practice-v3.csv,,b.json,\n"
+        << "127.0.0.1," << wx_port << ",root," << variable << ",V3,WX5600," << examples
+        << "/wx5600-v3.csv,,c.json,\n";
+  }
+
   fs::path dir;
 };
 
@@ -139,15 +154,7 @@ TEST_F(RouterRun, BatchRunsEveryJobAndReportsTheOneThatFailed) {
   testing::EmulatorProcess a({"--model", "AX7501"});
   testing::EmulatorProcess b({"--model", "EX5601-T0"});
   testing::EmulatorProcess c({"--model", "WX5600"}, "another-password");
-  const std::string examples = CPE_EXAMPLES_DIR;
-  std::ofstream(dir / "jobs.csv")
-      << "router,port,user,password variable,practice,device,sheet,page,save,privileges\n"
-      << "127.0.0.1," << a.port() << ",root,PW_GOOD,V4,AX7501," << examples
-      << "/best-practice-v4.csv,,a.json,yes\n"
-      << "127.0.0.1," << b.port() << ",root,PW_GOOD,V3,EX5601-T0," << examples
-      << "/best-practice-v3.csv,,b.json,\n"
-      << "127.0.0.1," << c.port() << ",root,PW_GOOD,V3,WX5600," << examples
-      << "/wx5600-v3.csv,,c.json,\n";
+  write_jobs(a.port(), b.port(), c.port(), "PW_GOOD");
   const auto run =
       cpe_configure({"batch", "jobs.csv", "--parallel", "3", "--report", "report.json"},
                     {std::string("PW_GOOD=") + testing::kEmulatorPassword});
@@ -168,6 +175,35 @@ TEST_F(RouterRun, BatchRunsEveryJobAndReportsTheOneThatFailed) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "transcripts"), fs::directory_iterator()),
             3);
   EXPECT_THAT(run.out, Not(HasSubstr(testing::kEmulatorPassword)));
+}
+
+// One router answers the dump request with 100,000 levels of nesting: its run ends by the failure
+// rule (its earlier file kept), and the batch goes on to finish the other jobs and report.
+TEST_F(RouterRun, BatchGoesOnWhenOneRouterServesADumpNestedTooDeeply) {
+  std::string deep = "{\"X_ZYXEL_LoginCfg\":{\"LogGp\":";
+  deep += std::string(100000, '[') + std::string(100000, ']') + "}}";
+  std::ofstream(dir / "deep.json") << deep;
+  std::ofstream(dir / "a.json") << "earlier export";
+  testing::EmulatorProcess a({"--model", "AX7501", "--dump", (dir / "deep.json").string()});
+  testing::EmulatorProcess b({"--model", "EX5601-T0"});
+  testing::EmulatorProcess c({"--model", "WX5600"});
+  write_jobs(a.port(), b.port(), c.port(), "PW");
+  const auto run =
+      cpe_configure({"batch", "jobs.csv", "--parallel", "3", "--report", "report.json"},
+                    {std::string("PW=") + testing::kEmulatorPassword});
+  EXPECT_EQ(run.exit_code, 1) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("2 of 3 runs completed"));
+  const auto report = nlohmann::json::parse(read(dir / "report.json"));
+  ASSERT_EQ(report["jobs"].size(), 3u);
+  EXPECT_EQ(report["jobs"][0]["outcome"], "failed");
+  EXPECT_THAT(report["jobs"][0]["error"].get<std::string>(),
+              HasSubstr("the ROM-D dump is nested deeper than 512 levels"));
+  // The EX 5601-T0 does not accept the V3 sheet's "cfg wan add" (see above).
+  EXPECT_EQ(report["jobs"][1]["outcome"], "completed with problems");
+  EXPECT_EQ(report["jobs"][2]["outcome"], "completed");
+  EXPECT_EQ(read(dir / "a.json"), "earlier export");
+  EXPECT_TRUE(fs::exists(dir / "b.json"));
+  EXPECT_TRUE(fs::exists(dir / "c.json"));
 }
 
 }  // namespace

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "core/dump_tree_reader.h"
 #include "core/json_writer.h"
 
 namespace cpe {
 namespace {
 
-using nlohmann::ordered_json;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-ordered_json json(const char* text) { return ordered_json::parse(text); }
+DumpTree json(const char* text) { return read_dump_tree(text); }
 
 // Compared as written text, so member order counts.
-void expect_same(const ordered_json& actual, const ordered_json& expected) {
-  EXPECT_EQ(write_json(actual), write_json(expected));
+void expect_same(const DumpTree& actual, const DumpTree& expected) {
+  EXPECT_EQ(write_json(actual.root()), write_json(expected.root()));
 }
 
 std::string error_of(const std::function<void()>& step) {
@@ -65,14 +65,14 @@ TEST(RecursivePopkey, RemovesTheKeyAtEveryDepth) {
       {R"([1,2.5,true])", "Password", R"([1,2.5,true])"},
   };
   for (const PopCase& c : cases) {
-    ordered_json data = json(c.input);
-    recursive_popkey(data, c.key);
+    DumpTree data = json(c.input);
+    recursive_popkey(data.root(), c.key);
     expect_same(data, json(c.expected));
   }
 }
 
 TEST(CleanWifi, EmptiesNetworkNamesAndRemovesKeys) {
-  ordered_json dump = json(R"({
+  DumpTree dump = json(R"({
     "WiFi": {
       "Radio": [{"Channel": 6}],
       "SSID": [{"SSID": "Home", "Enable": true}, {"Enable": false}, {"SSID": ""}],
@@ -107,7 +107,7 @@ TEST(CleanWifi, EmptiesNetworkNamesAndRemovesKeys) {
 TEST(CleanWifi, MissingMembersArePassedOver) {
   for (const char* text : {R"({})", R"({"WiFi":{}})", R"({"WiFi":{"SSID":[]}})",
                            R"({"WiFi":{"AccessPoint":[]}})", R"({"Other":{"SSID":"x"}})"}) {
-    ordered_json dump = json(text);
+    DumpTree dump = json(text);
     clean_wifi(dump);
     expect_same(dump, json(text));
   }
@@ -125,14 +125,14 @@ TEST(CleanWifi, UnexpectedShapesAreErrorsAndChangeNothing) {
        "\"WiFi\", \"AccessPoint\", entry 1, \"Security\" is a text, not a map"},
   };
   for (const auto& [text, message] : cases) {
-    ordered_json dump = json(text);
+    DumpTree dump = json(text);
     EXPECT_THAT(error_of([&] { clean_wifi(dump); }), HasSubstr(message)) << text;
     expect_same(dump, json(text));
   }
 }
 
 TEST(CleanLoginGroups, RemovesTheFivePasswordKeysBelowLogGpOnly) {
-  ordered_json dump = json(R"({
+  DumpTree dump = json(R"({
     "X_ZYXEL_LoginCfg": {
       "Password": "outside LogGp stays",
       "LogGp": [
@@ -164,29 +164,29 @@ TEST(CleanLoginGroups, RemovesTheFivePasswordKeysBelowLogGpOnly) {
 TEST(CleanLoginGroups, MissingMembersArePassedOverOtherShapesAreErrors) {
   for (const char* text :
        {R"({})", R"({"X_ZYXEL_LoginCfg":{}})", R"({"X_ZYXEL_LoginCfg":{"Password":"x"}})"}) {
-    ordered_json dump = json(text);
+    DumpTree dump = json(text);
     clean_login_groups(dump);
     expect_same(dump, json(text));
   }
-  ordered_json as_map = json(R"({"X_ZYXEL_LoginCfg":{"LogGp":{"Password":"x","k":1}}})");
+  DumpTree as_map = json(R"({"X_ZYXEL_LoginCfg":{"LogGp":{"Password":"x","k":1}}})");
   clean_login_groups(as_map);
   expect_same(as_map, json(R"({"X_ZYXEL_LoginCfg":{"LogGp":{"k":1}}})"));
 
-  ordered_json listed = json(R"({"X_ZYXEL_LoginCfg":[{"LogGp":[]}]})");
+  DumpTree listed = json(R"({"X_ZYXEL_LoginCfg":[{"LogGp":[]}]})");
   EXPECT_THAT(error_of([&] { clean_login_groups(listed); }),
               HasSubstr("\"X_ZYXEL_LoginCfg\" is a list, not a map"));
-  ordered_json top = json(R"("text")");
+  DumpTree top = json(R"("text")");
   EXPECT_THAT(error_of([&] { clean_login_groups(top); }), HasSubstr("is a text, not a map"));
 }
 
 TEST(InjectPrivileges, SetsPageOfTheSecondAndThirdGroup) {
-  ordered_json dump = json(R"({"X_ZYXEL_LoginCfg":{"LogGp":[
+  DumpTree dump = json(R"({"X_ZYXEL_LoginCfg":{"LogGp":[
       {"Level":"high","Page":"all"},
       {"Level":"medium","Page":"old","Enable":true},
       {"Level":"low","Enable":true},
       {"Level":"guest"}]}})");
   inject_privileges(dump, "Status,Gpon", "Backup\\/Restore,ROMD");
-  EXPECT_EQ(write_json(dump),
+  EXPECT_EQ(write_json(dump.root()),
             "{\n"
             "  \"X_ZYXEL_LoginCfg\":{\n"
             "    \"LogGp\":[\n"
@@ -226,15 +226,15 @@ TEST(InjectPrivileges, MissingLoginGroupsAreErrorsAndChangeNothing) {
       {R"([])", "the ROM-D dump is a list, not a map"},
   };
   for (const auto& [text, message] : cases) {
-    ordered_json dump = json(text);
+    DumpTree dump = json(text);
     EXPECT_THAT(error_of([&] { inject_privileges(dump, "a", "b"); }), HasSubstr(message)) << text;
     expect_same(dump, json(text));
   }
 }
 
 TEST(ParseRomdDump, KeepsMemberOrderAndText) {
-  const ordered_json dump = parse_romd_dump("\r\n{\"b\":1,\"a\":\"Zürich \\u00e9\",\"c\":[]}\n");
-  EXPECT_EQ(write_json(dump), "{\n  \"b\":1,\n  \"a\":\"Zürich é\",\n  \"c\":[]\n}");
+  const DumpTree dump = parse_romd_dump("\r\n{\"b\":1,\"a\":\"Zürich \\u00e9\",\"c\":[]}\n");
+  EXPECT_EQ(write_json(dump.root()), "{\n  \"b\":1,\n  \"a\":\"Zürich é\",\n  \"c\":[]\n}");
 }
 
 TEST(ParseRomdDump, AnswersThatAreNotTheDump) {
@@ -248,10 +248,16 @@ TEST(ParseRomdDump, AnswersThatAreNotTheDump) {
       {"{\"a\":\"\xff\"}", "is not JSON"},
       {"[{\"WiFi\":{}}]", "is JSON but a list, not the ROM-D dump's map"},
       {"\"text\"", "is JSON but a text"},
+      {"{\"a\":1e400}", "holds a number too large to be read"},
+      {"{\"a\":" + std::string(512, '[') + std::string(512, ']') + "}",
+       "the ROM-D dump is nested deeper than 512 levels"},
+      {"{\"a\":" + std::string(100000, '['), "the ROM-D dump is nested deeper than 512 levels"},
   };
   for (const auto& [answer, message] : cases) {
     EXPECT_THAT(error_of([&] { parse_romd_dump(answer); }), HasSubstr(message)) << answer;
   }
+  // The outermost map and 511 lists: the deepest dump that reads.
+  EXPECT_NO_THROW(parse_romd_dump("{\"a\":" + std::string(511, '[') + std::string(511, ']') + "}"));
 }
 
 TEST(ParseRomdDump, ErrorNeverQuotesTheDump) {

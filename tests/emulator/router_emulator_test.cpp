@@ -398,7 +398,7 @@ TEST(RouterEmulatorDump, LooksLikeARealDump) {
 
 TEST(RouterEmulatorOptions, ADumpTextIsServedVerbatim) {
   EmulatorOptions options;
-  options.dump_text = "{\"not\": \"parsed\", \"ä\": 1.50}";
+  options.dump_text = std::make_shared<const std::string>("{\"not\": \"parsed\", \"ä\": 1.50}");
   RouterEmulator router(options);
   ASSERT_EQ(router.answer("cfg lan edit --Name Default --IPAddress 10.0.0.1"), kSuccess);
   ASSERT_EQ(router.answer("zycli save_default save romd"), kSuccess);

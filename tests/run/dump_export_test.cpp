@@ -17,6 +17,7 @@
 #include "files/atomic_write.h"
 #include "support/dump_fakes.h"
 #include "support/grid_builder.h"
+#include "support/saved_dump_files.h"
 
 namespace cpe {
 namespace {
@@ -29,14 +30,9 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using testing::read_file;
 using ::testing::StartsWith;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::with_platform_line_ends;
 
 // romd_dump.json is a ROM-D dump as the router prints it. The two *.saved.json files were made
 // apart from this code, with Python's json.dump(indent=2, separators=(",", ":"),
@@ -44,19 +40,6 @@ std::string read_file(const fs::path& path) {
 // writes the saved-dump format byte for byte.
 std::string fixture(const std::string& name) {
   return read_file(fs::path(CPE_TEST_FIXTURES) / name);
-}
-
-// The saved fixtures use "\n"; the export writes the system's line ends.
-std::string with_platform_line_ends(const std::string& text) {
-  std::string result;
-  for (char c : text) {
-    if (c == '\n') {
-      result += kPlatformLineEnd;
-    } else {
-      result += c;
-    }
-  }
-  return result;
 }
 
 std::size_t count(const std::string& text, const std::string& part) {

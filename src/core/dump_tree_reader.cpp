@@ -1,0 +1,577 @@
+#include "core/dump_tree_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "core/utf8.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace cpe {
+
+namespace {
+
+const char* describe(JsonReadError::Reason reason) {
+  switch (reason) {
+    case JsonReadError::Reason::not_json:
+      return "the text is not JSON";
+    case JsonReadError::Reason::ends_early:
+      return "the text ends before the JSON is complete";
+    case JsonReadError::Reason::too_deep:
+      return "the JSON is nested too deeply";
+    case JsonReadError::Reason::number_too_large:
+      return "the JSON holds a number too large to be read";
+    case JsonReadError::Reason::too_large:
+      return "the text is larger than 4 GiB";
+  }
+  return "the text cannot be read";
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A hash of a key from its length and its first and last eight bytes: constant cost per key,
+// and distinct enough for the keys of one map that a repeat is rarely suspected where there is
+// none (every suspicion is settled by comparing the keys themselves).
+std::uint64_t key_fingerprint(const char* key, std::uint32_t size) {
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  if (size >= 8) {
+    std::memcpy(&head, key, 8);
+    std::memcpy(&tail, key + size - 8, 8);
+  } else if (size > 0) {
+    std::memcpy(&head, key, size);
+  }
+  std::uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ size) * 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 29;
+  return h * 0x94D049BB133111EBull;
+}
+
+// Whether a number that from_chars found out of range is too large (rather than too close to
+// zero): the power of ten of its first significant digit, exponent included, is above zero.
+bool overflows(const char* start, const char* end) {
+  const char* p = start;
+  if (*p == '-') ++p;
+  long long magnitude = 0;
+  bool significant = false;
+  for (; p < end && is_digit(*p); ++p) {
+    if (*p != '0') significant = true;
+    if (significant) ++magnitude;
+  }
+  if (p < end && *p == '.') {
+    for (++p; p < end && is_digit(*p); ++p) {
+      if (significant) continue;
+      if (*p != '0') {
+        significant = true;
+      } else {
+        --magnitude;
+      }
+    }
+  }
+  if (!significant) return false;
+  long long exponent = 0;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    for (; p < end && is_digit(*p); ++p) {
+      if (exponent < 1'000'000'000) exponent = exponent * 10 + (*p - '0');
+    }
+    if (negative) exponent = -exponent;
+  }
+  return magnitude + exponent > 0;
+}
+
+}  // namespace
+
+JsonReadError::JsonReadError(Reason reason, std::size_t offset, std::size_t line,
+                             std::size_t column)
+    : std::runtime_error(describe(reason)),
+      reason_(reason),
+      offset_(offset),
+      line_(line),
+      column_(column) {}
+
+// The reader keeps its own stack of open maps and lists, so nesting costs heap, never the call
+// stack. Members and elements wait on one pending stack until their map or list closes, then
+// move to the arena in one piece.
+class DumpTreeReader {
+ public:
+  DumpTreeReader(DumpTree& tree, std::size_t max_depth)
+      : tree_(tree),
+        begin_(tree.source_->data()),
+        p_(begin_),
+        end_(begin_ + tree.source_->size()),
+        max_depth_(max_depth) {
+    items_.reserve(1024);
+    fingerprints_.reserve(1024);
+  }
+
+  // Reads `text` into a new tree.
+  static DumpTree read(std::string text, std::size_t max_depth) {
+    DumpTree tree;
+    *tree.source_ = std::move(text);
+    DumpTreeReader(tree, max_depth).read_value();
+    return tree;
+  }
+
+ private:
+  void read_value();
+
+  using Reason = JsonReadError::Reason;
+
+  struct Frame {
+    std::size_t first_item;
+    std::size_t first_fingerprint;
+    std::uint64_t seen_keys;  // one bit per key fingerprint's top six bits
+    bool map;
+    bool repeat_suspected;
+  };
+
+  struct Text {
+    const char* chars;
+    std::uint32_t size;
+    std::uint8_t needs_escapes;
+  };
+
+  [[noreturn]] void fail(const char* at) const {
+    if (at >= end_) throw_at(Reason::ends_early, end_);
+    throw_at(Reason::not_json, at);
+  }
+
+  // Line and column are counted only here, on the way out.
+  [[noreturn]] void throw_at(Reason reason, const char* at) const {
+    const std::size_t line = 1 + static_cast<std::size_t>(std::count(begin_, at, '\n'));
+    const char* line_start = at;
+    while (line_start > begin_ && line_start[-1] != '\n') --line_start;
+    throw JsonReadError(reason, static_cast<std::size_t>(at - begin_), line,
+                        static_cast<std::size_t>(at - line_start) + 1);
+  }
+
+  // The text ends with the string's terminating NUL, which is no blank, so the scans below stop
+  // at the end without a bounds check.
+  void skip_blanks() {
+    for (;;) {
+      const char c = *p_;
+      if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
+      ++p_;
+    }
+  }
+
+  // The first byte from `r` on that a text cannot simply keep: a quotation mark, a backslash, a
+  // control character (the terminating NUL among them) or a byte of a multi-byte character.
+  const char* skip_plain(const char* r) const {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    while (end_ - r >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+      // Signed comparison: bytes from 0x80 up count as below 0x20 too.
+      const __m128i special =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                       _mm_cmplt_epi8(bytes, space));
+      const int mask = _mm_movemask_epi8(special);
+      if (mask != 0) return r + __builtin_ctz(static_cast<unsigned>(mask));
+      r += 16;
+    }
+#endif
+    for (;;) {
+      const unsigned char c = static_cast<unsigned char>(*r);
+      if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return r;
+      ++r;
+    }
+  }
+
+  void expect_word(const char* word) {
+    for (; *word; ++word, ++p_) {
+      if (*p_ != *word) fail(p_);
+    }
+  }
+
+  std::uint32_t read_hex4(const char* r) const {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int digit = hex_value(r[i]);
+      if (digit < 0) fail(r + i);
+      value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return value;
+  }
+
+  static char* put_utf8(std::uint32_t cp, char* w) {
+    if (cp < 0x80) {
+      *w++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      *w++ = static_cast<char>(0xC0 | (cp >> 6));
+      *w++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      *w++ = static_cast<char>(0xE0 | (cp >> 12));
+      *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *w++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      *w++ = static_cast<char>(0xF0 | (cp >> 18));
+      *w++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *w++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return w;
+  }
+
+  // One escape at `r` (a backslash), its character appended to decoded_; returns the byte after
+  // the escape.
+  const char* read_escape(const char* r, std::uint8_t& needs_escapes) {
+    char decoded = 0;
+    switch (r[1]) {
+      case '"':
+      case '\\':
+        decoded = r[1];
+        break;
+      case '/':
+        decoded_ += '/';
+        return r + 2;
+      case 'b':
+        decoded = '\b';
+        break;
+      case 'f':
+        decoded = '\f';
+        break;
+      case 'n':
+        decoded = '\n';
+        break;
+      case 'r':
+        decoded = '\r';
+        break;
+      case 't':
+        decoded = '\t';
+        break;
+      case 'u': {
+        std::uint32_t cp = read_hex4(r + 2);
+        r += 6;
+        if (cp >= 0xDC00 && cp <= 0xDFFF) fail(r - 6);  // a low surrogate without a high one
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+          if (r[0] != '\\') fail(r);
+          if (r[1] != 'u') fail(r + 1);
+          const std::uint32_t low = read_hex4(r + 2);
+          if (low < 0xDC00 || low > 0xDFFF) fail(r);
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          r += 6;
+        }
+        if (cp < 0x20 || cp == '"' || cp == '\\') needs_escapes = 1;
+        char buffer[4];
+        decoded_.append(buffer, put_utf8(cp, buffer));
+        return r;
+      }
+      default:
+        fail(r + 1);
+    }
+    decoded_ += decoded;
+    needs_escapes = 1;
+    return r + 2;
+  }
+
+  // A string whose opening quotation mark is at p_. A text without escapes stays where it is in
+  // the source; one with escapes is decoded into the arena, so the source stays as the router
+  // sent it (error positions are counted in it).
+  Text read_text() {
+    const char* const start = p_ + 1;
+    const char* r = skip_plain(start);
+    if (*r == '"') {
+      p_ = r + 1;
+      return {start, static_cast<std::uint32_t>(r - start), 0};
+    }
+    decoded_.assign(start, r);
+    std::uint8_t needs_escapes = 0;
+    for (;;) {
+      const unsigned char c = static_cast<unsigned char>(*r);
+      if (c == '"') break;
+      if (c == '\\') {
+        r = read_escape(r, needs_escapes);
+      } else if (c >= 0x80) {
+        const std::size_t length =
+            utf8_sequence_length(std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)),
+                                 static_cast<std::size_t>(r - begin_));
+        if (length == 0) fail(r);
+        decoded_.append(r, length);
+        r += length;
+      } else {
+        fail(r);  // a control character, or the end of the text
+      }
+      const char* const run = r;
+      r = skip_plain(r);
+      decoded_.append(run, r);
+    }
+    p_ = r + 1;
+    if (decoded_.empty()) return {"", 0, 0};
+    char* chars = tree_.arena_.allocate_array<char>(decoded_.size());
+    std::memcpy(chars, decoded_.data(), decoded_.size());
+    return {chars, static_cast<std::uint32_t>(decoded_.size()), needs_escapes};
+  }
+
+  DumpValue read_number() {
+    const char* const start = p_;
+    const char* r = p_;
+    if (*r == '-') ++r;
+    if (*r == '0') {
+      ++r;
+    } else if (is_digit(*r)) {
+      while (is_digit(*++r)) {
+      }
+    } else {
+      fail(r);
+    }
+    bool whole = true;
+    if (*r == '.') {
+      if (!is_digit(*++r)) fail(r);
+      while (is_digit(*++r)) {
+      }
+      whole = false;
+    }
+    if (*r == 'e' || *r == 'E') {
+      ++r;
+      if (*r == '+' || *r == '-') ++r;
+      if (!is_digit(*r)) fail(r);
+      while (is_digit(*++r)) {
+      }
+      whole = false;
+    }
+    p_ = r;
+    const std::string_view digits(start, static_cast<std::size_t>(r - start));
+    if (whole) return DumpValue::integer_value(digits == "-0" ? std::string_view("0") : digits);
+    double value = 0;
+    const auto [end, error] = std::from_chars(start, r, value);
+    if (error == std::errc::result_out_of_range) {
+      if (overflows(start, r)) {
+        throw_at(Reason::number_too_large, start);
+      }
+      value = *start == '-' ? -0.0 : 0.0;
+    } else if (error != std::errc() || end != r) {
+      fail(start);
+    }
+    return DumpValue::fraction_value(value);
+  }
+
+  void open(bool map) {
+    if (frames_.size() >= max_depth_) {
+      throw_at(Reason::too_deep, p_);
+    }
+    frames_.push_back({items_.size(), fingerprints_.size(), 0, map, false});
+    ++p_;
+  }
+
+  // A key at p_ and the ":" after it.
+  void read_key() {
+    if (*p_ != '"') fail(p_);
+    const Text key = read_text();
+    DumpMember& member = items_.emplace_back();
+    member.key_ = key.chars;
+    member.key_size_ = key.size;
+    member.key_flags_ = key.needs_escapes;
+    const std::uint64_t fingerprint = key_fingerprint(key.chars, key.size);
+    fingerprints_.push_back(fingerprint);
+    Frame& frame = frames_.back();
+    const std::uint64_t bit = std::uint64_t{1} << (fingerprint >> 58);
+    if (frame.seen_keys & bit) frame.repeat_suspected = true;
+    frame.seen_keys |= bit;
+    skip_blanks();
+    if (*p_ != ':') fail(p_);
+    ++p_;
+  }
+
+  // Python's rule for a key read twice: the first place, the last value. Compacts the frame's
+  // pending members in place and returns how many remain.
+  std::size_t merge_repeated_keys(const Frame& frame) {
+    DumpMember* members = items_.data() + frame.first_item;
+    std::uint64_t* prints = fingerprints_.data() + frame.first_fingerprint;
+    const std::size_t count = items_.size() - frame.first_item;
+    std::size_t kept = 0;
+    const auto same = [&](std::size_t a, std::size_t b) {
+      return prints[a] == prints[b] && members[a].key() == members[b].key();
+    };
+    if (count <= 32) {
+      for (std::size_t i = 0; i < count; ++i) {
+        std::size_t j = 0;
+        while (j < kept && !same(j, i)) ++j;
+        if (j < kept) {
+          members[j].value = members[i].value;
+          continue;
+        }
+        members[kept] = members[i];
+        prints[kept] = prints[i];
+        ++kept;
+      }
+      return kept;
+    }
+    std::size_t slots = 64;
+    while (slots < 2 * count) slots *= 2;
+    constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+    slot_table_.assign(slots, kEmpty);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::size_t slot = prints[i] & (slots - 1);
+      while (slot_table_[slot] != kEmpty && !same(slot_table_[slot], i)) {
+        slot = (slot + 1) & (slots - 1);
+      }
+      if (slot_table_[slot] != kEmpty) {
+        members[slot_table_[slot]].value = members[i].value;
+        continue;
+      }
+      slot_table_[slot] = static_cast<std::uint32_t>(kept);
+      members[kept] = members[i];
+      prints[kept] = prints[i];
+      ++kept;
+    }
+    return kept;
+  }
+
+  DumpValue close() {
+    const Frame frame = frames_.back();
+    frames_.pop_back();
+    std::size_t count = items_.size() - frame.first_item;
+    DumpValue out;
+    if (frame.map) {
+      if (frame.repeat_suspected) count = merge_repeated_keys(frame);
+      out.kind_ = DumpKind::map;
+      if (count > 0) {
+        out.members_ = tree_.arena_.allocate_array<DumpMember>(count);
+        std::memcpy(static_cast<void*>(out.members_), items_.data() + frame.first_item,
+                    count * sizeof(DumpMember));
+      }
+      fingerprints_.resize(frame.first_fingerprint);
+    } else {
+      out.kind_ = DumpKind::list;
+      if (count > 0) {
+        out.elements_ = tree_.arena_.allocate_array<DumpValue>(count);
+        const DumpMember* item = items_.data() + frame.first_item;
+        for (std::size_t i = 0; i < count; ++i) out.elements_[i] = item[i].value;
+      }
+    }
+    out.size_ = static_cast<std::uint32_t>(count);
+    items_.resize(frame.first_item);
+    return out;
+  }
+
+  DumpTree& tree_;
+  const char* const begin_;
+  const char* p_;
+  const char* const end_;
+  const std::size_t max_depth_;
+  std::vector<Frame> frames_;
+  std::vector<DumpMember> items_;
+  std::vector<std::uint64_t> fingerprints_;
+  std::vector<std::uint32_t> slot_table_;
+  std::string decoded_;
+};
+
+void DumpTreeReader::read_value() {
+  DumpValue value;
+  for (;;) {
+    skip_blanks();
+    switch (*p_) {
+      case '{':
+        open(true);
+        skip_blanks();
+        if (*p_ == '}') {
+          ++p_;
+          value = close();
+          break;
+        }
+        read_key();
+        continue;
+      case '[':
+        open(false);
+        skip_blanks();
+        if (*p_ == ']') {
+          ++p_;
+          value = close();
+          break;
+        }
+        continue;
+      case '"': {
+        const Text text = read_text();
+        value = DumpValue::empty_text();
+        value.chars_ = text.chars;
+        value.size_ = text.size;
+        value.flags_ = text.needs_escapes;
+        break;
+      }
+      case 't':
+        expect_word("true");
+        value = DumpValue::boolean_value(true);
+        break;
+      case 'f':
+        expect_word("false");
+        value = DumpValue::boolean_value(false);
+        break;
+      case 'n':
+        expect_word("null");
+        value = DumpValue();
+        break;
+      case '-':
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9':
+        value = read_number();
+        break;
+      default:
+        fail(p_);
+    }
+    // A value is complete: it goes to the map or list it stands in, and may complete that one.
+    for (;;) {
+      if (frames_.empty()) {
+        skip_blanks();
+        if (p_ != end_) fail(p_);
+        tree_.root_ = value;
+        return;
+      }
+      const bool map = frames_.back().map;
+      if (map) {
+        items_.back().value = value;
+      } else {
+        items_.emplace_back().value = value;
+      }
+      skip_blanks();
+      if (*p_ == ',') {
+        ++p_;
+        if (map) {
+          skip_blanks();
+          read_key();
+        }
+        break;
+      }
+      if (*p_ == (map ? '}' : ']')) {
+        ++p_;
+        value = close();
+        continue;
+      }
+      fail(p_);
+    }
+  }
+}
+
+DumpTree read_dump_tree(std::string text, std::size_t max_depth) {
+  if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+    throw JsonReadError(JsonReadError::Reason::too_large, 0, 1, 1);
+  }
+  return DumpTreeReader::read(std::move(text), max_depth);
+}
+
+}  // namespace cpe
