@@ -29,7 +29,10 @@ constexpr const char* kUsage =
     "  --log FILE           append every exec request received, one per line\n"
     "  --drop-after N       drop each connection when its exec request N+1 arrives\n"
     "  --hang-on TEXT       never answer a command containing TEXT\n"
-    "  --garble-on TEXT     answer a command containing TEXT with bytes that are not UTF-8\n";
+    "  --garble-on TEXT     answer a command containing TEXT with bytes that are not UTF-8\n"
+    "  --flood-on TEXT      answer a command containing TEXT with text lines without end\n"
+    "  --flood-bytes N      ... or with N bytes of them\n"
+    "  --flood-stderr       ... on standard error instead of standard output\n";
 
 struct UsageError {
   std::string message;
@@ -74,6 +77,10 @@ cpe::EmulatorServerOptions parse_arguments(int argc, char** argv) {
       options.emulator.accept_all = true;
       continue;
     }
+    if (option == "--flood-stderr") {
+      options.flood_stderr = true;
+      continue;
+    }
     if (i + 1 >= argc) throw UsageError{option + " needs a value"};
     const std::string value = argv[++i];
     if (option == "--listen") {
@@ -105,6 +112,10 @@ cpe::EmulatorServerOptions parse_arguments(int argc, char** argv) {
       options.hang_on = value;
     } else if (option == "--garble-on") {
       options.garble_on = value;
+    } else if (option == "--flood-on") {
+      options.flood_on = value;
+    } else if (option == "--flood-bytes") {
+      options.flood_bytes = parse_count(option, value, 1L << 40);
     } else {
       throw UsageError{"unknown option " + option};
     }

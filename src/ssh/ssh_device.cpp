@@ -7,8 +7,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "ssh/host_key_fingerprint.h"
+#include "core/romd_dump.h"
 #include "core/utf8.h"
+#include "ssh/host_key_fingerprint.h"
 
 namespace cpe {
 namespace {
@@ -21,6 +22,13 @@ std::string seconds_text(double seconds) {
   std::ostringstream out;
   out << seconds;
   return out.str();
+}
+
+// "1 MiB", "256 MiB"; a limit that is not a whole number of MiB in bytes.
+std::string size_text(std::size_t bytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
 }
 
 std::string error_text(ssh_session session, std::string_view fallback) {
@@ -200,6 +208,10 @@ void SshDevice::wait(const std::string& command, const Deadline& deadline) {
   if (ssh_is_connected(session_) == 0) fail_lost(command);
 }
 
+std::size_t SshDevice::answer_limit(const std::string& command) const {
+  return command == kDumpCommand ? options_.dump_answer_limit_bytes : options_.answer_limit_bytes;
+}
+
 ssh_channel SshDevice::start(const std::string& command, const Deadline& deadline,
                              bool wait_for_reply) {
   ssh_channel channel = ssh_channel_new(session_);
@@ -230,15 +242,27 @@ std::string SshDevice::exec(const std::string& command) {
   ChannelCloser closer{start(command, deadline, true)};
   ssh_channel channel = closer.channel;
 
+  // A router that prints without end must not take the memory of the process (and of every
+  // other job of a batch) with it: past the limit the request is abandoned, and the channel is
+  // closed on the way out.
+  const std::size_t limit = answer_limit(command);
+  const auto over_limit = [&](const char* stream) {
+    throw DeviceError(std::string("the router's ") + stream + " to " + command + " exceeded " +
+                      size_text(limit));
+  };
   std::string answer;
+  std::size_t error_bytes = 0;
   char buffer[16384];
   while (true) {
     int n = 0;
     while ((n = ssh_channel_read_nonblocking(channel, buffer, sizeof buffer, 0)) > 0) {
+      if (answer.size() + static_cast<std::size_t>(n) > limit) over_limit("answer");
       answer.append(buffer, static_cast<std::size_t>(n));
     }
     if (n == SSH_ERROR) fail_lost(command);
     while ((n = ssh_channel_read_nonblocking(channel, buffer, sizeof buffer, 1)) > 0) {
+      error_bytes += static_cast<std::size_t>(n);
+      if (error_bytes > limit) over_limit("error output");
     }
     if (n == SSH_ERROR) fail_lost(command);
     if (ssh_channel_is_eof(channel)) break;

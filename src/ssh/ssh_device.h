@@ -3,6 +3,7 @@
 // list of known hosts to check it against), one exec request per command on its own channel.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ struct SshOptions {
   double connect_timeout_s = 10;
   // The whole wait for one answer, from sending the command to the end of its output; 0: none.
   double answer_timeout_s = 60;
+  // The most a router may print for one command, on standard output and on standard error
+  // each; past it the request is abandoned. The ROM-D dump gets the larger limit.
+  std::size_t answer_limit_bytes = std::size_t{1} << 20;
+  std::size_t dump_answer_limit_bytes = std::size_t{256} << 20;
 };
 
 SshOptions ssh_options_from(const Settings& settings);
@@ -43,7 +48,8 @@ class SshDevice : public Device {
 
   // Standard output read to its end; standard error read and dropped as it comes, so that it
   // can never fill the channel's window. Throws DeviceError when the connection is lost, no
-  // answer ends within the answer time-out, or the answer is not UTF-8.
+  // answer ends within the answer time-out, either stream exceeds its limit, or the answer is
+  // not UTF-8.
   std::string exec(const std::string& command) override;
   // Sends the exec request and returns without waiting for the router's reply or output.
   void exec_detached(const std::string& command) override;
@@ -63,6 +69,7 @@ class SshDevice : public Device {
   void wait(const std::string& command, const Deadline& deadline);
   [[noreturn]] void fail_lost(const std::string& command) const;
   [[noreturn]] void fail_timeout(const std::string& command) const;
+  std::size_t answer_limit(const std::string& command) const;
 
   ssh_session_struct* session_;
   ssh_event_struct* event_;

@@ -4,6 +4,7 @@
 // no secret in standard output, standard error or the transcript.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "fault_cases.h"
 #include "support/child_process.h"
@@ -122,6 +123,26 @@ INSTANTIATE_TEST_SUITE_P(Faults, CliFaultMatrix, ::testing::ValuesIn(fault_cases
                          [](const ::testing::TestParamInfo<FaultCase>& info) {
                            return info.param.name;
                          });
+
+// A router that answers "cfg wan get" without end: the run stops at the answer limit instead of
+// growing until the system kills it.
+TEST(CliHostileRouter, AnAnswerWithoutEndStopsTheRunWithLittleMemory) {
+  RunFolder folder;
+  Scenario scenario;
+  scenario.emulator_args = {"--flood-on", "cfg wan get"};
+  scenario.answer_timeout_s = 60;
+  const FaultRig rig(folder, scenario);
+  const auto start = std::chrono::steady_clock::now();
+  const CliRun run = run_cli(folder, rig, scenario);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+  EXPECT_TRUE(ends_with_entry(
+      run.message_pane, "Run stopped: the router's answer to cfg wan get exceeded 1 MiB", ""));
+  EXPECT_LT(took, std::chrono::seconds(20)) << "the run waited for the answer time-out";
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  EXPECT_LT(children.ru_maxrss, 64 * 1024) << "peak kilobytes of cpe-configure";
+}
 
 // The same rig without a fault completes: the matrix's failures come from its faults, and a run
 // that reaches the end (dump in the transcript's reach, token.json refreshed) leaks no secret.

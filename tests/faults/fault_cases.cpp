@@ -149,6 +149,21 @@ std::vector<FaultCase> fault_cases() {
                                        ")", garbled, requests_until(*c.clean, garbled)};
                      }});
   }
+  // A router that prints past the answer limit: 2 MiB, and without end.
+  for (const bool endless : {false, true}) {
+    cases.push_back(
+        {endless ? "AnswerWithoutEnd" : "AnswerOf2MiB", endless, true,
+         [endless](Scenario& s, const CaseContext&) {
+           s.emulator_args = {"--flood-on", "cfg wan get"};
+           if (!endless)
+             s.emulator_args.insert(s.emulator_args.end(), {"--flood-bytes", "2097152"});
+         },
+         [](const CaseContext& c) {
+           return Expected{RunOutcome::failed,
+                           "Run stopped: the router's answer to cfg wan get exceeded 1 MiB", "",
+                           "cfg wan get", requests_until(*c.clean, "cfg wan get")};
+         }});
+  }
   cases.push_back(
       {"DumpNotJson", true, false,
        [](Scenario& s, const CaseContext&) {
