@@ -95,6 +95,7 @@ void resolve_passwords(std::vector<BatchJob>& jobs) {
     }
     job.inputs.router_password = value;
   }
+  for (const BatchJob& job : jobs) ::unsetenv(job.password_variable.c_str());
 }
 
 std::vector<BatchResult> run_batch(const std::vector<BatchJob>& jobs, int parallel,

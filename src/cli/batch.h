@@ -35,8 +35,9 @@ struct BatchJob {
 // Throws JobsFileError naming the line and the column for a bad or missing value.
 std::vector<BatchJob> parse_jobs(std::string_view csv_text);
 
-// Fills each job's password from its variable; throws JobsFileError naming the line of the first
-// job whose variable is not set (before any router is touched).
+// Fills each job's password from its variable, then removes the variables from the environment
+// (no program started later sees them); throws JobsFileError naming the line of the first job
+// whose variable is not set (before any router is touched), and then removes none.
 void resolve_passwords(std::vector<BatchJob>& jobs);
 
 struct BatchResult {

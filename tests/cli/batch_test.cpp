@@ -71,10 +71,13 @@ TEST(ResolvePasswords, TakesEachJobsVariableAndStopsAtAMissingOne) {
   } catch (const JobsFileError& e) {
     EXPECT_THAT(e.what(), HasSubstr("line 2: the password variable CPE_BATCH_PW2 is not set"));
   }
+  EXPECT_STREQ(std::getenv("CPE_BATCH_PW1"), "one") << "a failed resolve removes nothing";
   ::setenv("CPE_BATCH_PW2", "two", 1);
   resolve_passwords(jobs);
   EXPECT_EQ(jobs[0].inputs.router_password, "one");
   EXPECT_EQ(jobs[1].inputs.router_password, "two");
+  EXPECT_EQ(std::getenv("CPE_BATCH_PW1"), nullptr) << "a program started later would see it";
+  EXPECT_EQ(std::getenv("CPE_BATCH_PW2"), nullptr) << "a program started later would see it";
 }
 
 std::vector<BatchJob> numbered_jobs(int n) {

@@ -324,6 +324,7 @@ FaultRig::FaultRig(const RunFolder& folder, const Scenario& scenario)
     settings["sheets_api_root"] = google_->base_url();
     settings["oauth_auth_uri"] = google_->auth_uri();
     settings["oauth_token_uri"] = google_->token_uri();
+    settings["oauth_wait_timeout_s"] = scenario.consent_wait_s;
     sheet_address_ = kDocumentId;
     switch (scenario.token) {
       case TokenFile::refreshable:

@@ -37,6 +37,7 @@ struct Scenario {
   std::string page = "cpe-config";
   TokenFile token = TokenFile::refreshable;
   bool credentials = true;
+  double consent_wait_s = 300;  // how long the Google sign-in waits for the browser
   SaveTarget save = SaveTarget::earlier_file;
   bool privileges = true;
 };
