@@ -62,9 +62,13 @@ JobReport run_job(const RunInputs& inputs, const JobServices& services, Operator
   }
   if (transcript) connect = with_transcript(std::move(connect), *transcript);
 
-  LazySheet sheet(services.open_sheet, inputs.sheet_address, [&run_op](const std::string& line) {
-    run_op.insert_message(Pane::message, line);
-  });
+  // The sign-in's lines (the consent address among them) go to the operator's pane, and to the
+  // transcript without their addresses.
+  LazySheet sheet(services.open_sheet, inputs.sheet_address,
+                  [&op, &transcript](const std::string& line) {
+                    if (transcript) transcript->sign_in_notice(line);
+                    op.insert_message(Pane::message, line);
+                  });
   SleepingPacer pacer(services.settings.pace_scale, services.cancel);
   RunPorts ports{connect, sheet, run_op, pacer, console};
   RunOptions options;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "support/child_process.h"
@@ -164,6 +165,41 @@ TEST_F(RouterRun, BatchRunsEveryJobAndReportsTheOneThatFailed) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "transcripts"), fs::directory_iterator()),
             3);
   EXPECT_THAT(run.out, Not(HasSubstr(testing::kEmulatorPassword)));
+}
+
+// A hundred jobs for one router and port start within the same second or two: each keeps its own
+// transcript, readable by its owner only, in a folder of the same kind.
+TEST_F(RouterRun, BatchJobsForOneRouterKeepATranscriptEach) {
+  testing::EmulatorProcess router({"--model", "AX7501", "--accept-all"});
+  constexpr int kJobs = 100;
+  {
+    std::ofstream jobs(dir / "jobs.csv");
+    for (int i = 0; i < kJobs; ++i) {
+      jobs << "127.0.0.1," << router.port() << ",root,PW_GOOD,V4,AX7501," << CPE_EXAMPLES_DIR
+           << "/best-practice-v4.csv,,,\n";
+    }
+  }
+  const auto run =
+      cpe_configure({"batch", "jobs.csv", "--parallel", "25", "--report", "report.json"},
+                    {std::string("PW_GOOD=") + testing::kEmulatorPassword});
+  const auto report = nlohmann::json::parse(read(dir / "report.json"));
+  ASSERT_EQ(report["jobs"].size(), static_cast<std::size_t>(kJobs)) << run.out;
+  std::set<std::string> transcripts;
+  for (const auto& job : report["jobs"]) {
+    ASSERT_TRUE(job["transcript"].is_string()) << job.dump();
+    transcripts.insert(job["transcript"].get<std::string>());
+  }
+  EXPECT_EQ(transcripts.size(), static_cast<std::size_t>(kJobs));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "transcripts"), fs::directory_iterator()),
+            kJobs);
+  EXPECT_EQ(fs::status(dir / "transcripts").permissions(), fs::perms::owner_all);
+  for (const std::string& name : transcripts) {
+    const fs::path path = fs::path(name).is_absolute() ? fs::path(name) : dir / name;
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    const std::string text = read(path);
+    EXPECT_EQ(text.find("started "), text.rfind("started ")) << "two jobs wrote into " << name;
+    EXPECT_THAT(text, HasSubstr("| zycli save_default save romd\n")) << name;
+  }
 }
 
 }  // namespace
