@@ -1,6 +1,7 @@
 #include "fault_cases.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <chrono>
 
@@ -264,6 +265,17 @@ std::vector<FaultCase> fault_cases() {
                                      "credentials (",
                                      "); delete it to sign in to Google again", ""};
                    }});
+  cases.push_back({"TokenFileIsAFifo", true, false,
+                   [](Scenario& s, const CaseContext&) {
+                     s.sheet = SheetSource::google;
+                     s.token = TokenFile::fifo;
+                   },
+                   [](const CaseContext&) {
+                     return Expected{RunOutcome::failed,
+                                     "Run stopped: cannot read token.json: it is not a regular "
+                                     "file; delete it to sign in to Google again",
+                                     "", ""};
+                   }});
   cases.push_back({"CredentialsFileMissing", false, false,
                    [](Scenario& s, const CaseContext&) {
                      s.sheet = SheetSource::google;
@@ -338,10 +350,17 @@ FaultRig::FaultRig(const RunFolder& folder, const Scenario& scenario)
                       R"(", "refresh_token": ")" + FakeGoogle::kStoredRefreshToken +
                       R"(", "client_secret": ")" + FakeGoogle::kClientSecret + "\", \"scop";
         break;
+      case TokenFile::fifo:
+        if (::mkfifo((folder / "token.json").c_str(), 0600) != 0) {
+          throw std::runtime_error("cannot make a FIFO");
+        }
+        break;
       case TokenFile::absent:
         break;
     }
-    if (scenario.token != TokenFile::absent) write_text(folder / "token.json", token_text_);
+    if (scenario.token != TokenFile::absent && scenario.token != TokenFile::fifo) {
+      write_text(folder / "token.json", token_text_);
+    }
     if (scenario.credentials) write_text(folder / "credentials.json", credentials_json());
   }
   settings_text_ = settings.dump();
@@ -407,6 +426,8 @@ void FaultRig::expect_files_unharmed() const {
   if (scenario_.sheet == SheetSource::google) {
     if (scenario_.token == TokenFile::absent) {
       EXPECT_FALSE(fs::exists(folder_ / "token.json"));
+    } else if (scenario_.token == TokenFile::fifo) {
+      EXPECT_TRUE(fs::is_fifo(folder_ / "token.json"));
     } else if (scenario_.token != TokenFile::refreshable) {
       EXPECT_EQ(read_text(folder_ / "token.json"), token_text_);
     } else {

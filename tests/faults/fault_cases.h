@@ -20,8 +20,8 @@ namespace cpe::testing {
 
 enum class SheetSource { csv, google };
 // token.json in the run's folder: expired but refreshable, a live access token that the Sheets
-// fake refuses, text that is not stored credentials, or no file.
-enum class TokenFile { refreshable, refused, corrupt, absent };
+// fake refuses, text that is not stored credentials, a FIFO nobody writes into, or no file.
+enum class TokenFile { refreshable, refused, corrupt, fifo, absent };
 // Where the dump is saved; an earlier file (or folder) is there before the run.
 enum class SaveTarget { earlier_file, name_too_long, directory, missing_folder };
 
