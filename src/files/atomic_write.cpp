@@ -16,9 +16,11 @@ namespace {
 constexpr std::size_t kSuffixLength = 6;
 constexpr char kSuffixAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-// When this process started: a temporary file of ours older than that was left by an earlier run
-// that ended before its rename (killed, or the machine went down).
-const std::filesystem::file_time_type kProcessStart = std::filesystem::file_time_type::clock::now();
+// A little before this process started: a temporary file of ours untouched since then was left
+// by an earlier run that ended before its rename (killed, or the machine went down). The margin
+// covers file systems whose time stamps are coarser than the clock.
+const std::filesystem::file_time_type kProcessStart =
+    std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);
 
 [[noreturn]] void fail(const std::filesystem::path& path, const char* what, int error) {
   throw FileWriteError("cannot write " + path.string() + ": " + what + ": " + std::strerror(error));
