@@ -13,8 +13,12 @@ namespace {
 class LazySheet : public Sheet {
  public:
   LazySheet(const SheetOpener& open, std::string address,
-            std::function<void(const std::string&)> tell_operator)
-      : open_(open), address_(std::move(address)), tell_operator_(std::move(tell_operator)) {}
+            std::function<void(const std::string&)> tell_operator,
+            std::shared_ptr<const CancelToken> cancel)
+      : open_(open),
+        address_(std::move(address)),
+        tell_operator_(std::move(tell_operator)),
+        cancel_(std::move(cancel)) {}
   void get_sheet_credentials() override { sheet().get_sheet_credentials(); }
   Grid read_sheet_grid(const std::string& document_id, const std::string& page) override {
     return sheet().read_sheet_grid(document_id, page);
@@ -22,13 +26,17 @@ class LazySheet : public Sheet {
 
  private:
   Sheet& sheet() {
-    if (!sheet_) sheet_ = open_(address_, tell_operator_);
+    if (!sheet_) {
+      sheet_ = open_(address_, tell_operator_);
+      if (cancel_) sheet_->watch_for_stop([cancel = cancel_] { return cancel->cancelled(); });
+    }
     return *sheet_;
   }
 
   const SheetOpener& open_;
   std::string address_;
   std::function<void(const std::string&)> tell_operator_;
+  std::shared_ptr<const CancelToken> cancel_;
   std::unique_ptr<Sheet> sheet_;
 };
 
@@ -64,11 +72,13 @@ JobReport run_job(const RunInputs& inputs, const JobServices& services, Operator
 
   // The sign-in's lines (the consent address among them) go to the operator's pane, and to the
   // transcript without their addresses.
-  LazySheet sheet(services.open_sheet, inputs.sheet_address,
-                  [&op, &transcript](const std::string& line) {
-                    if (transcript) transcript->sign_in_notice(line);
-                    op.insert_message(Pane::message, line);
-                  });
+  LazySheet sheet(
+      services.open_sheet, inputs.sheet_address,
+      [&op, &transcript](const std::string& line) {
+        if (transcript) transcript->sign_in_notice(line);
+        op.insert_message(Pane::message, line);
+      },
+      services.cancel);
   SleepingPacer pacer(services.settings.pace_scale, services.cancel);
   RunPorts ports{connect, sheet, run_op, pacer, console};
   RunOptions options;

@@ -81,6 +81,7 @@ StoredToken obtain_google_credentials(const GoogleAuthConfig& config, HttpClient
   consent.wait = config.consent_wait;
   consent.tell_operator = config.tell_operator;
   consent.open_browser = config.open_browser;
+  consent.stop_requested = config.stop_requested;
   StoredToken token;
   token.token_uri = config.token_uri;
   token.client_id = client.client_id;
