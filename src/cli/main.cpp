@@ -3,8 +3,13 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "secrets/secret_memory.h"
 
 int main(int argc, char** argv) {
+  // Before any password is read: a core dump of a run would hold it.
+  if (!cpe::keep_out_of_core_dumps()) {
+    std::cerr << "cpe-configure: warning: core dumps could not be switched off\n";
+  }
   CLI::App app{
       "Configures a Zyxel router from a customer configuration sheet, or previews the run."};
   app.require_subcommand(1);

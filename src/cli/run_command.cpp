@@ -11,6 +11,7 @@
 #include "cli/terminal_operator.h"
 #include "core/models.h"
 #include "run/run_job.h"
+#include "secrets/secret_memory.h"
 #include "settings/settings.h"
 #include "sheets/sheet_source.h"
 #include "ssh/ssh_device.h"
@@ -66,15 +67,16 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
 
   const auto cancel = std::make_shared<CancelToken>();
   const SignalStop stop_on_interrupt(cancel);
-  const RunInputs inputs{*practice,
-                         *device,
-                         args.router,
-                         args.port,
-                         args.user,
-                         password,
-                         sheet_document_id(args.sheet),
-                         args.page};
-  const JobReport report = run_job(inputs, real_services(settings, cancel), op, console);
+  RunInputs inputs{*practice,
+                   *device,
+                   args.router,
+                   args.port,
+                   args.user,
+                   std::move(password),
+                   sheet_document_id(args.sheet),
+                   args.page};
+  wipe(password);
+  const JobReport report = run_job(std::move(inputs), real_services(settings, cancel), op, console);
   if (!report.transcript.empty()) err << "Transcript: " << report.transcript << '\n';
   return exit_status(report.result.outcome);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "emulator/ssh_server.h"
+#include "secrets/secret_memory.h"
 
 namespace {
 
@@ -133,6 +134,8 @@ cpe::EmulatorServerOptions parse_arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The login password it is given must not end up in a core file either.
+  cpe::keep_out_of_core_dumps();
   cpe::EmulatorServerOptions options;
   try {
     options = parse_arguments(argc, argv);

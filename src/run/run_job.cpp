@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "run/transcript.h"
+#include "secrets/secret_memory.h"
 
 namespace cpe {
 namespace {
@@ -42,7 +43,7 @@ class LazySheet : public Sheet {
 
 }  // namespace
 
-JobReport run_job(const RunInputs& inputs, const JobServices& services, Operator& op,
+JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
                   std::ostream& console) {
   const auto started = std::chrono::steady_clock::now();
   JobReport report;
@@ -60,7 +61,15 @@ JobReport run_job(const RunInputs& inputs, const JobServices& services, Operator
   if (transcript) logged.emplace(op, *transcript);
   Operator& run_op = logged ? static_cast<Operator&>(*logged) : op;
 
-  ConnectFn connect = services.connect;
+  // The run itself gets no password: only the connection, once, which wipes it after the login.
+  auto password = std::make_shared<std::string>(std::move(inputs.router_password));
+  wipe(inputs.router_password);
+  ConnectFn connect = [inner = services.connect, password](
+                          const std::string& address, const std::string& port,
+                          const std::string& user, const std::string&) {
+    const WipeOnExit wipe_after_login(*password);
+    return inner(address, port, user, *password);
+  };
   if (services.cancel) {
     connect = [inner = std::move(connect), cancel = services.cancel](
                   const std::string& address, const std::string& port, const std::string& user,

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "core/romd_dump.h"
+#include "secrets/secret_memory.h"
 
 namespace cpe {
 namespace {
@@ -110,6 +111,7 @@ Transcript::Transcript(const std::filesystem::path& dir, const RunInputs& inputs
 
 Transcript::~Transcript() {
   if (fd_ >= 0) ::close(fd_);
+  wipe(secret_);
 }
 
 void Transcript::write(const std::string& tag, const std::string& text) {

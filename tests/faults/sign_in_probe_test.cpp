@@ -84,6 +84,7 @@ class BackgroundRun {
   }
 
   std::string out() const { return read_text(folder_ / "stdout.txt"); }
+  pid_t pid() const { return pid_; }
 
   // Waits up to 20 s for `ready`.
   bool wait_until(const std::function<bool()>& ready) const {
@@ -132,6 +133,9 @@ TEST(GoogleWaitProbe, CtrlCDuringTheSignInWaitStopsTheRunWithinASecond) {
                     {"PATH=" + std::string(FAKE_BROWSER_DIR) + ":" + std::getenv("PATH")});
   ASSERT_TRUE(run.wait_until([&] { return fs::exists(folder / "browser-record.txt"); }))
       << run.out();
+  // Meanwhile the process holds the password and could write no core file with it.
+  EXPECT_THAT(read_text("/proc/" + std::to_string(run.pid()) + "/limits"),
+              ::testing::ContainsRegex("Max core file size +0 +0 "));
   const auto [status, took] = run.interrupt();
   EXPECT_EQ(status, 6) << run.out();
   EXPECT_LT(took, std::chrono::seconds(1));
