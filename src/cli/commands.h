@@ -35,6 +35,7 @@ struct RouterRunArgs {
   bool privileges = false;
   std::string password_env;
   std::string password_file;
+  std::string host_key;  // "SHA256:..." the router must present; empty: any
   bool verbose = false;
 };
 

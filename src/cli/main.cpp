@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
                             "Environment variable that holds the router password");
   r->add_option("--password-file", run.password_file, "File whose first line is the password")
       ->excludes(env);
+  r->add_option("--host-key", run.host_key,
+                "The router's host key fingerprint (SHA256:...); any other key is refused");
   r->add_flag("--verbose", run.verbose, "Diagnostic lines on standard error");
 
   cpe::BatchArgs batch;

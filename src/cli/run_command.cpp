@@ -40,10 +40,16 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
         << '\n';
     return kUsageError;
   }
+  if (!args.host_key.empty() && !is_host_key_fingerprint(args.host_key)) {
+    err << "cpe-configure run: --host-key must be a fingerprint SHA256:... as ssh-keygen -l "
+           "prints it\n";
+    return kUsageError;
+  }
   Settings settings;
   std::string password;
   try {
     settings = load_settings();
+    if (!args.host_key.empty()) settings.host_keys[args.router] = args.host_key;
     if (!args.password_env.empty()) {
       password = password_from_env(args.password_env);
     } else if (!args.password_file.empty()) {

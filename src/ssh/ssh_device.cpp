@@ -98,7 +98,11 @@ class SshDevice::Deadline {
 };
 
 SshOptions ssh_options_from(const Settings& settings) {
-  return {settings.connect_timeout_s, settings.answer_timeout_s};
+  SshOptions options;
+  options.connect_timeout_s = settings.connect_timeout_s;
+  options.answer_timeout_s = settings.answer_timeout_s;
+  options.host_keys = settings.host_keys;
+  return options;
 }
 
 std::optional<int> parse_port(std::string_view text) {
@@ -146,6 +150,14 @@ std::unique_ptr<SshDevice> SshDevice::connect(const std::string& address, const 
   set_timeout(session, options.connect_timeout_s);
   if (ssh_connect(session) != SSH_OK) fail("could not connect to " + address);
   std::string fingerprint = fingerprint_of(session);
+  if (const auto pinned = options.host_keys.find(address);
+      pinned != options.host_keys.end() && pinned->second != fingerprint) {
+    ssh_disconnect(session);
+    ssh_free(session);
+    throw ConnectError(
+        "the router's host key is " + (fingerprint.empty() ? std::string("unknown") : fingerprint) +
+        ", not the one pinned for " + address + " (" + pinned->second + "); no password was sent");
+  }
 
   const int auth = ssh_userauth_password(session, nullptr, password.c_str());
   if (auth != SSH_AUTH_SUCCESS) {

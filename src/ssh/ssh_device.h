@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@ struct SshOptions {
   // each; past it the request is abandoned. The ROM-D dump gets the larger limit.
   std::size_t answer_limit_bytes = std::size_t{1} << 20;
   std::size_t dump_answer_limit_bytes = std::size_t{256} << 20;
+  // Router address -> the "SHA256:..." fingerprint its host key must have; a router not listed
+  // is taken with whatever key it presents.
+  std::map<std::string, std::string> host_keys = {};
 };
 
 SshOptions ssh_options_from(const Settings& settings);
@@ -38,7 +42,8 @@ std::optional<int> parse_port(std::string_view text);
 class SshDevice : public Device {
  public:
   // Connects and logs in with the password. Throws ConnectError whose text is the SSH client's
-  // error (never the password).
+  // error (never the password), or names both fingerprints when the router's host key is not the
+  // one pinned for its address (then no password is sent).
   static std::unique_ptr<SshDevice> connect(const std::string& address, const std::string& port,
                                             const std::string& user, const std::string& password,
                                             const SshOptions& options);

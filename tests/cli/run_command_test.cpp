@@ -136,6 +136,32 @@ TEST_F(RouterRun, ExitStatusTellsHowTheRunEnded) {
   EXPECT_THAT(missing.out, HasSubstr("! Run stopped: "));
 }
 
+TEST_F(RouterRun, HostKeyOptionRefusesAnotherKey) {
+  const fs::path router_log = dir / "router.log";
+  testing::EmulatorProcess router({"--model", "AX7501", "--log", router_log.string()});
+  const std::string other = "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s";
+  auto args = run_args(router.port());
+  args.insert(args.end(), {"--password-env", "CPE_TEST_ROUTER_PW", "--host-key", other});
+  const std::vector<std::string> env = {std::string("CPE_TEST_ROUTER_PW=") +
+                                        testing::kEmulatorPassword};
+  const auto refused = cpe_configure(args, env);
+  EXPECT_EQ(refused.exit_code, 3) << refused.out;
+  EXPECT_THAT(refused.out, HasSubstr("! An error occurred: the router's host key is SHA256:"));
+  EXPECT_THAT(refused.out, HasSubstr(", not the one pinned for 127.0.0.1 (" + other + ")"));
+  EXPECT_EQ(read(router_log), "");
+
+  // The key the router really has (as the first run's refusal named it) is let through.
+  const std::size_t at = refused.out.find("host key is ") + 12;
+  const std::string actual = refused.out.substr(at, refused.out.find(',', at) - at);
+  args.back() = actual;
+  const auto accepted = cpe_configure(args, env);
+  EXPECT_EQ(accepted.exit_code, 0) << accepted.out;
+  EXPECT_THAT(accepted.out, HasSubstr("Host key: " + actual));
+
+  args.back() = "aa:bb:cc";
+  EXPECT_EQ(cpe_configure(args, env).exit_code, 2);
+}
+
 TEST_F(RouterRun, BatchRunsEveryJobAndReportsTheOneThatFailed) {
   testing::EmulatorProcess a({"--model", "AX7501"});
   testing::EmulatorProcess b({"--model", "EX5601-T0"});

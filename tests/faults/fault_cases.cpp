@@ -21,6 +21,8 @@ constexpr char kHttpErrorHead[] = "HTTP ERROR: Did you inlclude the right URL an
 constexpr char kRefusedAccessToken[] = "revoked-access-SHOULD-NOT-LEAK";
 constexpr char kDumpPassword[] = "dump-password-SHOULD-NOT-LEAK";
 constexpr char kDumpWifiKey[] = "dump-wifi-key-SHOULD-NOT-LEAK";
+// A host key that no emulator presents (each generates its own).
+constexpr char kPinnedHostKey[] = "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s";
 
 std::string google_error(int code, const std::string& status, const std::string& message) {
   return nlohmann::json{{"error", {{"code", code}, {"message", message}, {"status", status}}}}
@@ -111,6 +113,18 @@ std::vector<FaultCase> fault_cases() {
          return Expected{RunOutcome::connect_failed, "An error occurred: ", "", ""};
        }},
   };
+  // (Not from the window: its next clean run would meet the same pin.)
+  cases.push_back({"HostKeyNotThePinnedOne", false, false,
+                   [](Scenario& s, const CaseContext&) {
+                     s.host_keys = {{"127.0.0.1", kPinnedHostKey}};
+                   },
+                   [](const CaseContext&) {
+                     return Expected{RunOutcome::connect_failed,
+                                     "An error occurred: the router's host key is SHA256:",
+                                     std::string(", not the one pinned for 127.0.0.1 (") +
+                                         kPinnedHostKey + "); no password was sent",
+                                     ""};
+                   }});
   for (int section = 1; section <= kRunSections; ++section) {
     cases.push_back(drop_in_section(section));
   }
@@ -363,6 +377,7 @@ FaultRig::FaultRig(const RunFolder& folder, const Scenario& scenario)
     }
     if (scenario.credentials) write_text(folder / "credentials.json", credentials_json());
   }
+  if (!scenario.host_keys.empty()) settings["host_keys"] = scenario.host_keys;
   settings_text_ = settings.dump();
   write_text(folder / "settings.json", settings_text_);
 

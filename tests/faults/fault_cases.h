@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ struct Scenario {
   std::vector<std::string> emulator_args;  // after --model AX7501 --log router.log
   std::optional<std::string> dump_text;    // served for "zycli cfgdump romd"
   bool closed_port = false;
+  std::map<std::string, std::string> host_keys;  // settings.json "host_keys"
   std::string typed_password = kEmulatorPassword;
   double answer_timeout_s = 10;
   SheetSource sheet = SheetSource::csv;

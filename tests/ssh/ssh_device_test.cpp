@@ -103,6 +103,36 @@ TEST(SshDeviceConnect, ReportsTheHostKeyFingerprintLikeOpenSsh) {
   EXPECT_NE(connect_to(reset_router)->host_key_fingerprint(), first);
 }
 
+// A technician who knows the router's key can insist on it; a router listed with another key is
+// refused before the password goes out, and the error shows both keys.
+TEST(SshDeviceConnect, APinnedHostKeyIsInsistedOn) {
+  TempDir dir;
+  const fs::path log = dir.path() / "requests.log";
+  EmulatorProcess emulator({"--log", log.string()});
+  const std::string actual = connect_to(emulator)->host_key_fingerprint();
+  const std::string other = "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s";
+
+  SshOptions pinned;
+  pinned.host_keys = {{"127.0.0.1", actual}};
+  EXPECT_EQ(connect_to(emulator, pinned)->exec("sys atcd"), kSuccess);
+
+  SshOptions elsewhere;
+  elsewhere.host_keys = {{"192.168.1.1", other}};
+  EXPECT_EQ(connect_to(emulator, elsewhere)->host_key_fingerprint(), actual);
+
+  SshOptions wrong;
+  wrong.host_keys = {{"127.0.0.1", other}};
+  try {
+    connect_to(emulator, wrong);
+    FAIL() << "a router with another key was logged in to";
+  } catch (const ConnectError& error) {
+    EXPECT_EQ(std::string(error.what()), "the router's host key is " + actual +
+                                             ", not the one pinned for 127.0.0.1 (" + other +
+                                             "); no password was sent");
+  }
+  EXPECT_EQ(read_file(log), "sys atcd\n") << "nothing was sent over the refused connection";
+}
+
 TEST(SshDeviceConnect, WrongPasswordIsAConnectErrorWithTheClientsTextAndNoPassword) {
   EmulatorProcess emulator;
   const std::string wrong = "wrong-password-9f3a";
@@ -416,9 +446,11 @@ TEST(SshDeviceFactory, TheConnectFunctionUsesTheSettingsTimeOuts) {
   Settings settings;
   settings.connect_timeout_s = 3;
   settings.answer_timeout_s = 0.25;
+  settings.host_keys = {{"10.0.0.1", "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s"}};
   const SshOptions options = ssh_options_from(settings);
   EXPECT_EQ(options.connect_timeout_s, 3);
   EXPECT_EQ(options.answer_timeout_s, 0.25);
+  EXPECT_EQ(options.host_keys, settings.host_keys);
 
   EmulatorProcess emulator({"--hang-on", "hang"});
   const ConnectFn connect = make_ssh_connect(options);
