@@ -120,6 +120,16 @@ class BackgroundRun {
   pid_t pid_ = -1;
 };
 
+// Ctrl-C: the run ends as stopped within a second, and the router got nothing.
+void expect_stopped_within_a_second(BackgroundRun& run, const FaultRig& rig) {
+  const auto [status, took] = run.interrupt();
+  EXPECT_EQ(status, 6) << run.out();
+  EXPECT_LT(took, std::chrono::seconds(1));
+  EXPECT_TRUE(ends_with_entry(message_pane_of(run.out()),
+                              "Run stopped: the run was stopped by the operator", ""));
+  EXPECT_THAT(rig.router_requests(), ::testing::IsEmpty());
+}
+
 // Ctrl-C while the run waits for the operator's Google sign-in (five minutes) or for an answer
 // of the Sheets API that never comes (a minute): the run ends within a second as stopped, with
 // nothing sent to the router.
@@ -136,12 +146,7 @@ TEST(GoogleWaitProbe, CtrlCDuringTheSignInWaitStopsTheRunWithinASecond) {
   // Meanwhile the process holds the password and could write no core file with it.
   EXPECT_THAT(read_text("/proc/" + std::to_string(run.pid()) + "/limits"),
               ::testing::ContainsRegex("Max core file size +0 +0 "));
-  const auto [status, took] = run.interrupt();
-  EXPECT_EQ(status, 6) << run.out();
-  EXPECT_LT(took, std::chrono::seconds(1));
-  EXPECT_TRUE(ends_with_entry(message_pane_of(run.out()),
-                              "Run stopped: the run was stopped by the operator", ""));
-  EXPECT_THAT(rig.router_requests(), ::testing::IsEmpty());
+  expect_stopped_within_a_second(run, rig);
   EXPECT_FALSE(fs::exists(folder / "token.json"));
 }
 
@@ -154,12 +159,7 @@ TEST(GoogleWaitProbe, CtrlCDuringASheetRequestWithoutAnswerStopsTheRunWithinASec
   BackgroundRun run(folder, rig, scenario, {});
   ASSERT_TRUE(run.wait_until([&] { return rig.google()->sheets_requests().size() == 1; }))
       << run.out();
-  const auto [status, took] = run.interrupt();
-  EXPECT_EQ(status, 6) << run.out();
-  EXPECT_LT(took, std::chrono::seconds(1));
-  EXPECT_TRUE(ends_with_entry(message_pane_of(run.out()),
-                              "Run stopped: the run was stopped by the operator", ""));
-  EXPECT_THAT(rig.router_requests(), ::testing::IsEmpty());
+  expect_stopped_within_a_second(run, rig);
 }
 
 }  // namespace
