@@ -383,7 +383,10 @@ TEST_P(SshDeviceAnswerLimit, AnAnswerPastItsLimitIsAbandonedWithAClearError) {
   // Given up at the limit, not at the time-out, and without holding much more than the limit
   // (a growing text may briefly hold its old and its new buffer).
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
-  const long allowed_kilobytes = static_cast<long>(2 * limit / 1024) + 32 * 1024;
+  long allowed_kilobytes = static_cast<long>(2 * limit / 1024) + 32 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+  allowed_kilobytes *= 2;  // freed buffers stay in the sanitizer's quarantine for a while
+#endif
   EXPECT_LT(peak_kilobytes() - before, allowed_kilobytes) << "kilobytes taken while reading";
 }
 
