@@ -34,6 +34,10 @@ TEST(Settings, BadFilesAreClearErrors) {
       {R"({"pace_scale": "fast"})", "\"pace_scale\" must be a number"},
       {R"({"answer_timeout_s": -1})", "\"answer_timeout_s\" must not be negative"},
       {R"({"oauth_token_uri": 5})", "\"oauth_token_uri\" must be a text"},
+      {R"({"host_keys": ["SHA256:x"]})", "\"host_keys\" must map router addresses to host keys"},
+      {R"({"host_keys": {"192.168.1.1": "aa:bb:cc"}})",
+       "the host key of \"192.168.1.1\" must be a fingerprint"},
+      {R"({"host_keys": {"192.168.1.1": 5}})", "the host key of \"192.168.1.1\" must be"},
   };
   for (const auto& [text, message] : cases) {
     try {
@@ -42,6 +46,28 @@ TEST(Settings, BadFilesAreClearErrors) {
     } catch (const SettingsError& e) {
       EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
     }
+  }
+}
+
+TEST(Settings, HostKeysMapAddressesToFingerprints) {
+  const Settings s = parse_settings(
+      R"({"host_keys": {"192.168.1.1": "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s", "10.0.0.7": "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s"}})");
+  EXPECT_EQ(s.host_keys,
+            (std::map<std::string, std::string>{
+                {"10.0.0.7", "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s"},
+                {"192.168.1.1", "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s"}}));
+  EXPECT_TRUE(parse_settings("{}").host_keys.empty());
+}
+
+TEST(Settings, HostKeyFingerprintsAreOpenSshsForm) {
+  EXPECT_TRUE(is_host_key_fingerprint("SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s"));
+  for (const std::string bad :
+       {"", "SHA256:", "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s=",
+        "sha256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s",
+        "MD5:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s",
+        "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2",
+        "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD-s"}) {
+    EXPECT_FALSE(is_host_key_fingerprint(bad)) << bad;
   }
 }
 

@@ -13,15 +13,16 @@
 #include "core/json_writer.h"
 #include "core/models.h"
 #include "core/text_forms.h"
+#include "settings/settings.h"
 #include "sheets/csv_grid.h"
 #include "sheets/sheet_source.h"
 
 namespace cpe {
 namespace {
 
-constexpr const char* kColumns[] = {"router address", "port",      "user",  "password variable",
-                                    "practice",       "device",    "sheet", "page",
-                                    "save path",      "privileges"};
+constexpr const char* kColumns[] = {"router address", "port",       "user",    "password variable",
+                                    "practice",       "device",     "sheet",   "page",
+                                    "save path",      "privileges", "host key"};
 
 [[noreturn]] void bad(int line, int column, const std::string& what) {
   throw JobsFileError("jobs file line " + std::to_string(line) + ", column " +
@@ -59,7 +60,7 @@ std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
     const int line = static_cast<int>(r) + 1;
     if (is_blank(row) || field(row, 0).rfind('#', 0) == 0) continue;
     if (r == 0 && text::lower(field(row, 0)).rfind("router", 0) == 0) continue;
-    if (row.size() > 10) bad(line, 9, "the line has more than 10 fields");
+    if (row.size() > 11) bad(line, 10, "the line has more than 11 fields");
 
     BatchJob job;
     job.line = line;
@@ -81,6 +82,10 @@ std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
     in.sheet_page = field(row, 7).empty() ? "cpe-config" : field(row, 7);
     job.save_path = field(row, 8);
     job.privileges = parse_flag(field(row, 9), line, 9);
+    job.host_key = field(row, 10);
+    if (!job.host_key.empty() && !is_host_key_fingerprint(job.host_key)) {
+      bad(line, 10, "\"" + job.host_key + "\" is not a fingerprint SHA256:...");
+    }
     jobs.push_back(std::move(job));
   }
   return jobs;
@@ -95,6 +100,7 @@ void resolve_passwords(std::vector<BatchJob>& jobs) {
     }
     job.inputs.router_password = value;
   }
+  for (const BatchJob& job : jobs) ::unsetenv(job.password_variable.c_str());
 }
 
 std::vector<BatchResult> run_batch(const std::vector<BatchJob>& jobs, int parallel,

@@ -22,21 +22,24 @@ class JobsFileError : public std::runtime_error {
 // (default root), name of the environment variable holding the password, practice (V4, V3 or the
 // full name), device (AX7501, ... or the full name), sheet (document id or .csv file), page
 // (default cpe-config), save path (empty: no file), privileges (true/false, yes/no, 1/0; default
-// false). A first line whose first field is "router" is a heading; empty lines and lines whose
-// first field starts with "#" are skipped.
+// false), host key (the router's "SHA256:..." fingerprint; empty: any key). A first line whose
+// first field is "router" is a heading; empty lines and lines whose first field starts with "#" are
+// skipped.
 struct BatchJob {
   int line = 0;
   RunInputs inputs;  // router_password empty until resolved
   std::string password_variable;
   std::string save_path;
   bool privileges = false;
+  std::string host_key;
 };
 
 // Throws JobsFileError naming the line and the column for a bad or missing value.
 std::vector<BatchJob> parse_jobs(std::string_view csv_text);
 
-// Fills each job's password from its variable; throws JobsFileError naming the line of the first
-// job whose variable is not set (before any router is touched).
+// Fills each job's password from its variable, then removes the variables from the environment
+// (no program started later sees them); throws JobsFileError naming the line of the first job
+// whose variable is not set (before any router is touched), and then removes none.
 void resolve_passwords(std::vector<BatchJob>& jobs);
 
 struct BatchResult {

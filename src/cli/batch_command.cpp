@@ -52,7 +52,14 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     TerminalOperator op(out, TerminalStyle{.live = false}, job.privileges, job.save_path,
                         args.force);
     std::ostringstream console;
-    JobReport report = run_job(job.inputs, services, op, console);
+    JobReport report;
+    if (job.host_key.empty()) {
+      report = run_job(job.inputs, services, op, console);
+    } else {
+      Settings pinned = settings;
+      pinned.host_keys[job.inputs.router_address] = job.host_key;
+      report = run_job(job.inputs, real_services(pinned, cancel), op, console);
+    }
     std::lock_guard lock(out_mutex);
     out << "line " << job.line << ": " << job.inputs.router_address << ":" << job.inputs.router_port
         << " " << outcome_name(report.result.outcome);

@@ -43,6 +43,7 @@ struct RouterRunArgs {
   bool privileges = false;
   std::string password_env;
   std::string password_file;
+  std::string host_key;  // "SHA256:..." the router must present; empty: any
   bool verbose = false;
   bool force = false;  // clear and configure the router although the sheet check found problems
 };

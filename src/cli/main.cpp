@@ -4,8 +4,13 @@
 
 #include "cli/commands.h"
 #include "cli/display_stream.h"
+#include "secrets/secret_memory.h"
 
 int main(int argc, char** argv) {
+  // Before any password is read: a core dump of a run would hold it.
+  if (!cpe::keep_out_of_core_dumps()) {
+    std::cerr << "cpe-configure: warning: core dumps could not be switched off\n";
+  }
   CLI::App app{
       "Configures a Zyxel router from a customer configuration sheet, or previews the run."};
   app.require_subcommand(1);
@@ -56,6 +61,8 @@ int main(int argc, char** argv) {
                             "Environment variable that holds the router password");
   r->add_option("--password-file", run.password_file, "File whose first line is the password")
       ->excludes(env);
+  r->add_option("--host-key", run.host_key,
+                "The router's host key fingerprint (SHA256:...); any other key is refused");
   r->add_flag("--verbose", run.verbose, "Diagnostic lines on standard error");
   r->add_flag("--force", run.force,
               "Clear and configure the router even when the sheet check finds problems");

@@ -41,7 +41,9 @@ class EchoOff {
 std::string password_from_env(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (!value) throw PasswordError("the password variable " + name + " is not set");
-  return value;
+  std::string password = value;
+  ::unsetenv(name.c_str());
+  return password;
 }
 
 std::string password_from_file(const std::string& path) {

@@ -15,7 +15,8 @@ class PasswordError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The value of variable `name`. Throws PasswordError when it is not set.
+// The value of variable `name`, which is then removed from the environment so that no program
+// started later can see it. Throws PasswordError when it is not set.
 std::string password_from_env(const std::string& name);
 
 // The first line of `path`, without its line end. Throws PasswordError when it cannot be read.

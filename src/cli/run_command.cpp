@@ -12,6 +12,7 @@
 #include "core/models.h"
 #include "emulator/emulator_device.h"
 #include "run/run_job.h"
+#include "secrets/secret_memory.h"
 #include "settings/settings.h"
 #include "sheets/sheet_source.h"
 #include "ssh/ssh_device.h"
@@ -41,10 +42,16 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
         << '\n';
     return kUsageError;
   }
+  if (!args.host_key.empty() && !is_host_key_fingerprint(args.host_key)) {
+    err << "cpe-configure run: --host-key must be a fingerprint SHA256:... as ssh-keygen -l "
+           "prints it\n";
+    return kUsageError;
+  }
   Settings settings;
   std::string password;
   try {
     settings = load_settings();
+    if (!args.host_key.empty()) settings.host_keys[args.router] = args.host_key;
     if (!args.password_env.empty()) {
       password = password_from_env(args.password_env);
     } else if (!args.password_file.empty()) {
@@ -68,15 +75,16 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
 
   const auto cancel = std::make_shared<CancelToken>();
   const SignalStop stop_on_interrupt(cancel);
-  const RunInputs inputs{*practice,
-                         *device,
-                         args.router,
-                         args.port,
-                         args.user,
-                         password,
-                         sheet_document_id(args.sheet),
-                         args.page};
-  const JobReport report = run_job(inputs, real_services(settings, cancel), op, console);
+  RunInputs inputs{*practice,
+                   *device,
+                   args.router,
+                   args.port,
+                   args.user,
+                   std::move(password),
+                   sheet_document_id(args.sheet),
+                   args.page};
+  wipe(password);
+  const JobReport report = run_job(std::move(inputs), real_services(settings, cancel), op, console);
   if (!report.transcript.empty()) err << "Transcript: " << report.transcript << '\n';
   return exit_status(report.result.outcome);
 }

@@ -29,6 +29,9 @@ constexpr int kMaxPasswordTries = 3;
 constexpr std::chrono::seconds kLoginTime(30);
 // Not UTF-8: a lone continuation byte and a truncated two-byte sequence.
 constexpr std::string_view kGarbled = "Operation \x80succeeded \xc3\n";
+// What a flooding answer repeats: plain text lines, as a runaway listing would print them.
+constexpr std::string_view kFloodLine =
+    "ETHWAN  IP_Routed  Enable  192.0.2.1  255.255.255.0  ETH  1  0  0  0  flooding\n";
 
 bool same_secret(std::string_view a, std::string_view b) {
   // Compares every byte whatever the first difference, so timing does not tell how much matched.
@@ -76,6 +79,10 @@ struct EmulatorServer::Connection {
     bool answering = false;
     std::string answer;
     std::size_t written = 0;
+    // A flooding answer: bytes still to send (none: endless), and to which stream.
+    bool flooding = false;
+    std::optional<long long> flood_left;
+    bool flood_stderr = false;
   };
 
   EmulatorServer* server = nullptr;
@@ -151,6 +158,12 @@ struct EmulatorServer::Connection {
                    scripted != options.answer_on.end()) {
           slot.answer = scripted->second + "\n";
           slot.answering = true;
+        } else if (!options.flood_on.empty() &&
+                   command.find(options.flood_on) != std::string::npos) {
+          slot.flooding = true;
+          slot.flood_left = options.flood_bytes;
+          slot.flood_stderr = options.flood_stderr;
+          slot.answering = true;
         } else {
           slot.answer =
               !options.garble_on.empty() && command.find(options.garble_on) != std::string::npos
@@ -175,6 +188,7 @@ struct EmulatorServer::Connection {
 
   // Writes what the window allows; true when the answer is out and the channel closed.
   static bool write_answer(Channel& slot) {
+    if (slot.flooding) return write_flood(slot);
     while (slot.written < slot.answer.size()) {
       const std::size_t left = slot.answer.size() - slot.written;
       const int n = ssh_channel_write(slot.channel, slot.answer.data() + slot.written,
@@ -187,6 +201,32 @@ struct EmulatorServer::Connection {
     ssh_channel_send_eof(slot.channel);
     ssh_channel_close(slot.channel);
     return true;
+  }
+
+  // Goes on with a flooding answer as far as the window allows; a few megabytes at most per
+  // call, so the connection's other channels are served in between.
+  static bool write_flood(Channel& slot) {
+    static const std::string block = [] {
+      std::string text;
+      while (text.size() < 65536) text += kFloodLine;
+      return text;
+    }();
+    for (int round = 0; round < 64; ++round) {
+      if (slot.flood_left && *slot.flood_left <= 0) {
+        ssh_channel_request_send_exit_status(slot.channel, 0);
+        ssh_channel_send_eof(slot.channel);
+        ssh_channel_close(slot.channel);
+        return true;
+      }
+      const long long size = slot.flood_left ? std::min<long long>(*slot.flood_left, 65536) : 65536;
+      const auto length = static_cast<uint32_t>(size);
+      const int n = slot.flood_stderr ? ssh_channel_write_stderr(slot.channel, block.data(), length)
+                                      : ssh_channel_write(slot.channel, block.data(), length);
+      if (n == SSH_ERROR) return true;
+      if (n == 0) return false;
+      if (slot.flood_left) *slot.flood_left -= n;
+    }
+    return false;
   }
 
   static void release(Channel& slot) {

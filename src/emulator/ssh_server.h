@@ -1,6 +1,6 @@
 // The SSH server of `zyxel-emulator`: accepts password logins as the router does, runs every exec
 // request through one RouterEmulator shared by all connections of the process (so ROM-D survives
-// a reconnect), and can misbehave on purpose for tests (drop, hang, garbled answer).
+// a reconnect), and can misbehave on purpose for tests (drop, hang, garbled or endless answer).
 #pragma once
 
 #include <atomic>
@@ -38,6 +38,12 @@ struct EmulatorServerOptions {
   // A command containing the first text is answered with the second and a line break, and not
   // run; the first pair that matches wins.
   std::vector<std::pair<std::string, std::string>> answer_on;
+  // A command containing this text is answered with a stream of text lines instead of its
+  // answer: `flood_bytes` of them, or without end (until the client closes the channel) when
+  // none is given; on standard error with `flood_stderr`. Empty: none.
+  std::string flood_on;
+  std::optional<long long> flood_bytes;
+  bool flood_stderr = false;
 };
 
 // How the log writes one command: as received, except that a backslash is doubled and a control

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "emulator/ssh_server.h"
+#include "secrets/secret_memory.h"
 
 namespace {
 
@@ -32,7 +33,10 @@ constexpr const char* kUsage =
     "  --garble-on TEXT     answer a command containing TEXT with bytes that are not UTF-8\n"
     "  --answer-on TEXT=ANSWER\n"
     "                       answer a command containing TEXT with ANSWER and a line break,\n"
-    "                       without running it (may be given more than once)\n";
+    "                       without running it (may be given more than once)\n"
+    "  --flood-on TEXT      answer a command containing TEXT with text lines without end\n"
+    "  --flood-bytes N      ... or with N bytes of them\n"
+    "  --flood-stderr       ... on standard error instead of standard output\n";
 
 struct UsageError {
   std::string message;
@@ -77,6 +81,10 @@ cpe::EmulatorServerOptions parse_arguments(int argc, char** argv) {
       options.emulator.accept_all = true;
       continue;
     }
+    if (option == "--flood-stderr") {
+      options.flood_stderr = true;
+      continue;
+    }
     if (i + 1 >= argc) throw UsageError{option + " needs a value"};
     const std::string value = argv[++i];
     if (option == "--listen") {
@@ -114,6 +122,10 @@ cpe::EmulatorServerOptions parse_arguments(int argc, char** argv) {
         throw UsageError{"--answer-on wants TEXT=ANSWER"};
       }
       options.answer_on.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+    } else if (option == "--flood-on") {
+      options.flood_on = value;
+    } else if (option == "--flood-bytes") {
+      options.flood_bytes = parse_count(option, value, 1L << 40);
     } else {
       throw UsageError{"unknown option " + option};
     }
@@ -131,6 +143,8 @@ cpe::EmulatorServerOptions parse_arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The login password it is given must not end up in a core file either.
+  cpe::keep_out_of_core_dumps();
   cpe::EmulatorServerOptions options;
   try {
     options = parse_arguments(argc, argv);

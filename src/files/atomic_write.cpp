@@ -1,18 +1,97 @@
 #include "files/atomic_write.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 
 namespace cpe {
 namespace {
 
+constexpr std::size_t kSuffixLength = 6;
+constexpr char kSuffixAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// A little before this process started: a temporary file of ours untouched since then was left
+// by an earlier run that ended before its rename (killed, or the machine went down). The margin
+// covers file systems whose time stamps are coarser than the clock.
+const std::filesystem::file_time_type kProcessStart =
+    std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);
+
 [[noreturn]] void fail(const std::filesystem::path& path, const char* what, int error) {
   throw FileWriteError("cannot write " + path.string() + ": " + what + ": " + std::strerror(error));
+}
+
+std::string temporary_prefix(const std::filesystem::path& path) {
+  return "." + path.filename().string() + ".";
+}
+
+bool is_temporary_name(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0) {
+    return false;
+  }
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    if (std::strchr(kSuffixAlphabet, name[i]) == nullptr || name[i] == '\0') return false;
+  }
+  return true;
+}
+
+// Removes the temporary files of earlier writes of `path` that never got to their rename: ours
+// (same name pattern, owned by this user, regular files) and untouched since before this process
+// started, so that a write going on in another process is never disturbed.
+void remove_stale_temporaries(const std::filesystem::path& dir, const std::filesystem::path& path) {
+  const std::string prefix = temporary_prefix(path);
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(dir, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!is_temporary_name(name, prefix)) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+      continue;
+    }
+    std::error_code time_error;
+    const auto modified = std::filesystem::last_write_time(it->path(), time_error);
+    if (!time_error && modified < kProcessStart) ::unlink(it->path().c_str());
+  }
+}
+
+// Creates a new temporary file beside the target with the target's final mode: 0600 for
+// owner_only, the usual mode under the process's umask otherwise (the kernel applies it).
+int create_temporary(const std::filesystem::path& dir, const std::filesystem::path& path,
+                     FileAccess access, std::string& temp) {
+  const mode_t mode = access == FileAccess::owner_only ? 0600 : 0666;
+  const std::string prefix = (dir / temporary_prefix(path)).string();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[kSuffixLength];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      fail(path, "cannot create a temporary file beside it", errno);
+    }
+    temp = prefix;
+    for (const unsigned char byte : random) temp += kSuffixAlphabet[byte % 62];
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd >= 0) {
+      // A umask that takes the owner's own bits must not make token.json unreadable to its owner.
+      if (access == FileAccess::owner_only) ::fchmod(fd, 0600);
+      return fd;
+    }
+    if (errno != EEXIST) break;
+  }
+  fail(path, "cannot create a temporary file beside it", errno);
+}
+
+// The rename is only lasting once the folder's entry is on disk too.
+void sync_folder(const std::filesystem::path& dir, const std::filesystem::path& path) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) fail(path, "cannot open its folder to flush it to disk", errno);
+  const int rc = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  if (rc != 0 && error != EINVAL) fail(path, "flush of its folder to disk failed", error);
 }
 
 }  // namespace
@@ -20,42 +99,37 @@ namespace {
 void write_file_atomically(const std::filesystem::path& path, std::string_view content,
                            FileAccess access) {
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-  std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) fail(path, "cannot create a temporary file beside it", errno);
+  remove_stale_temporaries(dir, path);
+  std::string temp;
+  const int fd = create_temporary(dir, path, access, temp);
 
-  // mkstemp creates 0600; a normal file gets the usual mode under the process umask.
-  if (access == FileAccess::normal) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-  }
   const auto abandon = [&](const char* what) {
     const int error = errno;
-    close(fd);
-    unlink(temp.c_str());
+    ::close(fd);
+    ::unlink(temp.c_str());
     fail(path, what, error);
   };
   std::size_t written = 0;
   while (written < content.size()) {
-    const ssize_t n = write(fd, content.data() + written, content.size() - written);
+    const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
       abandon("write failed");
     }
     written += static_cast<std::size_t>(n);
   }
-  if (fsync(fd) != 0) abandon("flush to disk failed");
-  if (close(fd) != 0) {
+  if (::fsync(fd) != 0) abandon("flush to disk failed");
+  if (::close(fd) != 0) {
     const int error = errno;
-    unlink(temp.c_str());
+    ::unlink(temp.c_str());
     fail(path, "close failed", error);
   }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
     const int error = errno;
-    unlink(temp.c_str());
+    ::unlink(temp.c_str());
     fail(path, "rename over the target failed", error);
   }
+  sync_folder(dir, path);
 }
 
 }  // namespace cpe

@@ -1,5 +1,8 @@
 // Writes a whole file so that readers see either the old content or the new one: the text goes
-// to a temporary file beside the target, is flushed to disk, then renamed over the target.
+// to a temporary file beside the target (".<name>.XXXXXX", created with the file's final mode),
+// is flushed to disk, then renamed over the target, and the folder is flushed as well. Temporary
+// files that an earlier process left beside the target (it was killed before its rename) are
+// removed first.
 #pragma once
 
 #include <filesystem>

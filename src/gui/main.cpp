@@ -11,9 +11,14 @@
 #include "gui/operator_window.h"
 #include "gui/services.h"
 #include "gui/window_dialogs.h"
+#include "secrets/secret_memory.h"
 #include "settings/settings.h"
 
 int main(int argc, char** argv) {
+  // Before the operator can type a password: a core dump of a run would hold it.
+  if (!cpe::keep_out_of_core_dumps()) {
+    std::cerr << "cpe-configurator: warning: core dumps could not be switched off\n";
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("cpe-configurator");
   cpe::apply_dark_appearance(app);

@@ -82,10 +82,16 @@ class Operator {
   virtual bool go_on_despite_sheet_problems(const std::string& question) = 0;
 };
 
+// Asked from time to time during a long wait; true once the operator asked the run to stop.
+using StopRequested = std::function<bool()>;
+
 // The customer configuration sheet.
 class Sheet {
  public:
   virtual ~Sheet() = default;
+  // From now on a wait (for a sign-in, for the service's answer) ends within a second of
+  // `stop_requested` turning true, with RunCancelled. A source that never waits ignores it.
+  virtual void watch_for_stop(StopRequested stop_requested) { (void)stop_requested; }
   // Makes sure the source can be read (OAuth credentials for Google). Throws on failure.
   virtual void get_sheet_credentials() = 0;
   // The grid of `page` + "!A1:G200" of the document. Throws SheetHttpError for an HTTP error of

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "run/transcript.h"
+#include "secrets/secret_memory.h"
 
 namespace cpe {
 namespace {
@@ -13,8 +14,12 @@ namespace {
 class LazySheet : public Sheet {
  public:
   LazySheet(const SheetOpener& open, std::string address,
-            std::function<void(const std::string&)> tell_operator)
-      : open_(open), address_(std::move(address)), tell_operator_(std::move(tell_operator)) {}
+            std::function<void(const std::string&)> tell_operator,
+            std::shared_ptr<const CancelToken> cancel)
+      : open_(open),
+        address_(std::move(address)),
+        tell_operator_(std::move(tell_operator)),
+        cancel_(std::move(cancel)) {}
   void get_sheet_credentials() override { sheet().get_sheet_credentials(); }
   Grid read_sheet_grid(const std::string& document_id, const std::string& page) override {
     return sheet().read_sheet_grid(document_id, page);
@@ -22,19 +27,23 @@ class LazySheet : public Sheet {
 
  private:
   Sheet& sheet() {
-    if (!sheet_) sheet_ = open_(address_, tell_operator_);
+    if (!sheet_) {
+      sheet_ = open_(address_, tell_operator_);
+      if (cancel_) sheet_->watch_for_stop([cancel = cancel_] { return cancel->cancelled(); });
+    }
     return *sheet_;
   }
 
   const SheetOpener& open_;
   std::string address_;
   std::function<void(const std::string&)> tell_operator_;
+  std::shared_ptr<const CancelToken> cancel_;
   std::unique_ptr<Sheet> sheet_;
 };
 
 }  // namespace
 
-JobReport run_job(const RunInputs& inputs, const JobServices& services, Operator& op,
+JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
                   std::ostream& console) {
   const auto started = std::chrono::steady_clock::now();
   JobReport report;
@@ -52,7 +61,15 @@ JobReport run_job(const RunInputs& inputs, const JobServices& services, Operator
   if (transcript) logged.emplace(op, *transcript);
   Operator& run_op = logged ? static_cast<Operator&>(*logged) : op;
 
-  ConnectFn connect = services.connect;
+  // The run itself gets no password: only the connection, once, which wipes it after the login.
+  auto password = std::make_shared<std::string>(std::move(inputs.router_password));
+  wipe(inputs.router_password);
+  ConnectFn connect = [inner = services.connect, password](
+                          const std::string& address, const std::string& port,
+                          const std::string& user, const std::string&) {
+    const WipeOnExit wipe_after_login(*password);
+    return inner(address, port, user, *password);
+  };
   if (services.cancel) {
     connect = [inner = std::move(connect), cancel = services.cancel](
                   const std::string& address, const std::string& port, const std::string& user,
@@ -62,9 +79,15 @@ JobReport run_job(const RunInputs& inputs, const JobServices& services, Operator
   }
   if (transcript) connect = with_transcript(std::move(connect), *transcript);
 
-  LazySheet sheet(services.open_sheet, inputs.sheet_address, [&run_op](const std::string& line) {
-    run_op.insert_message(Pane::message, line);
-  });
+  // The sign-in's lines (the consent address among them) go to the operator's pane, and to the
+  // transcript without their addresses.
+  LazySheet sheet(
+      services.open_sheet, inputs.sheet_address,
+      [&op, &transcript](const std::string& line) {
+        if (transcript) transcript->sign_in_notice(line);
+        op.insert_message(Pane::message, line);
+      },
+      services.cancel);
   SleepingPacer pacer(services.settings.pace_scale, services.cancel);
   RunPorts ports{connect, sheet, run_op, pacer, console, services.router_model, services.explain};
   RunOptions options;

@@ -37,8 +37,9 @@ struct JobReport {
 
 // Runs the job with `op` (which answers the save dialog and the privileges box) and `console`
 // for diagnostics. A transcript goes to settings.transcript_dir unless it is empty; when it
-// cannot be created the message pane says so and the run goes on without one.
-JobReport run_job(const RunInputs& inputs, const JobServices& services, Operator& op,
+// cannot be created the message pane says so and the run goes on without one. The password in
+// `inputs` (move it in) reaches the connect function only, and is wiped once the login is over.
+JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
                   std::ostream& console);
 
 // "completed", "connect failed", ... for summaries and reports.

@@ -1,12 +1,21 @@
 #include "run/transcript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
 
 #include "core/romd_dump.h"
+#include "secrets/secret_memory.h"
 
 namespace cpe {
 namespace {
@@ -31,8 +40,12 @@ std::string file_safe(std::string_view text) {
   return out.empty() ? "router" : out.substr(0, 64);
 }
 
+// A password this short is ordinary text as often as it is the password ("1", "admin"): masking
+// it would garble time stamps, addresses and numbers, and show where the password text stands.
+constexpr std::size_t kShortestMaskedPassword = 8;
+
 std::string masked(std::string text, const std::string& secret) {
-  if (secret.empty()) return text;
+  if (secret.size() < kShortestMaskedPassword) return text;
   for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
     text.replace(at, secret.size(), "********");
     at += 8;
@@ -40,20 +53,55 @@ std::string masked(std::string text, const std::string& secret) {
   return text;
 }
 
+// The sign-in's consent address carries the state and the code challenge with the loopback
+// port: whoever reads it could answer the redirect before the browser does.
+std::string without_addresses(const std::string& text) {
+  std::string out;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t http = text.find("http://", from);
+    const std::size_t https = text.find("https://", from);
+    const std::size_t at = std::min(http, https);
+    if (at == std::string::npos) break;
+    std::size_t end = at;
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+    out += text.substr(from, at - from) + "(address not kept)";
+    from = end;
+  }
+  return out + text.substr(from);
+}
+
+// Creates the folders of `dir` that are missing, each readable by its owner only. A folder that
+// exists is left as it is: it may be shared.
+void make_private_folders(const std::filesystem::path& dir) {
+  std::filesystem::path made;
+  for (const auto& part : dir) {
+    made /= part;
+    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+      throw std::runtime_error("cannot create the transcript folder " + made.string() + ": " +
+                               std::strerror(errno));
+    }
+  }
+}
+
 }  // namespace
 
 Transcript::Transcript(const std::filesystem::path& dir, const RunInputs& inputs)
     : secret_(inputs.router_password) {
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
+  make_private_folders(dir);
   const std::string stem = utc_stamp("%Y%m%d-%H%M%S") + "-" + file_safe(inputs.router_address) +
                            "-" + file_safe(inputs.router_port);
-  for (int n = 0; n < 1000; ++n) {
+  // Created, never opened: a name another run (or anyone else) took first is skipped.
+  for (long n = 0; fd_ < 0; ++n) {
     path_ = dir / (stem + (n ? "-" + std::to_string(n) : "") + ".log");
-    if (!std::filesystem::exists(path_)) break;
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0 && (errno != EEXIST || n >= kMaxNameTries)) {
+      throw std::runtime_error("cannot create the transcript file " + path_.string() + ": " +
+                               std::strerror(errno));
+    }
   }
-  out_.open(path_, std::ios::out | std::ios::trunc);
-  if (!out_) throw std::runtime_error("cannot create the transcript file " + path_.string());
+  // The process's umask may have taken more than group and others' bits.
+  ::fchmod(fd_, 0600);
   write("started", utc_stamp("%Y-%m-%dT%H:%M:%SZ"));
   write("router",
         inputs.router_address + " port " + inputs.router_port + " user " + inputs.router_user);
@@ -61,17 +109,31 @@ Transcript::Transcript(const std::filesystem::path& dir, const RunInputs& inputs
   write("sheet", inputs.sheet_address + " page " + inputs.sheet_page);
 }
 
+Transcript::~Transcript() {
+  if (fd_ >= 0) ::close(fd_);
+  wipe(secret_);
+}
+
 void Transcript::write(const std::string& tag, const std::string& text) {
   std::lock_guard lock(mutex_);
   const std::string head = tag + std::string(tag.size() < 7 ? 7 - tag.size() : 0, ' ');
   std::istringstream lines(masked(text, secret_));
   std::string line;
+  std::string out;
   bool first = true;
   while (std::getline(lines, line) || first) {
-    out_ << (first ? head : std::string(head.size(), ' ')) << " | " << line << '\n';
+    out += (first ? head : std::string(head.size(), ' ')) + " | " + line + '\n';
     first = false;
   }
-  out_.flush();
+  // Written at once, so a crash keeps every line before it; a failed write (a full disk) must
+  // not stop the run, which is what the transcript records.
+  std::size_t written = 0;
+  while (written < out.size()) {
+    const ssize_t n = ::write(fd_, out.data() + written, out.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    written += static_cast<std::size_t>(n);
+  }
 }
 
 void Transcript::pane_line(Pane pane, const std::string& text) {
@@ -81,6 +143,9 @@ void Transcript::command(const std::string& command) { write(">      ", command)
 void Transcript::answer(const std::string& answer) { write("<      ", answer); }
 void Transcript::detached(const std::string& command) { write(">&     ", command); }
 void Transcript::note(const std::string& text) { write("#      ", text); }
+void Transcript::sign_in_notice(const std::string& text) {
+  write("message", without_addresses(text));
+}
 
 void TranscriptOperator::insert_message(Pane pane, const std::string& text) {
   transcript_.pane_line(pane, text);

@@ -1,12 +1,15 @@
 // A run's transcript: a text file with the start time, the router, every pane line and every
 // command with its answer, written as the run goes so a crash keeps what happened until then.
-// The password never reaches it: any occurrence in a line is masked before the line is written.
-// Nor does the router's ROM-D dump, which holds the router's own passwords and Wi-Fi keys: of the
-// dump command's answer only its size is written.
+// It is readable by its owner only (file 0600; a folder it creates, 0700), and a new file each
+// time: an existing name is never opened, the next free one is taken.
+// The tool never writes the password into it; should a router echo a password of at least 8
+// characters, every occurrence is masked (a shorter one cannot be told from ordinary text and is
+// left alone). Nor does the router's ROM-D dump reach it, which holds the router's own passwords
+// and Wi-Fi keys: of the dump command's answer only its size is written. Nor the Google sign-in's
+// consent address, whose state and code challenge would let a reader answer the sign-in first.
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,9 +21,13 @@ namespace cpe {
 
 class Transcript {
  public:
-  // Creates a new file in `dir` (made if missing), named after the start time and the router.
-  // Throws std::runtime_error when the file cannot be created.
+  // Creates a new file in `dir` (made if missing), named after the start time and the router,
+  // with "-1", "-2" ... added when the name is taken. Throws std::runtime_error when the file
+  // cannot be created.
   Transcript(const std::filesystem::path& dir, const RunInputs& inputs);
+  ~Transcript();
+  Transcript(const Transcript&) = delete;
+  Transcript& operator=(const Transcript&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
 
@@ -29,14 +36,18 @@ class Transcript {
   void answer(const std::string& answer);
   void detached(const std::string& command);
   void note(const std::string& text);
+  // A message-pane line of the Google sign-in, with every address in it left out.
+  void sign_in_notice(const std::string& text);
 
  private:
+  static constexpr long kMaxNameTries = 1'000'000;
+
   void write(const std::string& tag, const std::string& text);
 
   std::mutex mutex_;
   std::string secret_;
   std::filesystem::path path_;
-  std::ofstream out_;
+  int fd_ = -1;
 };
 
 // Copies every pane line to the transcript, then passes it on.

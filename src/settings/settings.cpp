@@ -22,7 +22,35 @@ void read_seconds(const Json& value, const std::string& key, double& out) {
   if (!(out >= 0)) throw SettingsError("setting \"" + key + "\" must not be negative");
 }
 
+void read_host_keys(const Json& value, const std::string& key,
+                    std::map<std::string, std::string>& out) {
+  if (!value.is_object()) {
+    throw SettingsError("setting \"" + key + "\" must map router addresses to host keys");
+  }
+  out.clear();
+  for (const auto& [address, fingerprint] : value.items()) {
+    if (!fingerprint.is_string() || !is_host_key_fingerprint(fingerprint.get<std::string>())) {
+      throw SettingsError("setting \"" + key + "\": the host key of \"" + address +
+                          "\" must be a fingerprint \"SHA256:...\" as ssh-keygen -l prints it");
+    }
+    out[address] = fingerprint.get<std::string>();
+  }
+}
+
 }  // namespace
+
+bool is_host_key_fingerprint(std::string_view text) {
+  constexpr std::string_view kPrefix = "SHA256:";
+  if (text.size() != kPrefix.size() + 43 || text.substr(0, kPrefix.size()) != kPrefix) {
+    return false;
+  }
+  for (const char c : text.substr(kPrefix.size())) {
+    const bool base64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                        (c >= '0' && c <= '9') || c == '+' || c == '/';
+    if (!base64) return false;
+  }
+  return true;
+}
 
 Settings parse_settings(std::string_view json_text) {
   Json doc;
@@ -51,6 +79,8 @@ Settings parse_settings(std::string_view json_text) {
       {"oauth_token_uri", text(s.oauth_token_uri)},
       {"oauth_wait_timeout_s", seconds(s.oauth_wait_timeout_s)},
       {"transcript_dir", text(s.transcript_dir)},
+      {"host_keys",
+       [&s](const Json& v, const std::string& k) { read_host_keys(v, k, s.host_keys); }},
   };
   for (const auto& [key, value] : doc.items()) {
     const auto reader = readers.find(key);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,7 +30,14 @@ struct Settings {
   double oauth_wait_timeout_s = 300;
   // Where run transcripts go; empty switches them off.
   std::string transcript_dir = "transcripts";
+  // Routers whose host key the technician knows: router address -> "SHA256:..." fingerprint. A
+  // router listed here is only logged in to when it presents that key; others are taken as they
+  // come (a reset router has a new key).
+  std::map<std::string, std::string> host_keys;
 };
+
+// "SHA256:" followed by 43 characters of unpadded base64, as OpenSSH prints a host key.
+bool is_host_key_fingerprint(std::string_view text);
 
 // Parses the text of a settings file. Throws SettingsError naming the key for an unknown key, a
 // value of the wrong type or out of range, or text that is not a JSON object.

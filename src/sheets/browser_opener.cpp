@@ -6,8 +6,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
+#include "sheets/child_environment.h"
 #include "sheets/sheet_errors.h"
+
+extern char** environ;
 
 namespace cpe {
 
@@ -17,6 +21,11 @@ void open_in_browser(const std::string& url) {
   std::string program = "xdg-open";
   std::string argument = url;
   char* const argv[] = {program.data(), argument.data(), nullptr};
+  std::vector<std::string> environment = desktop_environment(environ);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const long max_descriptor = sysconf(_SC_OPEN_MAX);
 
   // Fork twice so the browser's launcher is adopted by init and never left as a zombie.
   const pid_t child = fork();
@@ -26,7 +35,8 @@ void open_in_browser(const std::string& url) {
   if (child == 0) {
     const pid_t launcher = fork();
     if (launcher == 0) {
-      execvp(argv[0], argv);
+      close_descriptors_above_stderr(max_descriptor);
+      execvpe(argv[0], argv, envp.data());
       _exit(127);
     }
     _exit(launcher < 0 ? 1 : 0);

@@ -10,7 +10,8 @@ namespace cpe {
 using UrlOpener = std::function<void(const std::string& url)>;
 
 // Starts `xdg-open url` as a detached process (no shell is involved, so the address is never
-// interpreted). Returns without waiting for the browser. Throws GoogleAuthError when the
+// interpreted), with the desktop environment only and no descriptor above standard error
+// (child_environment.h). Returns without waiting for the browser. Throws GoogleAuthError when the
 // process cannot be started.
 void open_in_browser(const std::string& url);
 

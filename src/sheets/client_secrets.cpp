@@ -1,9 +1,8 @@
 #include "sheets/client_secrets.h"
 
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "files/regular_file.h"
 #include "sheets/sheet_errors.h"
 
 namespace cpe {
@@ -60,9 +59,13 @@ ClientSecrets load_client_secrets(const std::filesystem::path& path) {
                           " not found: the Google sign-in needs the OAuth client description "
                           "(client secrets of a \"Desktop app\" client) in that file");
   }
-  std::ifstream in(path, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in && !in.eof()) throw GoogleAuthError("cannot read " + path.string());
+  std::string text;
+  try {
+    // A client description holds a few hundred bytes.
+    text = read_regular_file(path, 1 << 20);
+  } catch (const FileReadError& e) {
+    throw GoogleAuthError(e.what());
+  }
   try {
     return parse_client_secrets(text);
   } catch (const GoogleAuthError& e) {

@@ -1,17 +1,17 @@
 #include "sheets/google_credentials.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "files/atomic_write.h"
+#include "files/regular_file.h"
 #include "sheets/client_secrets.h"
 #include "sheets/sheet_errors.h"
 
 namespace cpe {
 namespace {
+
+// token.json holds a few hundred bytes.
+constexpr std::size_t kMaxCredentialFileBytes = 1 << 20;
 
 UtcTime now() {
   return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
@@ -22,11 +22,12 @@ std::optional<StoredToken> load_stored_token(const std::filesystem::path& path) 
   const bool present = std::filesystem::exists(path, ec);
   if (ec) throw GoogleAuthError("cannot look for " + path.string() + ": " + ec.message());
   if (!present) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw GoogleAuthError("cannot read " + path.string() + ": " + std::strerror(errno));
+  std::string text;
+  try {
+    text = read_regular_file(path, kMaxCredentialFileBytes);
+  } catch (const FileReadError& e) {
+    throw GoogleAuthError(std::string(e.what()) + "; delete it to sign in to Google again");
   }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   try {
     return parse_stored_token(text);
   } catch (const GoogleAuthError& e) {
@@ -80,6 +81,7 @@ StoredToken obtain_google_credentials(const GoogleAuthConfig& config, HttpClient
   consent.wait = config.consent_wait;
   consent.tell_operator = config.tell_operator;
   consent.open_browser = config.open_browser;
+  consent.stop_requested = config.stop_requested;
   StoredToken token;
   token.token_uri = config.token_uri;
   token.client_id = client.client_id;

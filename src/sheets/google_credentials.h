@@ -26,6 +26,8 @@ struct GoogleAuthConfig {
   std::filesystem::path credentials_path = "credentials.json";
   OperatorNotice tell_operator;
   UrlOpener open_browser = open_in_browser;
+  // The consent wait ends with RunCancelled once it turns true (see ConsentOptions).
+  std::function<bool()> stop_requested;
 };
 
 // Runs the steps above and returns the credentials now stored. Throws GoogleAuthError (a

@@ -105,6 +105,11 @@ Grid grid_from_values_answer(const std::string& body) {
 GoogleSheet::GoogleSheet(GoogleSheetConfig config)
     : config_(std::move(config)), http_(config_.timeouts) {}
 
+void GoogleSheet::watch_for_stop(StopRequested stop_requested) {
+  config_.auth.stop_requested = stop_requested;
+  http_.watch_for_stop(std::move(stop_requested));
+}
+
 void GoogleSheet::get_sheet_credentials() {
   credentials_ = obtain_google_credentials(config_.auth, http_);
 }

@@ -42,6 +42,9 @@ class GoogleSheet : public Sheet {
  public:
   explicit GoogleSheet(GoogleSheetConfig config);
 
+  // The sign-in's wait for the browser and every request to Google end within a second of a
+  // stop request, with RunCancelled.
+  void watch_for_stop(StopRequested stop_requested) override;
   // Throws GoogleAuthError or FileWriteError (see obtain_google_credentials).
   void get_sheet_credentials() override;
   // Obtains credentials first if get_sheet_credentials has not. Throws SheetHttpError for an

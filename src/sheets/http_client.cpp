@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "ports/ports.h"
+
 namespace cpe {
 namespace {
 
@@ -58,13 +60,31 @@ class HeaderList {
 
 struct HttpClient::Handle {
   CURL* curl = nullptr;
-  ~Handle() { curl_easy_cleanup(curl); }
+  CURLM* multi = nullptr;
+  ~Handle() {
+    curl_multi_cleanup(multi);
+    curl_easy_cleanup(curl);
+  }
 };
+
+namespace {
+
+// How often a request in progress looks whether the run was asked to stop.
+constexpr int kStopCheckMs = 100;
+
+}  // namespace
 
 HttpClient::HttpClient(HttpTimeouts timeouts) : handle_(new Handle), timeouts_(timeouts) {
   ensure_curl_initialised();
   handle_->curl = curl_easy_init();
-  if (handle_->curl == nullptr) throw HttpTransportError("cannot create a libcurl handle");
+  handle_->multi = curl_multi_init();
+  if (handle_->curl == nullptr || handle_->multi == nullptr) {
+    throw HttpTransportError("cannot create a libcurl handle");
+  }
+}
+
+void HttpClient::watch_for_stop(std::function<bool()> stop_requested) {
+  stop_requested_ = std::move(stop_requested);
 }
 
 HttpClient::~HttpClient() = default;
@@ -110,11 +130,42 @@ HttpAnswer HttpClient::perform(const std::string& url, const std::vector<std::st
     set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form->size()));
   }
 
-  const CURLcode result = curl_easy_perform(curl);
+  // Driven step by step rather than by curl_easy_perform, so that a stop request is seen within
+  // a tenth of a second even while the service keeps silent.
+  CURLcode result = CURLE_OK;
+  bool stopped = false;
+  if (curl_multi_add_handle(handle_->multi, curl) != CURLM_OK) {
+    throw HttpTransportError("cannot prepare the request to " + url);
+  }
+  for (int running = 1; running > 0;) {
+    if (stop_requested_ && stop_requested_()) {
+      stopped = true;
+      break;
+    }
+    if (curl_multi_perform(handle_->multi, &running) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running > 0 &&
+        curl_multi_poll(handle_->multi, nullptr, 0, kStopCheckMs, nullptr) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+  }
+  if (!stopped && result == CURLE_OK) {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(handle_->multi, &left)) {
+      if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+        result = message->data.result;
+      }
+    }
+  }
+  curl_multi_remove_handle(handle_->multi, curl);
   // The header list and the form belong to this call: the handle must not keep pointers to them.
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  if (stopped) throw RunCancelled();
   if (result != CURLE_OK) {
     const std::string detail = reason[0] != '\0' ? reason : curl_easy_strerror(result);
     throw HttpTransportError("no answer from " + url + ": " + detail);

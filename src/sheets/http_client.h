@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -42,6 +43,10 @@ class HttpClient {
   // POST `form` (already form-encoded) as application/x-www-form-urlencoded.
   HttpAnswer post_form(const std::string& url, const std::string& form);
 
+  // From now on a request is given up within a second of `stop_requested` turning true, with
+  // RunCancelled.
+  void watch_for_stop(std::function<bool()> stop_requested);
+
  private:
   struct Handle;
   HttpAnswer perform(const std::string& url, const std::vector<std::string>& headers,
@@ -49,6 +54,7 @@ class HttpClient {
 
   std::unique_ptr<Handle> handle_;
   HttpTimeouts timeouts_;
+  std::function<bool()> stop_requested_;
 };
 
 }  // namespace cpe

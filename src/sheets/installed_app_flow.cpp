@@ -1,7 +1,9 @@
 #include "sheets/installed_app_flow.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "ports/ports.h"
 #include "sheets/loopback_redirect.h"
 #include "sheets/pkce.h"
 #include "sheets/sheet_errors.h"
@@ -19,6 +21,21 @@ std::string joined(const std::vector<std::string>& words) {
 std::string seconds_text(std::chrono::milliseconds wait) {
   const double s = static_cast<double>(wait.count()) / 1000.0;
   return std::to_string(static_cast<long long>(std::ceil(s))) + " s";
+}
+
+// How often the wait for the browser looks whether the run was asked to stop.
+constexpr std::chrono::milliseconds kStopCheck{100};
+
+std::optional<RedirectOutcome> wait_for_consent(LoopbackRedirectServer& server,
+                                                const ConsentOptions& options) {
+  const auto end = std::chrono::steady_clock::now() + options.wait;
+  while (true) {
+    if (options.stop_requested && options.stop_requested()) throw RunCancelled();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds::zero()) return std::nullopt;
+    if (auto outcome = server.wait(std::min(left, kStopCheck))) return outcome;
+  }
 }
 
 }  // namespace
@@ -68,7 +85,7 @@ TokenGrant run_installed_app_flow(const ClientSecrets& client, const ConsentOpti
         }
       }
     }
-    outcome = server.wait(options.wait);
+    outcome = wait_for_consent(server, options);
   }
   if (!outcome) {
     throw GoogleAuthError("no Google sign-in arrived within " + seconds_text(options.wait) +

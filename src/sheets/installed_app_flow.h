@@ -25,6 +25,8 @@ struct ConsentOptions {
   std::chrono::milliseconds wait{300'000};
   OperatorNotice tell_operator;
   UrlOpener open_browser;
+  // Looked at while waiting for the browser; when it turns true the wait ends with RunCancelled.
+  std::function<bool()> stop_requested;
 };
 
 // The consent page address: auth_uri with response_type=code, client_id, redirect_uri, scope,
@@ -36,7 +38,8 @@ std::string consent_url(const std::string& auth_uri, const std::string& client_i
 // Runs one consent. The operator is told the consent address (through tell_operator, before the
 // browser is asked to open it, so it can be opened by hand) and the call returns once the
 // answer has reached the loopback server and its code has been exchanged. Throws
-// GoogleAuthError when the consent is declined, the wait runs out or the exchange is refused.
+// GoogleAuthError when the consent is declined, the wait runs out or the exchange is refused,
+// RunCancelled within a second of a stop request.
 TokenGrant run_installed_app_flow(const ClientSecrets& client, const ConsentOptions& options,
                                   HttpClient& http);
 

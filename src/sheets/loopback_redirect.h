@@ -1,6 +1,9 @@
 // The local web server that receives the browser's redirect at the end of a Google consent: it
-// listens on 127.0.0.1 on a port the system assigns, accepts only an answer that carries the
-// consent's own `state`, and tells the operator to go back to the tool.
+// listens on 127.0.0.1 on a port the system assigns, accepts only a GET of "/" that carries the
+// consent's own `state`, and tells the operator to go back to the tool. Other programs on the
+// machine can reach the port too: a connection gets 3 s to send its whole request, at most 32 are
+// served at a time (a new one closes the oldest), and no request without the right state ends the
+// wait, whatever it says.
 #pragma once
 
 #include <chrono>
@@ -30,7 +33,8 @@ class LoopbackRedirectServer {
   std::string redirect_uri() const;
 
   // The first answer with the right state, or nothing when none came within `timeout`. Answers
-  // with another state are refused (HTTP 400) and do not end the wait.
+  // with another state or none (an error among them) are refused (HTTP 400) and do not end the
+  // wait; so are requests for another path (HTTP 404).
   std::optional<RedirectOutcome> wait(std::chrono::milliseconds timeout);
 
  private:

@@ -12,6 +12,16 @@ namespace {
 
 using Json = nlohmann::json;
 
+// Google's access tokens last an hour. A lifetime past a day is not believed (the expiry would
+// overflow, or the token would be used long after it lapsed), nor one below zero.
+constexpr std::chrono::seconds kLongestLifetime{86'400};
+
+std::chrono::seconds clamped_lifetime(double seconds) {
+  if (!(seconds > 0)) return std::chrono::seconds(0);
+  if (seconds > static_cast<double>(kLongestLifetime.count())) return kLongestLifetime;
+  return std::chrono::seconds(static_cast<long long>(seconds));
+}
+
 std::string text_or_empty(const Json& doc, const char* key) {
   const auto it = doc.find(key);
   return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -55,14 +65,24 @@ TokenGrant request_token(HttpClient& http, const std::string& token_uri, const F
   grant.refresh_token = text_or_empty(doc, "refresh_token");
   if (const auto it = doc.find("expires_in"); it != doc.end()) {
     if (it->is_number()) {
-      grant.expires_in = std::chrono::seconds(it->get<long long>());
+      grant.expires_in = clamped_lifetime(it->get<double>());
     } else if (it->is_string()) {
+      const std::string text = it->get<std::string>();
+      std::size_t used = 0;
+      double seconds = 0;
       try {
-        grant.expires_in = std::chrono::seconds(std::stoll(it->get<std::string>()));
-      } catch (const std::logic_error&) {  // stoll: not a number, or out of range
+        seconds = std::stod(text, &used);
+      } catch (const std::out_of_range&) {
+        seconds = text.find('-') == std::string::npos ? kLongestLifetime.count() : 0;
+        used = text.size();
+      } catch (const std::invalid_argument&) {
+        used = 0;
+      }
+      if (used == 0 || used != text.size()) {
         throw GoogleAuthError(
             "the Google token endpoint sent an \"expires_in\" that is not a number");
       }
+      grant.expires_in = clamped_lifetime(seconds);
     }
   }
   std::istringstream scopes(text_or_empty(doc, "scope"));

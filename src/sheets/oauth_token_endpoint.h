@@ -16,8 +16,8 @@ namespace cpe {
 struct TokenGrant {
   std::string access_token;
   std::string refresh_token;  // empty when the endpoint sent none (a refresh usually does not)
-  std::optional<std::chrono::seconds> expires_in;
-  std::vector<std::string> scopes;  // empty when the endpoint did not say
+  std::optional<std::chrono::seconds> expires_in;  // 0 s to 1 day, whatever the endpoint said
+  std::vector<std::string> scopes;                 // empty when the endpoint did not say
 };
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;

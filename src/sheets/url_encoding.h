@@ -17,4 +17,9 @@ std::string percent_encode(std::string_view text);
 // application/x-www-form-urlencoded bodies and URL queries.
 std::string form_encode(const std::vector<std::pair<std::string, std::string>>& fields);
 
+// The name=value pairs of a URL query as a browser sends it: split at '&', '+' read as a blank
+// and %XX decoded (a '%' without two hex digits after it stays as it is). A field without '='
+// has an empty value.
+std::vector<std::pair<std::string, std::string>> form_decode(std::string_view query);
+
 }  // namespace cpe

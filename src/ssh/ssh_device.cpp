@@ -7,8 +7,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "ssh/host_key_fingerprint.h"
+#include "core/romd_dump.h"
 #include "core/utf8.h"
+#include "ssh/host_key_fingerprint.h"
 
 namespace cpe {
 namespace {
@@ -21,6 +22,13 @@ std::string seconds_text(double seconds) {
   std::ostringstream out;
   out << seconds;
   return out.str();
+}
+
+// "1 MiB", "256 MiB"; a limit that is not a whole number of MiB in bytes.
+std::string size_text(std::size_t bytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
 }
 
 std::string error_text(ssh_session session, std::string_view fallback) {
@@ -90,7 +98,11 @@ class SshDevice::Deadline {
 };
 
 SshOptions ssh_options_from(const Settings& settings) {
-  return {settings.connect_timeout_s, settings.answer_timeout_s};
+  SshOptions options;
+  options.connect_timeout_s = settings.connect_timeout_s;
+  options.answer_timeout_s = settings.answer_timeout_s;
+  options.host_keys = settings.host_keys;
+  return options;
 }
 
 std::optional<int> parse_port(std::string_view text) {
@@ -138,6 +150,14 @@ std::unique_ptr<SshDevice> SshDevice::connect(const std::string& address, const 
   set_timeout(session, options.connect_timeout_s);
   if (ssh_connect(session) != SSH_OK) fail("could not connect to " + address);
   std::string fingerprint = fingerprint_of(session);
+  if (const auto pinned = options.host_keys.find(address);
+      pinned != options.host_keys.end() && pinned->second != fingerprint) {
+    ssh_disconnect(session);
+    ssh_free(session);
+    throw ConnectError(
+        "the router's host key is " + (fingerprint.empty() ? std::string("unknown") : fingerprint) +
+        ", not the one pinned for " + address + " (" + pinned->second + "); no password was sent");
+  }
 
   const int auth = ssh_userauth_password(session, nullptr, password.c_str());
   if (auth != SSH_AUTH_SUCCESS) {
@@ -200,6 +220,10 @@ void SshDevice::wait(const std::string& command, const Deadline& deadline) {
   if (ssh_is_connected(session_) == 0) fail_lost(command);
 }
 
+std::size_t SshDevice::answer_limit(const std::string& command) const {
+  return command == kDumpCommand ? options_.dump_answer_limit_bytes : options_.answer_limit_bytes;
+}
+
 ssh_channel SshDevice::start(const std::string& command, const Deadline& deadline,
                              bool wait_for_reply) {
   ssh_channel channel = ssh_channel_new(session_);
@@ -230,15 +254,27 @@ std::string SshDevice::exec(const std::string& command) {
   ChannelCloser closer{start(command, deadline, true)};
   ssh_channel channel = closer.channel;
 
+  // A router that prints without end must not take the memory of the process (and of every
+  // other job of a batch) with it: past the limit the request is abandoned, and the channel is
+  // closed on the way out.
+  const std::size_t limit = answer_limit(command);
+  const auto over_limit = [&](const char* stream) {
+    throw DeviceError(std::string("the router's ") + stream + " to " + command + " exceeded " +
+                      size_text(limit));
+  };
   std::string answer;
+  std::size_t error_bytes = 0;
   char buffer[16384];
   while (true) {
     int n = 0;
     while ((n = ssh_channel_read_nonblocking(channel, buffer, sizeof buffer, 0)) > 0) {
+      if (answer.size() + static_cast<std::size_t>(n) > limit) over_limit("answer");
       answer.append(buffer, static_cast<std::size_t>(n));
     }
     if (n == SSH_ERROR) fail_lost(command);
     while ((n = ssh_channel_read_nonblocking(channel, buffer, sizeof buffer, 1)) > 0) {
+      error_bytes += static_cast<std::size_t>(n);
+      if (error_bytes > limit) over_limit("error output");
     }
     if (n == SSH_ERROR) fail_lost(command);
     if (ssh_channel_is_eof(channel)) break;

@@ -3,6 +3,8 @@
 // list of known hosts to check it against), one exec request per command on its own channel.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +25,13 @@ struct SshOptions {
   double connect_timeout_s = 10;
   // The whole wait for one answer, from sending the command to the end of its output; 0: none.
   double answer_timeout_s = 60;
+  // The most a router may print for one command, on standard output and on standard error
+  // each; past it the request is abandoned. The ROM-D dump gets the larger limit.
+  std::size_t answer_limit_bytes = std::size_t{1} << 20;
+  std::size_t dump_answer_limit_bytes = std::size_t{256} << 20;
+  // Router address -> the "SHA256:..." fingerprint its host key must have; a router not listed
+  // is taken with whatever key it presents.
+  std::map<std::string, std::string> host_keys = {};
 };
 
 SshOptions ssh_options_from(const Settings& settings);
@@ -33,7 +42,8 @@ std::optional<int> parse_port(std::string_view text);
 class SshDevice : public Device {
  public:
   // Connects and logs in with the password. Throws ConnectError whose text is the SSH client's
-  // error (never the password).
+  // error (never the password), or names both fingerprints when the router's host key is not the
+  // one pinned for its address (then no password is sent).
   static std::unique_ptr<SshDevice> connect(const std::string& address, const std::string& port,
                                             const std::string& user, const std::string& password,
                                             const SshOptions& options);
@@ -43,7 +53,8 @@ class SshDevice : public Device {
 
   // Standard output read to its end; standard error read and dropped as it comes, so that it
   // can never fill the channel's window. Throws DeviceError when the connection is lost, no
-  // answer ends within the answer time-out, or the answer is not UTF-8.
+  // answer ends within the answer time-out, either stream exceeds its limit, or the answer is
+  // not UTF-8.
   std::string exec(const std::string& command) override;
   // Sends the exec request and returns without waiting for the router's reply or output.
   void exec_detached(const std::string& command) override;
@@ -63,6 +74,7 @@ class SshDevice : public Device {
   void wait(const std::string& command, const Deadline& deadline);
   [[noreturn]] void fail_lost(const std::string& command) const;
   [[noreturn]] void fail_timeout(const std::string& command) const;
+  std::size_t answer_limit(const std::string& command) const;
 
   ssh_session_struct* session_;
   ssh_event_struct* event_;

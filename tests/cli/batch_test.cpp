@@ -37,6 +37,14 @@ TEST(ParseJobs, ReadsEveryColumnWithDefaults) {
   EXPECT_EQ(jobs[1].inputs.boxes, "Zyxel WX 5600");
   EXPECT_FALSE(jobs[1].privileges);
   EXPECT_EQ(jobs[1].inputs.router_password, "") << "passwords are resolved separately";
+  EXPECT_EQ(jobs[1].host_key, "");
+}
+
+TEST(ParseJobs, TheEleventhColumnPinsTheHostKey) {
+  const auto jobs = parse_jobs(
+      "192.168.1.1,22,root,PW,V4,AX7501,s,,,,SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s\n");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].host_key, "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s");
 }
 
 TEST(ParseJobs, BadLinesNameTheLineAndColumn) {
@@ -47,7 +55,9 @@ TEST(ParseJobs, BadLinesNameTheLineAndColumn) {
       {"ok,22,root,PW,V4,AX7501,s,,,\n,22,root,PW,V4,AX7501,s,,,\n", "line 2, column 1"},
       {"10.0.0.1,22,root,PW,V4,AX7501,,,,\n", "column 7 (sheet)"},
       {"10.0.0.1,22,root,PW,V4,AX7501,s,,,maybe\n", "column 10 (privileges)"},
-      {"10.0.0.1,22,root,PW,V4,AX7501,s,,,,extra\n", "more than 10 fields"},
+      {"10.0.0.1,22,root,PW,V4,AX7501,s,,,,extra\n", "column 11 (host key)"},
+      {"10.0.0.1,22,root,PW,V4,AX7501,s,,,,SHA256:short\n", "column 11 (host key)"},
+      {"10.0.0.1,22,root,PW,V4,AX7501,s,,,,,extra\n", "more than 11 fields"},
       {"10.0.0.1,\"22\n", "jobs file:"},
   };
   for (const auto& [text, message] : cases) {
@@ -71,10 +81,13 @@ TEST(ResolvePasswords, TakesEachJobsVariableAndStopsAtAMissingOne) {
   } catch (const JobsFileError& e) {
     EXPECT_THAT(e.what(), HasSubstr("line 2: the password variable CPE_BATCH_PW2 is not set"));
   }
+  EXPECT_STREQ(std::getenv("CPE_BATCH_PW1"), "one") << "a failed resolve removes nothing";
   ::setenv("CPE_BATCH_PW2", "two", 1);
   resolve_passwords(jobs);
   EXPECT_EQ(jobs[0].inputs.router_password, "one");
   EXPECT_EQ(jobs[1].inputs.router_password, "two");
+  EXPECT_EQ(std::getenv("CPE_BATCH_PW1"), nullptr) << "a program started later would see it";
+  EXPECT_EQ(std::getenv("CPE_BATCH_PW2"), nullptr) << "a program started later would see it";
 }
 
 std::vector<BatchJob> numbered_jobs(int n) {

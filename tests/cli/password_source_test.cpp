@@ -11,10 +11,10 @@
 namespace cpe {
 namespace {
 
-TEST(PasswordSource, EnvironmentVariable) {
+TEST(PasswordSource, EnvironmentVariableIsTakenOutOfTheEnvironment) {
   ::setenv("CPE_TEST_PW", "from env", 1);
   EXPECT_EQ(password_from_env("CPE_TEST_PW"), "from env");
-  ::unsetenv("CPE_TEST_PW");
+  EXPECT_EQ(std::getenv("CPE_TEST_PW"), nullptr) << "a program started later would see it";
   EXPECT_THROW(password_from_env("CPE_TEST_PW"), PasswordError);
 }
 

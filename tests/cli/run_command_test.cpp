@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "support/child_process.h"
@@ -150,6 +151,32 @@ TEST_F(RouterRun, ExitStatusTellsHowTheRunEnded) {
   EXPECT_THAT(missing.out, HasSubstr("! Run stopped: "));
 }
 
+TEST_F(RouterRun, HostKeyOptionRefusesAnotherKey) {
+  const fs::path router_log = dir / "router.log";
+  testing::EmulatorProcess router({"--model", "AX7501", "--log", router_log.string()});
+  const std::string other = "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s";
+  auto args = run_args(router.port());
+  args.insert(args.end(), {"--password-env", "CPE_TEST_ROUTER_PW", "--host-key", other});
+  const std::vector<std::string> env = {std::string("CPE_TEST_ROUTER_PW=") +
+                                        testing::kEmulatorPassword};
+  const auto refused = cpe_configure(args, env);
+  EXPECT_EQ(refused.exit_code, 3) << refused.out;
+  EXPECT_THAT(refused.out, HasSubstr("! An error occurred: the router's host key is SHA256:"));
+  EXPECT_THAT(refused.out, HasSubstr(", not the one pinned for 127.0.0.1 (" + other + ")"));
+  EXPECT_EQ(read(router_log), "");
+
+  // The key the router really has (as the first run's refusal named it) is let through.
+  const std::size_t at = refused.out.find("host key is ") + 12;
+  const std::string actual = refused.out.substr(at, refused.out.find(',', at) - at);
+  args.back() = actual;
+  const auto accepted = cpe_configure(args, env);
+  EXPECT_EQ(accepted.exit_code, 0) << accepted.out;
+  EXPECT_THAT(accepted.out, HasSubstr("Host key: " + actual));
+
+  args.back() = "aa:bb:cc";
+  EXPECT_EQ(cpe_configure(args, env).exit_code, 2);
+}
+
 TEST_F(RouterRun, BatchRunsEveryJobAndReportsTheOneThatFailed) {
   testing::EmulatorProcess a({"--model", "AX7501"});
   testing::EmulatorProcess b({"--model", "EX5601-T0"});
@@ -204,6 +231,41 @@ TEST_F(RouterRun, BatchGoesOnWhenOneRouterServesADumpNestedTooDeeply) {
   EXPECT_EQ(read(dir / "a.json"), "earlier export");
   EXPECT_TRUE(fs::exists(dir / "b.json"));
   EXPECT_TRUE(fs::exists(dir / "c.json"));
+}
+
+// A hundred jobs for one router and port start within the same second or two: each keeps its own
+// transcript, readable by its owner only, in a folder of the same kind.
+TEST_F(RouterRun, BatchJobsForOneRouterKeepATranscriptEach) {
+  testing::EmulatorProcess router({"--model", "AX7501", "--accept-all"});
+  constexpr int kJobs = 100;
+  {
+    std::ofstream jobs(dir / "jobs.csv");
+    for (int i = 0; i < kJobs; ++i) {
+      jobs << "127.0.0.1," << router.port() << ",root,PW_GOOD,V4,AX7501," << CPE_EXAMPLES_DIR
+           << "/best-practice-v4.csv,,,\n";
+    }
+  }
+  const auto run =
+      cpe_configure({"batch", "jobs.csv", "--parallel", "25", "--report", "report.json"},
+                    {std::string("PW_GOOD=") + testing::kEmulatorPassword});
+  const auto report = nlohmann::json::parse(read(dir / "report.json"));
+  ASSERT_EQ(report["jobs"].size(), static_cast<std::size_t>(kJobs)) << run.out;
+  std::set<std::string> transcripts;
+  for (const auto& job : report["jobs"]) {
+    ASSERT_TRUE(job["transcript"].is_string()) << job.dump();
+    transcripts.insert(job["transcript"].get<std::string>());
+  }
+  EXPECT_EQ(transcripts.size(), static_cast<std::size_t>(kJobs));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "transcripts"), fs::directory_iterator()),
+            kJobs);
+  EXPECT_EQ(fs::status(dir / "transcripts").permissions(), fs::perms::owner_all);
+  for (const std::string& name : transcripts) {
+    const fs::path path = fs::path(name).is_absolute() ? fs::path(name) : dir / name;
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    const std::string text = read(path);
+    EXPECT_EQ(text.find("started "), text.rfind("started ")) << "two jobs wrote into " << name;
+    EXPECT_THAT(text, HasSubstr("| zycli save_default save romd\n")) << name;
+  }
 }
 
 }  // namespace

@@ -4,90 +4,15 @@
 // no secret in standard output, standard error or the transcript.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include "cli_run.h"
 #include "fault_cases.h"
-#include "support/child_process.h"
 
 namespace cpe::testing {
 namespace {
 
 using ::testing::HasSubstr;
-
-// The exit status cpe-configure promises for each way a run ends.
-int exit_status_of(RunOutcome outcome) {
-  switch (outcome) {
-    case RunOutcome::completed:
-      return 0;
-    case RunOutcome::failed:
-      return 1;
-    case RunOutcome::connect_failed:
-      return 3;
-    case RunOutcome::no_data:
-      return 4;
-    case RunOutcome::sheet_http_error:
-      return 5;
-    case RunOutcome::cancelled:
-      return 6;
-    case RunOutcome::completed_with_problems:
-      return 7;
-    case RunOutcome::sheet_problems:
-      return 8;
-  }
-  return -1;
-}
-
-struct CliRun {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-  std::string message_pane;
-  std::vector<std::string> transcripts;
-
-  std::vector<NamedOutput> outputs() const {
-    std::vector<NamedOutput> all = {{"standard output", out}, {"standard error", err}};
-    for (std::size_t i = 0; i < transcripts.size(); ++i) {
-      all.push_back({"transcript " + std::to_string(i), transcripts[i]});
-    }
-    return all;
-  }
-};
-
-CliRun run_cli(const RunFolder& folder, const FaultRig& rig, const Scenario& scenario) {
-  std::vector<std::string> argv = {"env",
-                                   "-C",
-                                   folder.path().string(),
-                                   CPE_CONFIGURE,
-                                   "run",
-                                   "--practice",
-                                   "V4",
-                                   "--device",
-                                   "AX7501",
-                                   "--router",
-                                   "127.0.0.1",
-                                   "--port",
-                                   rig.port(),
-                                   "--sheet",
-                                   rig.sheet_address(),
-                                   "--page",
-                                   scenario.page,
-                                   "--save",
-                                   rig.save_path().string(),
-                                   "--password-env",
-                                   "CPE_FAULT_PASSWORD",
-                                   "--verbose"};
-  if (scenario.privileges) argv.push_back("--privileges");
-  CliRun run;
-  const auto stderr_path = folder / "stderr.txt";
-  const RunResult result = run_program(argv, {"CPE_FAULT_PASSWORD=" + scenario.typed_password},
-                                       std::chrono::seconds(60), stderr_path.string());
-  run.exit_code = result.exit_code;
-  run.out = result.out;
-  run.err = read_text(stderr_path);
-  fs::remove(stderr_path);
-  run.message_pane = message_pane_of(run.out);
-  run.transcripts = folder.transcripts();
-  return run;
-}
 
 class CliFaultMatrix : public ::testing::TestWithParam<FaultCase> {
  protected:
@@ -126,6 +51,26 @@ INSTANTIATE_TEST_SUITE_P(Faults, CliFaultMatrix, ::testing::ValuesIn(fault_cases
                          [](const ::testing::TestParamInfo<FaultCase>& info) {
                            return info.param.name;
                          });
+
+// A router that answers "cfg wan get" without end: the run stops at the answer limit instead of
+// growing until the system kills it.
+TEST(CliHostileRouter, AnAnswerWithoutEndStopsTheRunWithLittleMemory) {
+  RunFolder folder;
+  Scenario scenario;
+  scenario.emulator_args = {"--flood-on", "cfg wan get"};
+  scenario.answer_timeout_s = 60;
+  const FaultRig rig(folder, scenario);
+  const auto start = std::chrono::steady_clock::now();
+  const CliRun run = run_cli(folder, rig, scenario);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+  EXPECT_TRUE(ends_with_entry(
+      run.message_pane, "Run stopped: the router's answer to cfg wan get exceeded 1 MiB", ""));
+  EXPECT_LT(took, std::chrono::seconds(20)) << "the run waited for the answer time-out";
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  EXPECT_LT(children.ru_maxrss, 64 * 1024) << "peak kilobytes of cpe-configure";
+}
 
 // The same rig without a fault completes: the matrix's failures come from its faults, and a run
 // that reaches the end (dump in the transcript's reach, token.json refreshed) leaks no secret.

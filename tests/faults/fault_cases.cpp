@@ -1,6 +1,7 @@
 #include "fault_cases.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <chrono>
 
@@ -20,6 +21,8 @@ constexpr char kHttpErrorHead[] = "HTTP ERROR: Did you inlclude the right URL an
 constexpr char kRefusedAccessToken[] = "revoked-access-SHOULD-NOT-LEAK";
 constexpr char kDumpPassword[] = "dump-password-SHOULD-NOT-LEAK";
 constexpr char kDumpWifiKey[] = "dump-wifi-key-SHOULD-NOT-LEAK";
+// A host key that no emulator presents (each generates its own).
+constexpr char kPinnedHostKey[] = "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s";
 
 std::string google_error(int code, const std::string& status, const std::string& message) {
   return nlohmann::json{{"error", {{"code", code}, {"message", message}, {"status", status}}}}
@@ -110,6 +113,18 @@ std::vector<FaultCase> fault_cases() {
          return Expected{RunOutcome::connect_failed, "An error occurred: ", "", ""};
        }},
   };
+  // (Not from the window: its next clean run would meet the same pin.)
+  cases.push_back({"HostKeyNotThePinnedOne", false, false,
+                   [](Scenario& s, const CaseContext&) {
+                     s.host_keys = {{"127.0.0.1", kPinnedHostKey}};
+                   },
+                   [](const CaseContext&) {
+                     return Expected{RunOutcome::connect_failed,
+                                     "An error occurred: the router's host key is SHA256:",
+                                     std::string(", not the one pinned for 127.0.0.1 (") +
+                                         kPinnedHostKey + "); no password was sent",
+                                     ""};
+                   }});
   for (int section = 1; section <= kRunSections; ++section) {
     cases.push_back(drop_in_section(section));
   }
@@ -148,6 +163,21 @@ std::vector<FaultCase> fault_cases() {
                                            "\" is not valid UTF-8 (byte ",
                                        ")", garbled, requests_until(*c.clean, garbled)};
                      }});
+  }
+  // A router that prints past the answer limit: 2 MiB, and without end.
+  for (const bool endless : {false, true}) {
+    cases.push_back(
+        {endless ? "AnswerWithoutEnd" : "AnswerOf2MiB", endless, true,
+         [endless](Scenario& s, const CaseContext&) {
+           s.emulator_args = {"--flood-on", "cfg wan get"};
+           if (!endless)
+             s.emulator_args.insert(s.emulator_args.end(), {"--flood-bytes", "2097152"});
+         },
+         [](const CaseContext& c) {
+           return Expected{RunOutcome::failed,
+                           "Run stopped: the router's answer to cfg wan get exceeded 1 MiB", "",
+                           "cfg wan get", requests_until(*c.clean, "cfg wan get")};
+         }});
   }
   cases.push_back(
       {"DumpNotJson", true, false,
@@ -249,6 +279,17 @@ std::vector<FaultCase> fault_cases() {
                                      "credentials (",
                                      "); delete it to sign in to Google again", ""};
                    }});
+  cases.push_back({"TokenFileIsAFifo", true, false,
+                   [](Scenario& s, const CaseContext&) {
+                     s.sheet = SheetSource::google;
+                     s.token = TokenFile::fifo;
+                   },
+                   [](const CaseContext&) {
+                     return Expected{RunOutcome::failed,
+                                     "Run stopped: cannot read token.json: it is not a regular "
+                                     "file; delete it to sign in to Google again",
+                                     "", ""};
+                   }});
   cases.push_back({"CredentialsFileMissing", false, false,
                    [](Scenario& s, const CaseContext&) {
                      s.sheet = SheetSource::google;
@@ -309,6 +350,7 @@ FaultRig::FaultRig(const RunFolder& folder, const Scenario& scenario)
     settings["sheets_api_root"] = google_->base_url();
     settings["oauth_auth_uri"] = google_->auth_uri();
     settings["oauth_token_uri"] = google_->token_uri();
+    settings["oauth_wait_timeout_s"] = scenario.consent_wait_s;
     sheet_address_ = kDocumentId;
     switch (scenario.token) {
       case TokenFile::refreshable:
@@ -322,12 +364,20 @@ FaultRig::FaultRig(const RunFolder& folder, const Scenario& scenario)
                       R"(", "refresh_token": ")" + FakeGoogle::kStoredRefreshToken +
                       R"(", "client_secret": ")" + FakeGoogle::kClientSecret + "\", \"scop";
         break;
+      case TokenFile::fifo:
+        if (::mkfifo((folder / "token.json").c_str(), 0600) != 0) {
+          throw std::runtime_error("cannot make a FIFO");
+        }
+        break;
       case TokenFile::absent:
         break;
     }
-    if (scenario.token != TokenFile::absent) write_text(folder / "token.json", token_text_);
+    if (scenario.token != TokenFile::absent && scenario.token != TokenFile::fifo) {
+      write_text(folder / "token.json", token_text_);
+    }
     if (scenario.credentials) write_text(folder / "credentials.json", credentials_json());
   }
+  if (!scenario.host_keys.empty()) settings["host_keys"] = scenario.host_keys;
   settings_text_ = settings.dump();
   write_text(folder / "settings.json", settings_text_);
 
@@ -391,6 +441,8 @@ void FaultRig::expect_files_unharmed() const {
   if (scenario_.sheet == SheetSource::google) {
     if (scenario_.token == TokenFile::absent) {
       EXPECT_FALSE(fs::exists(folder_ / "token.json"));
+    } else if (scenario_.token == TokenFile::fifo) {
+      EXPECT_TRUE(fs::is_fifo(folder_ / "token.json"));
     } else if (scenario_.token != TokenFile::refreshable) {
       EXPECT_EQ(read_text(folder_ / "token.json"), token_text_);
     } else {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,8 +21,8 @@ namespace cpe::testing {
 
 enum class SheetSource { csv, google };
 // token.json in the run's folder: expired but refreshable, a live access token that the Sheets
-// fake refuses, text that is not stored credentials, or no file.
-enum class TokenFile { refreshable, refused, corrupt, absent };
+// fake refuses, text that is not stored credentials, a FIFO nobody writes into, or no file.
+enum class TokenFile { refreshable, refused, corrupt, fifo, absent };
 // Where the dump is saved; an earlier file (or folder) is there before the run.
 enum class SaveTarget { earlier_file, name_too_long, directory, missing_folder };
 
@@ -30,6 +31,7 @@ struct Scenario {
   std::vector<std::string> emulator_args;  // after --model AX7501 --log router.log
   std::optional<std::string> dump_text;    // served for "zycli cfgdump romd"
   bool closed_port = false;
+  std::map<std::string, std::string> host_keys;  // settings.json "host_keys"
   std::string typed_password = kEmulatorPassword;
   double answer_timeout_s = 10;
   SheetSource sheet = SheetSource::csv;
@@ -37,6 +39,7 @@ struct Scenario {
   std::string page = "cpe-config";
   TokenFile token = TokenFile::refreshable;
   bool credentials = true;
+  double consent_wait_s = 300;  // how long the Google sign-in waits for the browser
   SaveTarget save = SaveTarget::earlier_file;
   bool privileges = true;
 };

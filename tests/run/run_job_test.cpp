@@ -61,6 +61,36 @@ TEST_F(JobRunner, CompletedRunWritesItsTranscript) {
   EXPECT_THAT(text, Not(HasSubstr("pw-never-written")));
 }
 
+// A sheet whose sign-in tells the operator its consent address.
+class SigningInSheet : public testing::FakeSheet {
+ public:
+  SigningInSheet(testing::Events& events, std::function<void(const std::string&)> tell)
+      : FakeSheet(events), tell_(std::move(tell)) {}
+  void get_sheet_credentials() override {
+    tell_("Sign in, or open this address: https://auth.example/?state=st4te-9&code_challenge=c");
+    FakeSheet::get_sheet_credentials();
+  }
+
+ private:
+  std::function<void(const std::string&)> tell_;
+};
+
+TEST_F(JobRunner, TheConsentAddressReachesThePaneButNotTheTranscript) {
+  services.open_sheet = [this](const std::string&, std::function<void(const std::string&)> tell) {
+    auto sheet = std::make_unique<SigningInSheet>(events, std::move(tell));
+    sheet->grid = Grid(200, Row{"", "", "", "", "false", ""});
+    return std::unique_ptr<Sheet>(std::move(sheet));
+  };
+  testing::FakeOperator op(events);
+  const JobReport report = run_job(inputs, services, op, console);
+  EXPECT_EQ(report.result.outcome, RunOutcome::completed);
+  EXPECT_THAT(op.message_pane, HasSubstr("open this address: https://auth.example/?state=st4te-9"));
+  std::ifstream in(report.transcript);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_THAT(text, HasSubstr("message | Sign in, or open this address: (address not kept)\n"));
+  EXPECT_THAT(text, Not(HasSubstr("st4te-9")));
+}
+
 TEST_F(JobRunner, SheetThatCannotBeOpenedStopsTheRunWithItsReason) {
   services.open_sheet = [](const std::string&, auto) -> std::unique_ptr<Sheet> {
     throw std::runtime_error("cannot start the HTTP client");

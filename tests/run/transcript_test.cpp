@@ -2,9 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "core/models.h"
 #include "support/fake_ports.h"
@@ -108,6 +111,158 @@ TEST(Transcript, KeepsOnlyTheSizeOfTheDumpWhichHoldsTheRoutersSecrets) {
   EXPECT_THAT(text, Not(HasSubstr("wifi-key-77")));
   EXPECT_THAT(text, Not(HasSubstr("supervisor-pw-77")));
   fs::remove_all(dir);
+}
+
+// A fresh folder per test, removed afterwards.
+class TranscriptFolder : public ::testing::Test {
+ protected:
+  TranscriptFolder() {
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  ~TranscriptFolder() override { fs::remove_all(root); }
+
+  static RunInputs router(const std::string& password = "pw") {
+    RunInputs inputs;
+    inputs.router_address = "192.168.1.1";
+    inputs.router_port = "22";
+    inputs.router_user = "root";
+    inputs.router_password = password;
+    return inputs;
+  }
+
+  const fs::path root =
+      fs::temp_directory_path() / ("cpe_transcripts_" + std::to_string(getpid()) + "_" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+};
+
+fs::perms permissions(const fs::path& p) { return fs::symlink_status(p).permissions(); }
+
+TEST_F(TranscriptFolder, IsReadableByItsOwnerOnly) {
+  const fs::path dir = root / "new" / "transcripts";
+  fs::path written;
+  {
+    Transcript transcript(dir, router());
+    written = transcript.path();
+  }
+  EXPECT_EQ(permissions(root / "new"), fs::perms::owner_all);
+  EXPECT_EQ(permissions(dir), fs::perms::owner_all);
+  EXPECT_EQ(permissions(written), fs::perms::owner_read | fs::perms::owner_write);
+
+  // A folder that was there keeps its mode (it may be shared); the file is private all the same.
+  fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  const mode_t old_mask = ::umask(0);
+  Transcript in_shared(root, router());
+  ::umask(old_mask);
+  EXPECT_EQ(permissions(in_shared.path()), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(permissions(root), fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+}
+
+TEST_F(TranscriptFolder, ANameThatIsTakenIsNeverOpened) {
+  // Whatever stands at the names a run would pick first (another run's transcript, a link to a
+  // file elsewhere) stays as it is; the run takes the next free name.
+  std::string first_name;
+  {
+    Transcript probe(root, router());
+    first_name = probe.path().filename().string();
+  }
+  const std::string stem = first_name.substr(0, first_name.size() - 4);
+  fs::rename(root / first_name, root / "moved.txt");
+  std::ofstream(root / "elsewhere.txt") << "not a transcript\n";
+  std::ofstream(root / first_name) << "earlier run\n";
+  fs::create_symlink(root / "elsewhere.txt", root / (stem + "-1.log"));
+  Transcript transcript(root, router());
+  const std::string name = transcript.path().filename().string();
+  if (name.substr(0, 15) == first_name.substr(0, 15)) {  // the same second
+    EXPECT_EQ(name, stem + "-2.log");
+  }
+  EXPECT_EQ(read(root / first_name), "earlier run\n");
+  EXPECT_EQ(read(root / "elsewhere.txt"), "not a transcript\n");
+}
+
+TEST_F(TranscriptFolder, RunsStartedTogetherForOneRouterGetAFileEach) {
+  constexpr int kRuns = 100;
+  std::vector<fs::path> paths(kRuns);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kRuns; ++i) {
+    threads.emplace_back([&, i] {
+      Transcript transcript(root, router());
+      transcript.note("run " + std::to_string(i));
+      paths[static_cast<std::size_t>(i)] = transcript.path();
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  std::set<fs::path> distinct(paths.begin(), paths.end());
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kRuns));
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string text = read(paths[static_cast<std::size_t>(i)]);
+    EXPECT_THAT(text, HasSubstr("| run " + std::to_string(i) + "\n"));
+    EXPECT_EQ(text.find("| run "), text.rfind("| run ")) << "two runs wrote into one file";
+  }
+}
+
+struct MaskCase {
+  std::string name;
+  std::string password;
+  std::string line;      // written as a note
+  std::string expected;  // what the transcript holds of it
+};
+
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
+
+class TranscriptMasking : public TranscriptFolder,
+                          public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(TranscriptMasking, MasksOnlyWhatCannotBeOrdinaryText) {
+  const MaskCase& c = GetParam();
+  fs::path written;
+  {
+    Transcript transcript(root, router(c.password));
+    transcript.note(c.line);
+    written = transcript.path();
+  }
+  const std::string text = read(written);
+  EXPECT_THAT(text, HasSubstr("#       | " + c.expected + "\n"));
+  EXPECT_THAT(text, HasSubstr("router  | 192.168.1.1 port 22 user root\n"));
+  EXPECT_THAT(text, Not(HasSubstr("********\n#"))) << "the header was masked";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TranscriptMasking,
+    ::testing::Values(
+        MaskCase{"ShortPasswordGarblesNothing", "1",
+                 "cfg wan edit --Name ETHWAN --VLANID 101 --VLANPriority 1 --sysGwEnable 1",
+                 "cfg wan edit --Name ETHWAN --VLANID 101 --VLANPriority 1 --sysGwEnable 1"},
+        MaskCase{"CommonWordPasswordGarblesNothing", "admin", "cfg mgmt_srv edit --Name admin",
+                 "cfg mgmt_srv edit --Name admin"},
+        MaskCase{"EchoedLongPasswordIsMasked", "Zy-7f3a91c2", "login Zy-7f3a91c2 accepted",
+                 "login ******** accepted"},
+        MaskCase{"LongPasswordInsideATokenIsMasked", "Zy-7f3a91c2", "user=rootZy-7f3a91c2;",
+                 "user=root********;"},
+        MaskCase{"EveryOccurrence", "Zy-7f3a91c2", "Zy-7f3a91c2 Zy-7f3a91c2", "******** ********"}),
+    [](const ::testing::TestParamInfo<MaskCase>& info) { return info.param.name; });
+
+TEST_F(TranscriptFolder, TheSignInsAddressesAreLeftOut) {
+  fs::path written;
+  {
+    Transcript transcript(root, router());
+    transcript.sign_in_notice(
+        "Sign in to Google in your web browser. If no browser opens, open this address: "
+        "https://accounts.example/auth?state=S3cr3tState&code_challenge=Ch4ll&redirect_uri="
+        "http%3A%2F%2F127.0.0.1%3A40123%2F then come back");
+    transcript.sign_in_notice("Or this one: http://127.0.0.1:40123/?state=S3cr3tState");
+    written = transcript.path();
+  }
+  const std::string text = read(written);
+  EXPECT_THAT(text, HasSubstr("message | Sign in to Google in your web browser. If no browser "
+                              "opens, open this address: (address not kept) then come back\n"));
+  EXPECT_THAT(text, HasSubstr("message | Or this one: (address not kept)\n"));
+  for (const std::string secret : {"S3cr3tState", "Ch4ll", "40123"}) {
+    EXPECT_THAT(text, Not(HasSubstr(secret)));
+  }
 }
 
 TEST(Transcript, UncreatableFolderIsAClearError) {

@@ -10,8 +10,12 @@ namespace cpe::testing {
 FakeGoogle::FakeGoogle() {
   server_.Get(R"(/v4/spreadsheets/.*)", [this](const httplib::Request& req,
                                                httplib::Response& res) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     record(sheets_requests_, req);
+    if (hang_sheets_) {
+      stopping_changed_.wait(lock, [this] { return stopping_; });
+      return;
+    }
     if (!accepted_token_.empty() &&
         req.get_header_value("Authorization") != "Bearer " + accepted_token_) {
       res.status = 401;
@@ -96,6 +100,11 @@ FakeGoogle::FakeGoogle() {
 }
 
 FakeGoogle::~FakeGoogle() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  stopping_changed_.notify_all();
   server_.stop();
   thread_.join();
 }
@@ -113,6 +122,10 @@ void FakeGoogle::set_accepted_access_token(std::string token) {
 void FakeGoogle::set_consent_error(std::string error) {
   std::lock_guard lock(mutex_);
   consent_error_ = std::move(error);
+}
+void FakeGoogle::hang_sheets_requests() {
+  std::lock_guard lock(mutex_);
+  hang_sheets_ = true;
 }
 void FakeGoogle::set_token_refusal(CannedAnswer answer) {
   std::lock_guard lock(mutex_);

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -55,6 +56,8 @@ class FakeGoogle {
   void set_consent_error(std::string error);
   // Makes the token endpoint refuse every request with this answer.
   void set_token_refusal(CannedAnswer answer);
+  // Makes values.get never answer (until the fake is destroyed).
+  void hang_sheets_requests();
 
   std::vector<RecordedRequest> sheets_requests() const;
   std::vector<RecordedRequest> consent_requests() const;
@@ -71,6 +74,9 @@ class FakeGoogle {
   std::string accepted_token_;
   std::string consent_error_;
   std::optional<CannedAnswer> token_refusal_;
+  bool hang_sheets_ = false;
+  bool stopping_ = false;
+  std::condition_variable stopping_changed_;
   std::vector<RecordedRequest> sheets_requests_;
   std::vector<RecordedRequest> consent_requests_;
   std::vector<RecordedRequest> token_requests_;

@@ -8,6 +8,7 @@
 #include "fake_google.h"
 #include "scratch_dir.h"
 #include "sheets/google_sheet.h"
+#include "sheets/oauth_token_endpoint.h"
 #include "sheets/sheet_errors.h"
 
 namespace cpe {
@@ -317,6 +318,66 @@ TEST_F(GoogleCredentials, CorruptTokenJsonSaysToDeleteIt) {
   expect_no_secret_in(error);
   EXPECT_TRUE(browser_.opened_urls.empty()) << "no consent behind the operator's back";
   EXPECT_TRUE(fake_.token_requests().empty());
+}
+
+// A FIFO (or anything else that is not a file) at the name of token.json or credentials.json
+// would hold the run, with the router's connection open, until someone writes into it.
+TEST_F(GoogleCredentials, SignInFilesThatAreNotRegularFilesAreRefusedAtOnce) {
+  for (const std::string name : {"token.json", "credentials.json"}) {
+    dir_.write("credentials.json", client_secrets_json());
+    std::filesystem::remove(dir_ / name);
+    ASSERT_EQ(::mkfifo((dir_ / name).c_str(), 0600), 0);
+    const auto start = steady_clock::now();
+    const std::string error = failure_of_obtain();
+    EXPECT_LT(steady_clock::now() - start, seconds(2)) << name;
+    EXPECT_NE(error.find("cannot read " + (dir_ / name).string() + ": it is not a regular file"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(browser_.opened_urls.empty());
+    std::filesystem::remove(dir_ / name);
+  }
+}
+
+struct Lifetime {
+  std::string name;
+  std::string expires_in;  // JSON text
+  long long seconds;       // what the grant holds
+};
+
+void PrintTo(const Lifetime& c, std::ostream* os) { *os << c.name; }
+
+class TokenLifetimes : public ::testing::TestWithParam<Lifetime> {};
+
+TEST_P(TokenLifetimes, AreClampedToADay) {
+  FakeGoogle fake;
+  fake.set_token_refusal({200, R"({"access_token": "a", "token_type": "Bearer", "expires_in": )" +
+                                   GetParam().expires_in + "}"});
+  HttpClient http;
+  const TokenGrant grant = request_token(http, fake.token_uri(), {{"grant_type", "refresh_token"}});
+  ASSERT_TRUE(grant.expires_in.has_value());
+  EXPECT_EQ(grant.expires_in->count(), GetParam().seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TokenLifetimes,
+    ::testing::Values(Lifetime{"Google", "3599", 3599},
+                      Lifetime{"LargestSigned", "9223372036854775807", 86400},
+                      Lifetime{"LargestUnsigned", "18446744073709551615", 86400},
+                      Lifetime{"HugeFloat", "1e300", 86400}, Lifetime{"Negative", "-5", 0},
+                      Lifetime{"Text", "\"3599\"", 3599},
+                      Lifetime{"HugeText", "\"92233720368547758070000\"", 86400},
+                      Lifetime{"NegativeHugeText", "\"-1e999\"", 0}),
+    [](const ::testing::TestParamInfo<Lifetime>& info) { return info.param.name; });
+
+// A refresh that claims an endless lifetime stores an expiry within a day.
+TEST_F(GoogleCredentials, AnEndlessLifetimeIsStoredAsADay) {
+  dir_.write("token.json", stored_token_json(stored_token(now() - hours(1))));
+  fake_.set_token_refusal(
+      {200, R"({"access_token": "a", "token_type": "Bearer", "expires_in": 9223372036854775807})"});
+  const StoredToken token = obtain();
+  ASSERT_TRUE(token.expiry.has_value());
+  EXPECT_GT(*token.expiry, now() + hours(23));
+  EXPECT_LT(*token.expiry, now() + hours(25));
 }
 
 TEST_F(GoogleCredentials, MissingCredentialsJsonIsNamed) {

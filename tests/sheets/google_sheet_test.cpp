@@ -183,5 +183,48 @@ TEST(ValuesGetUrl, ToleratesATrailingSlashOnTheRoot) {
             "https://sheets.googleapis.com/v4/spreadsheets/d/values/p%21A1%3AG200");
 }
 
+// A stop request that turns true `after` the start; the time it did, for measuring.
+class DelayedStop {
+ public:
+  explicit DelayedStop(std::chrono::milliseconds after)
+      : at_(std::chrono::steady_clock::now() + after) {}
+  bool operator()() const { return std::chrono::steady_clock::now() >= at_; }
+  std::chrono::steady_clock::time_point at() const { return at_; }
+
+ private:
+  std::chrono::steady_clock::time_point at_;
+};
+
+// A stop request ends the waits for Google within a second: a values.get that gets no answer
+// (the request time-out is a minute), and the sign-in's wait for the browser (five minutes).
+TEST_F(GoogleSheetRead, AStopRequestEndsARequestThatGetsNoAnswer) {
+  fake_.hang_sheets_requests();
+  const DelayedStop stop(std::chrono::milliseconds(300));
+  sheet_.watch_for_stop(stop);
+  EXPECT_THROW(sheet_.read_sheet_grid("doc", "cpe-config"), RunCancelled);
+  EXPECT_LT(std::chrono::steady_clock::now() - stop.at(), std::chrono::seconds(1));
+  EXPECT_EQ(fake_.sheets_requests().size(), 1u) << "the request was under way";
+}
+
+TEST(GoogleSheetSignIn, AStopRequestEndsTheWaitForTheBrowser) {
+  FakeGoogle fake;
+  ScratchDir dir;
+  GoogleSheetConfig config;
+  config.sheets_api_root = fake.base_url();
+  config.auth.auth_uri = fake.auth_uri();
+  config.auth.token_uri = fake.token_uri();
+  config.auth.token_path = dir / "token.json";
+  config.auth.credentials_path = dir.write(
+      "credentials.json", std::string(R"({"installed": {"client_id": ")") + FakeGoogle::kClientId +
+                              R"(", "client_secret": ")" + FakeGoogle::kClientSecret + "\"}}");
+  config.auth.open_browser = [](const std::string&) {};  // nobody signs in
+  GoogleSheet sheet(config);
+  const DelayedStop stop(std::chrono::milliseconds(300));
+  sheet.watch_for_stop(stop);
+  EXPECT_THROW(sheet.get_sheet_credentials(), RunCancelled);
+  EXPECT_LT(std::chrono::steady_clock::now() - stop.at(), std::chrono::seconds(1));
+  EXPECT_FALSE(std::filesystem::exists(dir / "token.json"));
+}
+
 }  // namespace
 }  // namespace cpe

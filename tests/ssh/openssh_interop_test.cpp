@@ -161,8 +161,9 @@ TEST(OpenSshClient, SeesTheSameHostKeyFingerprintAsSshDevice) {
 }
 
 // OpenSSH's sshd on a free loopback port, with a temporary login whose forced command answers
-// like the router: "echo TEXT" answers TEXT, "flood-stderr" writes megabytes to standard error
-// before its answer, anything else answers "Operation succeeded\n".
+// like the router: "echo TEXT" answers TEXT, "flood-stderr" writes 900 kB (many channel windows,
+// within the answer limit) to standard error before its answer, "flood-stderr-past-limit" 4 MB,
+// anything else answers "Operation succeeded\n".
 class OpenSshServer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -184,7 +185,9 @@ class OpenSshServer : public ::testing::Test {
                "#!/bin/sh\n"
                "case \"$SSH_ORIGINAL_COMMAND\" in\n"
                "  'echo '*) printf '%s' \"${SSH_ORIGINAL_COMMAND#echo }\" ;;\n"
-               "  flood-stderr) head -c 4000000 /dev/zero | tr '\\000' e >&2\n"
+               "  flood-stderr) head -c 900000 /dev/zero | tr '\\000' e >&2\n"
+               "                printf 'Operation succeeded\\n' ;;\n"
+               "  flood-stderr-past-limit) head -c 4000000 /dev/zero | tr '\\000' e >&2\n"
                "                printf 'Operation succeeded\\n' ;;\n"
                "  *) printf 'Operation succeeded\\n' ;;\n"
                "esac\n",
@@ -270,6 +273,19 @@ TEST_F(OpenSshServer, StandardErrorIsDrainedSoItNeverBlocksTheAnswer) {
   auto device = connect(options);
   EXPECT_EQ(device->exec("flood-stderr"), kSuccess);
   EXPECT_EQ(device->exec("echo still here"), "still here");
+}
+
+TEST_F(OpenSshServer, StandardErrorPastTheAnswerLimitAbandonsTheRequest) {
+  SshOptions options;
+  options.answer_timeout_s = 30;
+  auto device = connect(options);
+  try {
+    device->exec("flood-stderr-past-limit");
+    FAIL() << "4 MB of error output were taken";
+  } catch (const DeviceError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "the router's error output to flood-stderr-past-limit exceeded 1 MiB");
+  }
 }
 
 TEST_F(OpenSshServer, AWrongPasswordIsAConnectErrorWithoutThePassword) {

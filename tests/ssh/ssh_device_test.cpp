@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -100,6 +101,36 @@ TEST(SshDeviceConnect, ReportsTheHostKeyFingerprintLikeOpenSsh) {
 
   EmulatorProcess reset_router;  // a new process generates a new key
   EXPECT_NE(connect_to(reset_router)->host_key_fingerprint(), first);
+}
+
+// A technician who knows the router's key can insist on it; a router listed with another key is
+// refused before the password goes out, and the error shows both keys.
+TEST(SshDeviceConnect, APinnedHostKeyIsInsistedOn) {
+  TempDir dir;
+  const fs::path log = dir.path() / "requests.log";
+  EmulatorProcess emulator({"--log", log.string()});
+  const std::string actual = connect_to(emulator)->host_key_fingerprint();
+  const std::string other = "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s";
+
+  SshOptions pinned;
+  pinned.host_keys = {{"127.0.0.1", actual}};
+  EXPECT_EQ(connect_to(emulator, pinned)->exec("sys atcd"), kSuccess);
+
+  SshOptions elsewhere;
+  elsewhere.host_keys = {{"192.168.1.1", other}};
+  EXPECT_EQ(connect_to(emulator, elsewhere)->host_key_fingerprint(), actual);
+
+  SshOptions wrong;
+  wrong.host_keys = {{"127.0.0.1", other}};
+  try {
+    connect_to(emulator, wrong);
+    FAIL() << "a router with another key was logged in to";
+  } catch (const ConnectError& error) {
+    EXPECT_EQ(std::string(error.what()), "the router's host key is " + actual +
+                                             ", not the one pinned for 127.0.0.1 (" + other +
+                                             "); no password was sent");
+  }
+  EXPECT_EQ(read_file(log), "sys atcd\n") << "nothing was sent over the refused connection";
 }
 
 TEST(SshDeviceConnect, WrongPasswordIsAConnectErrorWithTheClientsTextAndNoPassword) {
@@ -310,6 +341,88 @@ TEST(SshDeviceFailure, AnAnswerThatIsNotUtf8IsADeviceErrorNamingTheCommand) {
   EXPECT_EQ(device->exec("cfg firewall edit --Level High"), kSuccess);
 }
 
+// The memory this process has taken at its peak, in kilobytes.
+long peak_kilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+struct OversizedAnswer {
+  std::string name;
+  std::vector<std::string> emulator_args;
+  std::string command;
+  std::string error;  // empty: the answer is accepted whole
+  std::size_t accepted_size = 0;
+};
+
+void PrintTo(const OversizedAnswer& c, std::ostream* os) { *os << c.name; }
+
+class SshDeviceAnswerLimit : public ::testing::TestWithParam<OversizedAnswer> {};
+
+TEST_P(SshDeviceAnswerLimit, AnAnswerPastItsLimitIsAbandonedWithAClearError) {
+  const OversizedAnswer& c = GetParam();
+  EmulatorProcess emulator(c.emulator_args);
+  SshOptions options;
+  options.answer_timeout_s = 30;
+  const std::size_t limit = c.command == "zycli cfgdump romd" ? options.dump_answer_limit_bytes
+                                                              : options.answer_limit_bytes;
+  auto device = connect_to(emulator, options);
+  const long before = peak_kilobytes();
+  const auto start = Clock::now();
+  if (c.error.empty()) {
+    EXPECT_EQ(device->exec(c.command).size(), c.accepted_size);
+    return;
+  }
+  try {
+    device->exec(c.command);
+    FAIL() << "an answer past the limit was taken";
+  } catch (const DeviceError& error) {
+    EXPECT_EQ(std::string(error.what()), c.error);
+  }
+  // Given up at the limit, not at the time-out, and without holding much more than the limit
+  // (a growing text may briefly hold its old and its new buffer).
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  long allowed_kilobytes = static_cast<long>(2 * limit / 1024) + 32 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+  allowed_kilobytes *= 2;  // freed buffers stay in the sanitizer's quarantine for a while
+#endif
+  EXPECT_LT(peak_kilobytes() - before, allowed_kilobytes) << "kilobytes taken while reading";
+}
+
+const std::string kTwoMiB = std::to_string(2 << 20);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SshDeviceAnswerLimit,
+    ::testing::Values(
+        OversizedAnswer{"TwoMiBAnswer",
+                        {"--flood-on", "cfg wan get", "--flood-bytes", kTwoMiB},
+                        "cfg wan get",
+                        "the router's answer to cfg wan get exceeded 1 MiB"},
+        OversizedAnswer{"EndlessAnswer",
+                        {"--flood-on", "cfg wan get"},
+                        "cfg wan get",
+                        "the router's answer to cfg wan get exceeded 1 MiB"},
+        OversizedAnswer{"EndlessErrorOutput",
+                        {"--flood-on", "cfg tr69", "--flood-stderr"},
+                        "cfg tr69 edit --EnableCWMP 1",
+                        "the router's error output to cfg tr69 edit --EnableCWMP 1 exceeded 1 MiB"},
+        OversizedAnswer{"EndlessDump",
+                        {"--flood-on", "zycli cfgdump romd"},
+                        "zycli cfgdump romd",
+                        "the router's answer to zycli cfgdump romd exceeded 256 MiB"},
+        OversizedAnswer{"TwoMiBDumpIsWithinItsLimit",
+                        {"--flood-on", "zycli cfgdump romd", "--flood-bytes", kTwoMiB},
+                        "zycli cfgdump romd",
+                        "",
+                        std::size_t{2} << 20},
+        OversizedAnswer{"OneMiBAnswerIsWithinTheLimit",
+                        {"--flood-on", "cfg wan get", "--flood-bytes", std::to_string(1 << 20)},
+                        "cfg wan get",
+                        "",
+                        std::size_t{1} << 20}),
+    [](const ::testing::TestParamInfo<OversizedAnswer>& info) { return info.param.name; });
+
 TEST(SshDeviceFailure, NothingIsSentAfterClose) {
   TempDir dir;
   const fs::path log = dir.path() / "requests.log";
@@ -336,9 +449,11 @@ TEST(SshDeviceFactory, TheConnectFunctionUsesTheSettingsTimeOuts) {
   Settings settings;
   settings.connect_timeout_s = 3;
   settings.answer_timeout_s = 0.25;
+  settings.host_keys = {{"10.0.0.1", "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s"}};
   const SshOptions options = ssh_options_from(settings);
   EXPECT_EQ(options.connect_timeout_s, 3);
   EXPECT_EQ(options.answer_timeout_s, 0.25);
+  EXPECT_EQ(options.host_keys, settings.host_keys);
 
   EmulatorProcess emulator({"--hang-on", "hang"});
   const ConnectFn connect = make_ssh_connect(options);
