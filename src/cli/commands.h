@@ -19,7 +19,8 @@ struct PreviewArgs {
   std::string print;  // "", "commands", "log" or "message"
   std::string romd;   // file answered to the dump command; empty: the emulator's dump
   bool privileges = false;
-  std::string save;  // the save dialog's answer; empty: cancelled
+  std::string save;      // the save dialog's answer; empty: cancelled
+  bool explain = false;  // the cells under each command (human output only)
   bool verbose = false;
 };
 

@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
   p->add_option("--romd", preview.romd, "File the router answers to the dump command");
   p->add_flag("--privileges", preview.privileges, "Tick the access privileges box");
   p->add_option("--save", preview.save, "Where the dump is saved (none: dialog cancelled)");
+  p->add_flag("--explain", preview.explain,
+              "The sheet cells under each command, refusal and warning (not with --print)");
   p->add_flag("--verbose", preview.verbose, "Diagnostic lines on standard error");
 
   cpe::CheckArgs check;

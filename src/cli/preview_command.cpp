@@ -8,9 +8,11 @@
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/explaining_operator.h"
 #include "cli/terminal_operator.h"
 #include "core/models.h"
 #include "emulator/emulator_device.h"
+#include "run/explanation.h"
 #include "run/recording_device.h"
 #include "run/run_job.h"
 #include "settings/settings.h"
@@ -82,12 +84,18 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   style.live = !quiet;
   style.colour = !quiet && isatty(STDOUT_FILENO);
   TerminalOperator op(out, style, args.privileges, args.save);
+  RunExplanation explanation;
+  ExplainingOperator explaining(op, explanation);
+  // The --print forms stay exact: the cells go only into the live lines.
+  const bool explain = args.explain && !quiet;
+  if (explain) services.explain = &explanation;
+  Operator& shown = explain ? static_cast<Operator&>(explaining) : op;
   std::ostringstream discarded;
   std::ostream& console = args.verbose ? err : discarded;
 
   const RunInputs inputs{
       *practice, *device, "emulator", "22", "root", "", sheet_document_id(args.sheet), args.page};
-  const JobReport report = run_job(inputs, services, op, console);
+  const JobReport report = run_job(inputs, services, shown, console);
 
   if (args.print == "commands") {
     for (const std::string& request : requests) out << request << '\n';

@@ -42,6 +42,13 @@ void TerminalOperator::insert_message(Pane pane, const std::string& text) {
   out_.flush();
 }
 
+void TerminalOperator::print_note(const std::string& line) {
+  if (!style_.live) return;
+  std::lock_guard lock(mutex_);
+  out_ << escaped_for_display(line) << '\n';
+  out_.flush();
+}
+
 void TerminalOperator::progress(int step, int steps, const std::string& title) {
   if (!style_.progress) return;
   std::lock_guard lock(mutex_);

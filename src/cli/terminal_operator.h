@@ -30,6 +30,10 @@ class TerminalOperator : public Operator {
   void progress(int step, int steps, const std::string& title) override;
   bool go_on_despite_sheet_problems(const std::string&) override { return force_; }
 
+  // Prints `line` (escaped) among the live lines without adding it to a pane; nothing when not
+  // live.
+  void print_note(const std::string& line);
+
   // Every text appended, each followed by a line break.
   std::string log_pane() const;
   std::string message_pane() const;

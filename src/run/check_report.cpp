@@ -14,7 +14,10 @@ const std::string& shown_command(const ExplainedCommand& command) {
 
 void add_with_sources(std::vector<std::string>& lines, const std::string& text,
                       const std::vector<ValueSource>& sources) {
-  lines.push_back("  " + text);
+  // A router answer's own final line break would show as an empty line.
+  std::string_view shown = text;
+  while (shown.ends_with('\n') || shown.ends_with('\r')) shown.remove_suffix(1);
+  lines.push_back("  " + std::string(shown));
   for (const ValueSource& source : sources) lines.push_back(kCellIndent + describe(source));
 }
 
@@ -113,7 +116,9 @@ std::string check_report_json(const RunExplanation& explanation, const SheetChec
                    {"problems", check.problems},
                    {"warnings", notes_of(explanation, NoteKind::warning).size()},
                    {"not_accepted", notes_of(explanation, NoteKind::not_accepted).size()}};
-  return doc.dump(2) + "\n";
+  // Sheet and router texts are UTF-8 by the time they get here; a stray byte must not end the
+  // report.
+  return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace cpe

@@ -1,0 +1,37 @@
+#include "cli/explaining_operator.h"
+
+namespace cpe {
+
+ExplainingOperator::ExplainingOperator(TerminalOperator& shown, const RunExplanation& explanation)
+    : shown_(shown), explanation_(explanation) {}
+
+void ExplainingOperator::insert_message(Pane pane, const std::string& text) {
+  // The command's sources must be looked up before the run reports it sent.
+  const std::vector<ValueSource>* command_sources =
+      pane == Pane::log ? explanation_.next_sources(text) : nullptr;
+  const std::vector<ValueSource> sources =
+      command_sources != nullptr ? *command_sources : std::vector<ValueSource>{};
+  shown_.insert_message(pane, text);
+  if (pane == Pane::log) {
+    print_sources(sources);
+    return;
+  }
+  // A message line that the explanation holds as a note (a refusal, a warning, an answer not
+  // accepted, an index error) is noted before it is shown; notes and lines need not come in the
+  // same order, so each note is matched once.
+  const std::vector<ExplainedNote>& notes = explanation_.notes();
+  note_shown_.resize(notes.size(), false);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    if (!note_shown_[i] && notes[i].text == text) {
+      note_shown_[i] = true;
+      print_sources(notes[i].sources);
+      return;
+    }
+  }
+}
+
+void ExplainingOperator::print_sources(const std::vector<ValueSource>& sources) {
+  for (const ValueSource& source : sources) shown_.print_note("      " + describe(source));
+}
+
+}  // namespace cpe

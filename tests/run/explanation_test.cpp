@@ -1,0 +1,86 @@
+#include "run/explanation.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/command_refusal.h"
+
+namespace cpe {
+namespace {
+
+using ::testing::ElementsAre;
+
+ValueSource at(int row, const char* label) { return {{SheetCell{row, 4}}, label}; }
+
+// A section text of three values over two commands, as set_section and split_commands give it.
+class ExplanationTest : public ::testing::Test {
+ protected:
+  ExplanationTest() {
+    explanation.begin_section("VoIP");
+    // "cfg a --X 1" from value 0 (cells E1) and value 1 ("--Y 2", E2); "cfg b --Z 3" from value 2.
+    text = "cfg a --X 1 --Y 2cfg b --Z 3";
+    SectionTrace trace;
+    trace.fragments = {{0, 5, 11, {}}, {1, 11, 17, {"WARNING: odd Y"}}, {2, 17, 28, {}}};
+    explanation.assembled("voip", sources, trace, "index error line");
+    explanation.sending("voip", text);
+  }
+  const ValueSources sources = {at(0, "X"), at(1, "Y"), at(2, "Z")};
+  std::string text;
+  RunExplanation explanation;
+};
+
+TEST_F(ExplanationTest, EachCommandHoldsTheSourcesOfItsFragments) {
+  ASSERT_NE(explanation.next_sources("cfg a --X 1 --Y 2"), nullptr);
+  EXPECT_EQ(*explanation.next_sources("cfg a --X 1 --Y 2"),
+            (std::vector<ValueSource>{sources[0], sources[1]}));
+  explanation.sent("cfg a --X 1 --Y 2", {});
+  explanation.sent("cfg b --Z 3", "cfg b --Z 3Operation failed: no\n");
+  ASSERT_EQ(explanation.commands().size(), 2u);
+  EXPECT_EQ(explanation.commands()[1].sources, (std::vector<ValueSource>{sources[2]}));
+  EXPECT_EQ(explanation.commands()[1].section, "VoIP");
+  // The warning belongs to the value whose translation added it; the answer to its command.
+  ASSERT_EQ(explanation.notes().size(), 2u);
+  EXPECT_EQ(explanation.notes()[0].kind, NoteKind::warning);
+  EXPECT_THAT(explanation.notes()[0].sources, ElementsAre(sources[1]));
+  EXPECT_EQ(explanation.notes()[1].kind, NoteKind::not_accepted);
+  EXPECT_THAT(explanation.notes()[1].sources, ElementsAre(sources[2]));
+}
+
+TEST_F(ExplanationTest, RefusalNamesTheValueThatBroughtTheFault) {
+  // The second value brought the shell character: only its cell is named.
+  RunExplanation fresh;
+  fresh.begin_section("VoIP");
+  const std::string refused_text = "cfg a --X 1 --Y 2;reboot";
+  SectionTrace trace;
+  trace.fragments = {{0, 5, 11, {}}, {1, 11, 25, {}}};
+  fresh.assembled("voip", sources, trace, "");
+  fresh.sending("voip", refused_text);
+  const std::string line = *refusal_of(refused_text);
+  fresh.refused(refused_text, line);
+  ASSERT_EQ(fresh.notes().size(), 1u);
+  EXPECT_EQ(fresh.notes()[0].kind, NoteKind::refused);
+  EXPECT_EQ(fresh.notes()[0].text, line);
+  EXPECT_THAT(fresh.notes()[0].sources, ElementsAre(sources[1]));
+  EXPECT_EQ(fresh.commands()[0].refusal, line);
+  EXPECT_FALSE(fresh.commands()[0].sent);
+}
+
+TEST(Explanation, IndexErrorNamesTheValueWhereAssemblyStopped) {
+  const ValueSources sources = {at(0, "X"), at(1, "Y")};
+  RunExplanation explanation;
+  explanation.begin_section("Home Networking");
+  SectionTrace stopped;
+  stopped.cut_at = 1;
+  explanation.assembled("homenet", sources, stopped, "WARNING: Index error");
+  SectionTrace ran_short;
+  ran_short.cut_at = 2;  // the list ran out: no value to name
+  explanation.assembled("homenet", sources, ran_short, "WARNING: Index error");
+  ASSERT_EQ(explanation.notes().size(), 2u);
+  EXPECT_EQ(explanation.notes()[0].kind, NoteKind::index_error);
+  EXPECT_EQ(explanation.notes()[0].text, "WARNING: Index error");
+  EXPECT_THAT(explanation.notes()[0].sources, ElementsAre(sources[1]));
+  EXPECT_TRUE(explanation.notes()[1].sources.empty());
+}
+
+}  // namespace
+}  // namespace cpe
