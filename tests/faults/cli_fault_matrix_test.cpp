@@ -69,7 +69,12 @@ TEST(CliHostileRouter, AnAnswerWithoutEndStopsTheRunWithLittleMemory) {
   EXPECT_LT(took, std::chrono::seconds(20)) << "the run waited for the answer time-out";
   rusage children{};
   getrusage(RUSAGE_CHILDREN, &children);
-  EXPECT_LT(children.ru_maxrss, 64 * 1024) << "peak kilobytes of cpe-configure";
+  long allowed_kilobytes = 64 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's shadow memory and the quarantine of freed buffers come on top.
+  allowed_kilobytes *= 4;
+#endif
+  EXPECT_LT(children.ru_maxrss, allowed_kilobytes) << "peak kilobytes of cpe-configure";
 }
 
 // The same rig without a fault completes: the matrix's failures come from its faults, and a run
