@@ -10,6 +10,7 @@
 #include "run/check_report.h"
 #include "run/explanation.h"
 #include "run/sheet_check.h"
+#include "run/sheet_check_job.h"
 #include "settings/settings.h"
 #include "sheets/sheet_source.h"
 
@@ -25,36 +26,38 @@ int check_command(const CheckArgs& args, std::ostream& out, std::ostream& err) {
         << '\n';
     return kUsageError;
   }
-  Grid grid;
   Settings settings;
   try {
     settings = load_settings();
-    const std::unique_ptr<Sheet> sheet =
-        open_sheet(args.sheet, settings, [&err](const std::string& line) { err << line << '\n'; });
-    sheet->get_sheet_credentials();
-    grid = sheet->read_sheet_grid(sheet_document_id(args.sheet), args.page);
   } catch (const SettingsError& e) {
     err << "cpe-configure: " << e.what() << '\n';
     return kUsageError;
-  } catch (const SheetHttpError& e) {
-    err << "cpe-configure check: HTTP ERROR: " << e.what() << '\n';
-    return exit_status(RunOutcome::sheet_http_error);
-  } catch (const std::exception& e) {
-    err << "cpe-configure check: " << e.what() << '\n';
-    return exit_status(RunOutcome::failed);
   }
-  if (grid.empty()) {
-    err << "No data found.\n";
-    return exit_status(RunOutcome::no_data);
+  const SheetOpener opener = [&settings](const std::string& address,
+                                         std::function<void(const std::string&)> tell) {
+    return open_sheet(address, settings, std::move(tell));
+  };
+  const SheetCheckRequest request{*practice, *device, args.sheet, sheet_document_id(args.sheet),
+                                  args.page};
+  const SheetCheckJob job = check_sheet_job(
+      request, opener, [&err](const std::string& line) { err << line << '\n'; }, settings,
+      make_router_model);
+  switch (job.outcome) {
+    case RunOutcome::sheet_http_error:
+      err << "cpe-configure check: HTTP ERROR: " << job.error << '\n';
+      return exit_status(job.outcome);
+    case RunOutcome::no_data:
+      err << "No data found.\n";
+      return exit_status(job.outcome);
+    case RunOutcome::failed:
+    case RunOutcome::cancelled:
+      err << "cpe-configure check: " << job.error << '\n';
+      return exit_status(job.outcome);
+    default:
+      break;
   }
-
-  RunInputs inputs;
-  inputs.practice = *practice;
-  inputs.boxes = *device;
-  RunOptions options;
-  options.parking_space_acs_url = settings.parking_space_acs_url;
-  RunExplanation explanation;
-  const SheetCheck check = check_sheet(inputs, grid, make_router_model, options, &explanation);
+  const RunExplanation& explanation = job.explanation;
+  const SheetCheck& check = job.check;
 
   if (args.format == "json") {
     out << check_report_json(explanation, check, *practice, *device) << std::flush;

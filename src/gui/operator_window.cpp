@@ -27,6 +27,7 @@
 #include "core/sheet_address.h"
 #include "gui/required_fields.h"
 #include "gui/window_operator.h"
+#include "run/check_report.h"
 
 namespace cpe {
 namespace {
@@ -157,6 +158,7 @@ void OperatorWindow::build_menus() {
   QMenu* filemenu = menubar->addMenu("File");
   filemenu->setObjectName("filemenu");
   filemenu->setTearOffEnabled(false);
+  filemenu->addAction("Check Sheet", this, &OperatorWindow::check_sheet);
   filemenu->addAction("Close", this, &OperatorWindow::on_closing);
 
   QMenu* actionmenu = menubar->addMenu("Preferences");
@@ -295,7 +297,7 @@ void OperatorWindow::check_inputs(const RunInputs& inputs, const std::string& sh
   if (missing.empty()) start_run(inputs, sheet_address_text);
 }
 
-void OperatorWindow::start_run(RunInputs inputs, std::string sheet_address_text) {
+std::shared_ptr<CancelToken> OperatorWindow::begin_work(const QString& status) {
   auto token = std::make_shared<CancelToken>();
   cancel_ = token;
   run_in_progress_ = true;
@@ -304,7 +306,12 @@ void OperatorWindow::start_run(RunInputs inputs, std::string sheet_address_text)
   run_button_->setEnabled(false);
   progress_bar_->setRange(0, kRunSections);
   progress_bar_->setValue(0);
-  progress_bar_->setFormat("Connecting ...");
+  progress_bar_->setFormat(status);
+  return token;
+}
+
+void OperatorWindow::start_run(RunInputs inputs, std::string sheet_address_text) {
+  auto token = begin_work("Connecting ...");
   worker_ = std::thread(
       [this, inputs = std::move(inputs), sheet_address_text = std::move(sheet_address_text),
        token = std::move(token)] { carry_out_run(inputs, sheet_address_text, token); });
@@ -333,7 +340,80 @@ void OperatorWindow::carry_out_run(const RunInputs& inputs, const std::string& s
   worker_done_ = true;
 }
 
-void OperatorWindow::on_run_ended(const RunResult& result) {
+void OperatorWindow::check_sheet() {
+  if (run_in_progress_) return;
+  const std::string sheet_address_text = field_text(saddress_entry_).toStdString();
+  RunInputs fields;
+  fields.sheet_address = fix_sheet_address(sheet_address_text);
+  fields.sheet_page = field_text(spage_entry_).toStdString();
+  const std::vector<std::string> missing = required_sheet_field_messages(fields);
+  for (const std::string& message : missing) {
+    insert_message(Pane::message, QString::fromStdString(message));
+  }
+  if (!missing.empty()) return;
+  SheetCheckRequest request{defpractice_->currentText().toStdString(),
+                            defbox_->currentText().toStdString(), sheet_address_text,
+                            fields.sheet_address, fields.sheet_page};
+  auto token = begin_work("Checking the sheet ...");
+  worker_ = std::thread([this, request = std::move(request), token = std::move(token)] {
+    carry_out_check(request, token);
+  });
+}
+
+void OperatorWindow::carry_out_check(const SheetCheckRequest& request,
+                                     const std::shared_ptr<CancelToken>& token) {
+  RunResult result;
+  QString status;
+  try {
+    if (!services_.router_model) throw std::logic_error("no router model to check the sheet with");
+    operator_->insert_message(Pane::log, "Sheet check of " + request.sheet_source + ", page " +
+                                             request.page + ", " + request.practice + ", " +
+                                             request.boxes + " (nothing is sent to the router)");
+    const SheetCheckJob job = check_sheet_job(
+        request, services_.open_sheet,
+        [this](const std::string& line) { operator_->insert_message(Pane::message, line); },
+        services_.settings, services_.router_model, token);
+    result = RunResult{job.outcome, job.error, {}};
+    switch (job.outcome) {
+      case RunOutcome::completed:
+      case RunOutcome::sheet_problems: {
+        const CheckReport report = check_report(job.explanation, job.check);
+        for (const std::string& line : report.commands) operator_->insert_message(Pane::log, line);
+        for (const std::string& line : report.findings) {
+          operator_->insert_message(Pane::message, line);
+        }
+        status = job.check.problems == 0
+                     ? QString("Sheet checked: no problems")
+                     : QString("Sheet checked: %1 problems").arg(job.check.problems);
+        break;
+      }
+      case RunOutcome::sheet_http_error:
+        operator_->insert_message(
+            Pane::message,
+            "HTTP ERROR: Did you inlclude the right URL and Sheet-Page? \n" + job.error);
+        status = "Sheet error";
+        break;
+      case RunOutcome::no_data:
+        operator_->insert_message(Pane::message, "No data found.");
+        status = "No data found";
+        break;
+      default:
+        operator_->insert_message(Pane::message, "Sheet check stopped: " + job.error);
+        status = "Sheet check stopped";
+        break;
+    }
+  } catch (const std::exception& e) {
+    *services_.console << e.what() << std::endl;
+    operator_->insert_message(Pane::message, std::string("Sheet check stopped: ") + e.what());
+    result = RunResult{RunOutcome::failed, e.what(), {}};
+    status = "Sheet check stopped";
+  }
+  QMetaObject::invokeMethod(
+      this, [this, result, status] { on_run_ended(result, status); }, Qt::QueuedConnection);
+  worker_done_ = true;
+}
+
+void OperatorWindow::on_run_ended(const RunResult& result, const QString& status) {
   if (worker_.joinable()) worker_.join();
   run_in_progress_ = false;
   cancel_.reset();
@@ -341,7 +421,7 @@ void OperatorWindow::on_run_ended(const RunResult& result) {
   if (destroying_) return;
   run_button_->setEnabled(true);
   if (result.outcome == RunOutcome::completed) progress_bar_->setValue(progress_bar_->maximum());
-  progress_bar_->setFormat(outcome_text(result.outcome));
+  progress_bar_->setFormat(status.isEmpty() ? outcome_text(result.outcome) : status);
   emit run_finished();
   if (quit_confirmed_) close();
 }

@@ -16,6 +16,7 @@
 #include "ports/ports.h"
 #include "run/cancellation.h"
 #include "run/configuration_run.h"
+#include "run/sheet_check_job.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -51,6 +52,12 @@ class OperatorWindow : public QMainWindow {
   // document id; `sheet_address_text` the Sheet Address as typed, for the sheet reader. Starts
   // nothing while a run is in progress.
   void check_inputs(const RunInputs& inputs, const std::string& sheet_address_text);
+  // "File" > "Check Sheet": checks the sheet named by Sheet Address and Sheet Page for the chosen
+  // practice and device, on a worker thread, without connecting to the router: each command with
+  // its cells goes to the log pane, the problems, warnings and totals to the message pane. Starts
+  // nothing while a run or check is in progress, or when a sheet field is empty (its "REQUIRED
+  // FIELD: " message is shown instead).
+  void check_sheet();
   // "File" > "Close" and the window manager's close button: asks "Do you want to quit?"; Yes
   // closes the window, after stopping a run in progress and waiting for it to end.
   void on_closing();
@@ -91,7 +98,12 @@ class OperatorWindow : public QMainWindow {
   // The worker thread's body.
   void carry_out_run(const RunInputs& inputs, const std::string& sheet_address_text,
                      const std::shared_ptr<CancelToken>& token);
-  void on_run_ended(const RunResult& result);
+  // The worker thread's body of a sheet check.
+  void carry_out_check(const SheetCheckRequest& request, const std::shared_ptr<CancelToken>& token);
+  // Marks the window busy with a new stop token, shows `status` on the progress bar.
+  std::shared_ptr<CancelToken> begin_work(const QString& status);
+  // `status`, when given, is shown on the progress bar instead of the outcome's text.
+  void on_run_ended(const RunResult& result, const QString& status = {});
 
   const WindowServices services_;
   const WindowDialogs dialogs_;

@@ -11,6 +11,14 @@ std::vector<std::string> required_field_messages(const RunInputs& inputs) {
   if (inputs.router_user.empty()) {
     messages.emplace_back("REQUIRED FIELD: Roter username must be set");
   }
+  for (std::string& message : required_sheet_field_messages(inputs)) {
+    messages.push_back(std::move(message));
+  }
+  return messages;
+}
+
+std::vector<std::string> required_sheet_field_messages(const RunInputs& inputs) {
+  std::vector<std::string> messages;
   if (inputs.sheet_address.empty()) {
     messages.emplace_back("REQUIRED FIELD: Please provide the URL for a google sheet");
   }

@@ -13,4 +13,7 @@ namespace cpe {
 // field); the password is not required. Empty when a run may start.
 std::vector<std::string> required_field_messages(const RunInputs& inputs);
 
+// The same for the two fields a sheet check needs: the sheet address and its page.
+std::vector<std::string> required_sheet_field_messages(const RunInputs& inputs);
+
 }  // namespace cpe

@@ -1,0 +1,99 @@
+// File > "Check Sheet": the sheet checked against the built-in router model without connecting,
+// each command with its cells in the log pane, the findings with their cells in the message pane.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QProgressBar>
+
+#include "core/models.h"
+#include "window_fixture.h"
+
+namespace cpe {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::WindowTest;
+
+class WindowCheckSheet : public WindowTest {
+ protected:
+  void open(Grid grid) {
+    WindowServices s = services();
+    s.open_sheet = [this, grid](const std::string& text,
+                                std::function<void(const std::string&)>) -> std::unique_ptr<Sheet> {
+      recorded.sheet_address_text = text;
+      auto sheet = std::make_unique<testing::FakeSheet>(recorded.events);
+      sheet->grid = grid;
+      return sheet;
+    };
+    s.router_model = [this](const std::string& boxes) -> std::unique_ptr<Device> {
+      models.push_back(boxes);
+      return std::make_unique<testing::FakeDevice>(model_events);
+    };
+    window = std::make_unique<OperatorWindow>(s, dialogs());
+  }
+
+  void check_sheet() {
+    QAction* action = nullptr;
+    for (QAction* a : find<QMenu>("filemenu")->actions()) {
+      if (a->text() == "Check Sheet") action = a;
+    }
+    ASSERT_NE(action, nullptr) << "File > Check Sheet";
+    action->trigger();
+    ASSERT_TRUE(wait_for_run_end());
+  }
+
+  testing::Events model_events;
+  std::vector<std::string> models;
+};
+
+TEST_F(WindowCheckSheet, NamesTheCellsOfEveryFindingWithoutConnecting) {
+  Grid grid = testing::filled_sheet();
+  for (auto& row : grid) row[4] = "TRUE";
+  grid[76][4] = "SIP;reboot";  // E77: the VoIP provider name, copied into its command
+  open(grid);
+  fill_sheet_address("examples/customer.csv");
+  check_sheet();
+
+  EXPECT_EQ(recorded.connects, 0) << "the check never connects";
+  EXPECT_EQ(recorded.sheet_address_text, "examples/customer.csv");
+  EXPECT_EQ(models, std::vector<std::string>{std::string(kZyxelAX7501)});
+  const std::string log = log_pane().toStdString();
+  EXPECT_THAT(log, HasSubstr("Sheet check of examples/customer.csv, page cpe-config, "));
+  EXPECT_THAT(log, HasSubstr("\nVoIP\n  REFUSED (unsafe character): cfg sip_sp edit --Index 1 "
+                             "--ProfName SIP;reboot "));
+  EXPECT_THAT(log, HasSubstr("\n      E77  "));
+  const std::string messages = message_pane().toStdString();
+  EXPECT_THAT(messages, HasSubstr("Problems: 1\n  REFUSED (unsafe character): cfg sip_sp"));
+  EXPECT_THAT(messages, HasSubstr("\n      E77  label\nWarnings: "));
+  EXPECT_THAT(messages, HasSubstr("\nTotals: "));
+  EXPECT_THAT(messages, Not(HasSubstr("Run stopped")));
+  EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Sheet checked: 1 problems");
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::sheet_problems);
+  EXPECT_TRUE(run_button()->isEnabled());
+}
+
+TEST_F(WindowCheckSheet, EmptySheetFieldsAndEmptySheetsAreSaid) {
+  open(Grid{});
+  entry("saddress_entry")->setText("");
+  QAction* action = nullptr;
+  for (QAction* a : find<QMenu>("filemenu")->actions()) {
+    if (a->text() == "Check Sheet") action = a;
+  }
+  ASSERT_NE(action, nullptr);
+  action->trigger();
+  EXPECT_FALSE(window->run_in_progress());
+  EXPECT_EQ(message_pane(), "REQUIRED FIELD: Please provide the URL for a google sheet\n");
+
+  fill_sheet_address();
+  check_sheet();
+  EXPECT_THAT(message_pane().toStdString(), HasSubstr("\nNo data found.\n"));
+  EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "No data found");
+  EXPECT_TRUE(models.empty());
+  EXPECT_EQ(recorded.connects, 0);
+}
+
+}  // namespace
+}  // namespace cpe
