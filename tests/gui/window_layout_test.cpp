@@ -53,7 +53,7 @@ TEST_F(WindowLayout, TitleSizeAndMenus) {
   EXPECT_EQ(texts(menubar->actions()), (QStringList{"File", "Preferences"}));
   QMenu* filemenu = find<QMenu>("filemenu");
   QMenu* actionmenu = find<QMenu>("actionmenu");
-  EXPECT_EQ(texts(filemenu->actions()), QStringList{"Close"});
+  EXPECT_EQ(texts(filemenu->actions()), (QStringList{"Check Sheet", "Close"}));
   EXPECT_EQ(texts(actionmenu->actions()), QStringList{"Show Message"});
   EXPECT_FALSE(filemenu->isTearOffEnabled());
   EXPECT_FALSE(actionmenu->isTearOffEnabled());

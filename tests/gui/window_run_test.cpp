@@ -199,7 +199,7 @@ TEST_F(WindowRun, NoInTheQuitBoxLeavesTheWindowAndTheRunAlone) {
 TEST_F(WindowRun, CloseMenuEntryAsksAndClosesWithoutARun) {
   make_window();
   window->show();
-  QAction* close_entry = find<QMenu>("filemenu")->actions().at(0);
+  QAction* close_entry = find<QMenu>("filemenu")->actions().last();
   quit_answer = false;
   close_entry->trigger();
   EXPECT_TRUE(window->isVisible());
