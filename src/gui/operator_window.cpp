@@ -26,6 +26,7 @@
 #include "core/models.h"
 #include "core/sheet_address.h"
 #include "gui/required_fields.h"
+#include "gui/run_observer.h"
 #include "gui/window_operator.h"
 
 namespace cpe {
@@ -112,7 +113,7 @@ QString outcome_text(RunOutcome outcome) {
     case RunOutcome::sheet_http_error:
       return "Sheet error";
     case RunOutcome::cancelled:
-      return "Stopped";
+      return "Run stopped";
     case RunOutcome::failed:
       break;
   }
@@ -232,7 +233,7 @@ QFrame* OperatorWindow::build_left_frame(QWidget* area) {
   accent.setColor(QPalette::Active, QPalette::ButtonText, Qt::white);
   accent.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::white);
   run_button_->setPalette(accent);
-  connect(run_button_, &QPushButton::clicked, this, &OperatorWindow::save_file);
+  connect(run_button_, &QPushButton::clicked, this, &OperatorWindow::on_run_button);
   add(run_button_);
 
   progress_bar_ = new QProgressBar;
@@ -286,6 +287,34 @@ void OperatorWindow::save_file() {
   check_inputs(inputs, sheet_address_text);
 }
 
+void OperatorWindow::on_run_button() {
+  if (!run_in_progress_) {
+    save_file();
+    return;
+  }
+  if (stop_requested_ || asking_) return;
+  if (confirm_stop()) request_stop();
+}
+
+bool OperatorWindow::confirm_stop() {
+  if (!dialogs_.ask_stop) return false;
+  asking_ = true;
+  const bool stop =
+      dialogs_.ask_stop(this, router_touched_ ? kStopQuestion : kStopQuestionBeforeClearing);
+  asking_ = false;
+  return stop;
+}
+
+void OperatorWindow::request_stop() {
+  // The run may have ended while the question was open.
+  if (!run_in_progress_ || stop_requested_) return;
+  stop_requested_ = true;
+  cancel_->cancel();
+  run_button_->setText("Stopping ...");
+  run_button_->setEnabled(false);
+  progress_bar_->setFormat("Stopping the run ...");
+}
+
 void OperatorWindow::check_inputs(const RunInputs& inputs, const std::string& sheet_address_text) {
   if (run_in_progress_) return;
   const std::vector<std::string> missing = required_field_messages(inputs);
@@ -301,7 +330,9 @@ void OperatorWindow::start_run(RunInputs inputs, std::string sheet_address_text)
   run_in_progress_ = true;
   stop_requested_ = false;
   worker_done_ = false;
-  run_button_->setEnabled(false);
+  router_touched_ = false;
+  run_button_->setText("Stop");
+  run_button_->setToolTip("Stops the run, after asking");
   progress_bar_->setRange(0, kRunSections);
   progress_bar_->setValue(0);
   progress_bar_->setFormat("Connecting ...");
@@ -321,6 +352,7 @@ void OperatorWindow::carry_out_run(const RunInputs& inputs, const std::string& s
                                                 std::function<void(const std::string&)> tell) {
       return services_.open_sheet(sheet_address_text, std::move(tell));
     };
+    job = observed(std::move(job), RunObserver{[this] { router_touched_ = true; }});
     result = run_job(inputs, job, *operator_, *services_.console).result;
   } catch (const std::exception& e) {
     // run_job reports the run's own failures; this one happened around it.
@@ -339,6 +371,8 @@ void OperatorWindow::on_run_ended(const RunResult& result) {
   cancel_.reset();
   last_result_ = result;
   if (destroying_) return;
+  run_button_->setText("Run Configurator");
+  run_button_->setToolTip("Does everything!");
   run_button_->setEnabled(true);
   if (result.outcome == RunOutcome::completed) progress_bar_->setValue(progress_bar_->maximum());
   progress_bar_->setFormat(outcome_text(result.outcome));
@@ -349,25 +383,35 @@ void OperatorWindow::on_run_ended(const RunResult& result) {
 void OperatorWindow::on_closing() { close(); }
 
 void OperatorWindow::closeEvent(QCloseEvent* event) {
-  if (!quit_confirmed_) {
-    if (asking_quit_) {
+  if (quit_confirmed_) {
+    // Asked already: the window closes once the run has ended (on_run_ended closes it again).
+    if (run_in_progress_) {
       event->ignore();
-      return;
+    } else {
+      event->accept();
     }
-    asking_quit_ = true;
-    const bool quit = dialogs_.ask_quit(this);
-    asking_quit_ = false;
-    if (!quit) {
-      event->ignore();
-      return;
-    }
-    quit_confirmed_ = true;
+    return;
   }
+  if (asking_) {
+    event->ignore();
+    return;
+  }
+  bool quit = false;
+  if (run_in_progress_ && !stop_requested_) {
+    // Closing now stops the run: the question says what that leaves behind.
+    quit = confirm_stop();
+  } else {
+    asking_ = true;
+    quit = dialogs_.ask_quit(this);
+    asking_ = false;
+  }
+  if (!quit) {
+    event->ignore();
+    return;
+  }
+  quit_confirmed_ = true;
   if (run_in_progress_) {
-    // The run stops at its next pause or command; the window closes when it has ended.
-    stop_requested_ = true;
-    cancel_->cancel();
-    progress_bar_->setFormat("Stopping the run ...");
+    request_stop();
     event->ignore();
     return;
   }

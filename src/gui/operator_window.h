@@ -34,6 +34,12 @@ class WindowOperator;
 inline constexpr const char* kWindowTitle = "Trivane Quessel Configurator V.0.5 - Dornvik";
 inline constexpr int kWindowWidth = 1200;
 inline constexpr int kWindowHeight = 900;
+// The question before a run in progress is stopped (the button's "Stop", closing the window).
+inline constexpr const char* kStopQuestion =
+    "Stop the run? The router has been cleared and is only partly configured.";
+// The same question while nothing has been sent to the router yet.
+inline constexpr const char* kStopQuestionBeforeClearing =
+    "Stop the run? Nothing has been sent to the router yet.";
 
 class OperatorWindow : public QMainWindow {
   Q_OBJECT
@@ -52,7 +58,8 @@ class OperatorWindow : public QMainWindow {
   // nothing while a run is in progress.
   void check_inputs(const RunInputs& inputs, const std::string& sheet_address_text);
   // "File" > "Close" and the window manager's close button: asks "Do you want to quit?"; Yes
-  // closes the window, after stopping a run in progress and waiting for it to end.
+  // closes the window. During a run it asks the stop question instead (No by default); Yes stops
+  // the run and closes the window once the run has ended.
   void on_closing();
   // "Preferences" > "Show Message": the message pane's text in an information box when the
   // privileges check box is ticked, on the console when it is not.
@@ -87,6 +94,13 @@ class OperatorWindow : public QMainWindow {
   // Keeps each frame at its fraction of the window size plus its offset.
   void place_frames();
 
+  // The button: "Run Configurator" when idle, "Stop" during a run.
+  void on_run_button();
+  // Asks the stop question for the run in progress; true for Yes.
+  bool confirm_stop();
+  // Tells the run in progress to stop; it ends at its next pause, command or sign-in poll.
+  void request_stop();
+
   void start_run(RunInputs inputs, std::string sheet_address_text);
   // The worker thread's body.
   void carry_out_run(const RunInputs& inputs, const std::string& sheet_address_text,
@@ -117,11 +131,14 @@ class OperatorWindow : public QMainWindow {
   std::thread worker_;
   std::shared_ptr<CancelToken> cancel_;
   std::atomic<bool> worker_done_{false};
+  // Set by the run's thread before its first command goes to the router.
+  std::atomic<bool> router_touched_{false};
   bool run_in_progress_ = false;
   bool stop_requested_ = false;
   std::optional<RunResult> last_result_;
 
-  bool asking_quit_ = false;
+  // A quit or stop question is open.
+  bool asking_ = false;
   bool quit_confirmed_ = false;
   bool destroying_ = false;
 };

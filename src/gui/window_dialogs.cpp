@@ -32,6 +32,10 @@ WindowDialogs standard_dialogs() {
     return show_plain_box(QMessageBox::Question, parent, "Quit?", "Do you want to quit?",
                           QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   };
+  dialogs.ask_stop = [](QWidget* parent, const QString& question) {
+    return show_plain_box(QMessageBox::Warning, parent, "Stop?", question,
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  };
   dialogs.ask_clear_anyway = [](QWidget* parent, const QString& question) {
     return show_plain_box(QMessageBox::Warning, parent, "Sheet check", question,
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;

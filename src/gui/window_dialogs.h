@@ -1,5 +1,6 @@
-// The dialogs the operator window opens: the quit question, the save dialog of the dump export and
-// the "Show Message" box. The window calls them through WindowDialogs, so tests answer them.
+// The dialogs the operator window opens: the quit and stop questions, the save dialog of the dump
+// export and the "Show Message" box. The window calls them through WindowDialogs, so tests answer
+// them.
 #pragma once
 
 #include <QMessageBox>
@@ -15,6 +16,8 @@ namespace cpe {
 struct WindowDialogs {
   // "Quit?" / "Do you want to quit?"; true for Yes.
   std::function<bool(QWidget* parent)> ask_quit;
+  // "Stop?" and `question` while a run is in progress; true for Yes. No is the default.
+  std::function<bool(QWidget* parent, const QString& question)> ask_stop;
   // The path chosen in the save dialog; empty when the operator cancelled.
   std::function<QString(QWidget* parent)> choose_save_path;
   // The sheet check's question before the router is cleared; true for Yes. No is the default.

@@ -79,6 +79,8 @@ struct Recorded {
   std::string sheet_address_text;
   std::atomic<int> save_dialogs{0};
   std::atomic<int> quit_questions{0};
+  std::atomic<int> stop_questions{0};
+  QString stop_question;  // the last one asked
 };
 
 class WindowTest : public ::testing::Test {
@@ -114,6 +116,11 @@ class WindowTest : public ::testing::Test {
     d.ask_quit = [this](QWidget*) {
       ++recorded.quit_questions;
       return quit_answer;
+    };
+    d.ask_stop = [this](QWidget*, const QString& question) {
+      ++recorded.stop_questions;
+      recorded.stop_question = question;
+      return stop_answer;
     };
     d.choose_save_path = [this](QWidget*) {
       ++recorded.save_dialogs;
@@ -163,6 +170,7 @@ class WindowTest : public ::testing::Test {
   std::ostringstream console;
   Recorded recorded;
   bool quit_answer = true;
+  bool stop_answer = false;
   std::string folder = test_folder();
   QString save_answer = QString::fromStdString(folder + "/config.json");
   std::function<void()> on_save_dialog;

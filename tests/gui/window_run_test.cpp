@@ -40,22 +40,23 @@ TEST_F(WindowRun, WholeRunShowsInThePanesWhatTheRunIssuedInOrder) {
   make_window();
   fill_fields();
   find<QCheckBox>("check_userfix")->setChecked(true);
-  bool button_enabled_in_dialog = true;
+  QString button_in_dialog;
   QString progress_in_dialog;
   on_save_dialog = [&] {
-    button_enabled_in_dialog = run_button()->isEnabled();
+    button_in_dialog = run_button()->text();
     progress_in_dialog = find<QProgressBar>("progress_bar")->text();
   };
 
   run_button()->click();
   EXPECT_TRUE(window->run_in_progress());
-  EXPECT_FALSE(run_button()->isEnabled());
+  EXPECT_EQ(run_button()->text(), "Stop");
   ASSERT_TRUE(wait_for_run_end());
 
   ASSERT_TRUE(window->last_result().has_value());
   EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed);
   EXPECT_TRUE(run_button()->isEnabled());
-  EXPECT_FALSE(button_enabled_in_dialog);
+  EXPECT_EQ(run_button()->text(), "Run Configurator");
+  EXPECT_EQ(button_in_dialog, "Stop");
   EXPECT_EQ(progress_in_dialog, "13/13 Log");
   EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Finished");
 
@@ -154,7 +155,7 @@ TEST_F(WindowRun, SheetThatCannotBeOpenedStopsTheRunAfterTheConnection) {
   EXPECT_TRUE(run_button()->isEnabled());
 }
 
-TEST_F(WindowRun, ClosingDuringARunAsksThenStopsTheRunAndWaitsForIt) {
+TEST_F(WindowRun, ClosingDuringARunAsksTheStopQuestionThenStopsTheRunAndWaitsForIt) {
   pace_scale = 1;  // the router's own pacing: the run would take a minute
   make_window();
   window->show();
@@ -166,12 +167,14 @@ TEST_F(WindowRun, ClosingDuringARunAsksThenStopsTheRunAndWaitsForIt) {
   window->save_file();
   EXPECT_EQ(recorded.connects, 1);
 
-  quit_answer = true;
+  stop_answer = true;
   EXPECT_FALSE(window->close());  // held until the run has ended
-  EXPECT_EQ(recorded.quit_questions, 1);
+  EXPECT_EQ(recorded.stop_questions, 1);
+  EXPECT_EQ(recorded.quit_questions, 0) << "not the idle question";
   ASSERT_TRUE(testing::wait_until([this] { return !window->isVisible(); }, 10000));
   EXPECT_FALSE(window->run_in_progress());
-  EXPECT_EQ(recorded.quit_questions, 1);  // asked once
+  EXPECT_EQ(recorded.stop_questions, 1);  // asked once
+  EXPECT_EQ(recorded.quit_questions, 0);
   ASSERT_TRUE(window->last_result().has_value());
   EXPECT_EQ(window->last_result()->outcome, RunOutcome::cancelled);
   EXPECT_THAT(message_pane().toStdString(),
@@ -181,19 +184,21 @@ TEST_F(WindowRun, ClosingDuringARunAsksThenStopsTheRunAndWaitsForIt) {
   EXPECT_EQ(recorded.save_dialogs, 0);
 }
 
-TEST_F(WindowRun, NoInTheQuitBoxLeavesTheWindowAndTheRunAlone) {
+TEST_F(WindowRun, NoToTheStopQuestionOnClosingLeavesTheWindowAndTheRunAlone) {
   pace_scale = 0.01;
   make_window();
   window->show();
   fill_fields();
   run_button()->click();
-  quit_answer = false;
+  stop_answer = false;
+  quit_answer = true;  // would close the window, were it asked
   EXPECT_FALSE(window->close());
   EXPECT_TRUE(window->isVisible());
   ASSERT_TRUE(wait_for_run_end());
   EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(recorded.quit_questions, 1);
+  EXPECT_EQ(recorded.stop_questions, 1);
+  EXPECT_EQ(recorded.quit_questions, 0);
 }
 
 TEST_F(WindowRun, CloseMenuEntryAsksAndClosesWithoutARun) {
