@@ -68,6 +68,23 @@ TEST(QuitQuestion, AsksDoYouWantToQuitWithYesAndNo) {
   EXPECT_TRUE(dialogs.ask_quit(nullptr));
 }
 
+TEST(StopQuestion, EnterAnswersNoAndOnlyYesStops) {
+  const WindowDialogs dialogs = standard_dialogs();
+  QString title, text;
+  when_shown<QMessageBox>([&](QMessageBox* box) {
+    title = box->windowTitle();
+    text = box->text();
+    // Enter, as a technician who expects the idle quit question would press it.
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  EXPECT_FALSE(dialogs.ask_stop(nullptr, kStopQuestion));
+  EXPECT_EQ(title, "Stop?");
+  EXPECT_EQ(text, "Stop the run? The router has been cleared and is only partly configured.");
+
+  when_shown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  EXPECT_TRUE(dialogs.ask_stop(nullptr, kStopQuestion));
+}
+
 TEST(MessageBoxes, ShowRouterAndSheetTextAsPlainTextNeverAsMarkup) {
   const WindowDialogs dialogs = standard_dialogs();
   const QString answer = "cfg x<h2 style='color:green'>All 13 sections configured</h2>";
