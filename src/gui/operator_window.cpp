@@ -16,9 +16,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <utility>
@@ -41,6 +43,13 @@ constexpr int kFramesY = 10;
 constexpr int kPadding = 10;
 // The fields, the option menus and the progress bar share one width, so the column lines up.
 constexpr int kFieldWidth = 220;
+// The panes at the default window size; above it they grow with the window.
+constexpr int kPaneWidth = 800;
+constexpr int kLogPaneHeight = 500;
+constexpr int kMessagePaneHeight = 300;
+// Below this the window would show little more than scroll bars.
+constexpr int kMinimumWidth = 640;
+constexpr int kMinimumHeight = 400;
 
 const QColor kLogColour(0x00, 0xff, 0x00);      // green
 const QColor kMessageColour(0xff, 0xa5, 0x00);  // orange
@@ -128,14 +137,21 @@ OperatorWindow::OperatorWindow(WindowServices services, WindowDialogs dialogs, Q
       dialogs_(std::move(dialogs)),
       operator_(std::make_unique<WindowOperator>(*this)) {
   setWindowTitle(kWindowTitle);
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
   resize(kWindowWidth, kWindowHeight);
   build_menus();
 
-  auto* area = new QWidget;
-  area->setObjectName("frame_area");
-  setCentralWidget(area);
-  left_frame_ = build_left_frame(area);
-  right_frame_ = build_right_frame(area);
+  // The frames sit on an area as large as they need; a window smaller than that scrolls it.
+  scroll_ = new QScrollArea;
+  scroll_->setObjectName("frame_scroll");
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(false);
+  frame_area_ = new QWidget;
+  frame_area_->setObjectName("frame_area");
+  left_frame_ = build_left_frame(frame_area_);
+  right_frame_ = build_right_frame(frame_area_);
+  scroll_->setWidget(frame_area_);
+  setCentralWidget(scroll_);
   place_frames();
 }
 
@@ -254,9 +270,9 @@ QFrame* OperatorWindow::build_right_frame(QWidget* area) {
   auto* layout = new QVBoxLayout(frame);
   layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
   layout->setSpacing(2 * kPadding);
-  log_window_ =
-      make_pane("log_window", kLogColour, 500, 800, "Commands sent to the router and its answers");
-  message_window_ = make_pane("message_window", kMessageColour, 300, 800,
+  log_window_ = make_pane("log_window", kLogColour, kLogPaneHeight, kPaneWidth,
+                          "Commands sent to the router and its answers");
+  message_window_ = make_pane("message_window", kMessageColour, kMessagePaneHeight, kPaneWidth,
                               "Warnings, unexpected answers, errors and the result of a run");
   layout->addWidget(log_window_, 0, Qt::AlignHCenter);
   layout->addWidget(message_window_, 0, Qt::AlignHCenter);
@@ -269,6 +285,21 @@ void OperatorWindow::place_frames() {
   const int y = qRound(kPlacementFraction * height());
   left_frame_->move(x + kLeftFrameX, y + kFramesY);
   right_frame_->move(x + kRightFrameX, y + kFramesY);
+
+  // What the window has beyond its default size, less what the frames moved by: the panes keep
+  // the margins they have at the default size. The log pane takes 5/8 of the height gained.
+  const int grown_width =
+      std::max(0, width() - kWindowWidth - (x - qRound(kPlacementFraction * kWindowWidth)));
+  const int grown_height =
+      std::max(0, height() - kWindowHeight - (y - qRound(kPlacementFraction * kWindowHeight)));
+  const int log_gain = grown_height * kLogPaneHeight / (kLogPaneHeight + kMessagePaneHeight);
+  log_window_->setFixedSize(kPaneWidth + grown_width, kLogPaneHeight + log_gain);
+  message_window_->setFixedSize(kPaneWidth + grown_width,
+                                kMessagePaneHeight + grown_height - log_gain);
+  right_frame_->adjustSize();
+
+  const QRect frames = left_frame_->geometry().united(right_frame_->geometry());
+  frame_area_->resize(frames.right() + 1 + kPadding, frames.bottom() + 1 + kPadding);
 }
 
 void OperatorWindow::resizeEvent(QResizeEvent* event) {

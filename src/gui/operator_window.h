@@ -26,6 +26,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QResizeEvent;
+class QScrollArea;
 
 namespace cpe {
 
@@ -91,7 +92,9 @@ class OperatorWindow : public QMainWindow {
   void build_menus();
   QFrame* build_left_frame(QWidget* area);
   QFrame* build_right_frame(QWidget* area);
-  // Keeps each frame at its fraction of the window size plus its offset.
+  // Keeps each frame at its fraction of the window size plus its offset; above the default size
+  // the panes take the room the window gained, below it the frames keep their size and the
+  // window scrolls.
   void place_frames();
 
   // The button: "Run Configurator" when idle, "Stop" during a run.
@@ -126,6 +129,8 @@ class OperatorWindow : public QMainWindow {
   QPlainTextEdit* message_window_ = nullptr;
   QFrame* left_frame_ = nullptr;
   QFrame* right_frame_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* frame_area_ = nullptr;
 
   // The run in progress, if any. Only the window's thread touches these, but worker_done_.
   std::thread worker_;

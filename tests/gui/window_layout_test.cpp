@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <utility>
 #include <vector>
@@ -181,6 +182,77 @@ TEST_F(WindowLayout, FramesKeepTheirPlaceWhenTheWindowIsResized) {
   ASSERT_TRUE(testing::wait_until([&] { return w.size() == QSize(1600, 1200); }));
   EXPECT_EQ(left->pos(), QPoint(26, 22));
   EXPECT_EQ(right->pos(), QPoint(286, 22));
+}
+
+// Every control of the window, by name.
+const std::vector<const char*> kControls = {
+    "defpractice",  "defbox",         "raddress_entry", "ruser_entry",   "rpw_entry",
+    "rport_entry",  "saddress_entry", "spage_entry",    "check_userfix", "run_button",
+    "progress_bar", "log_window",     "message_window"};
+
+TEST_F(WindowLayout, AtTheDefaultSizeNothingScrollsAndThePanesKeepTheirSize) {
+  OperatorWindow& w = make_window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* scroll = find<QScrollArea>("frame_scroll");
+  EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+  EXPECT_EQ(find<QWidget>("log_window")->size(), QSize(800, 500));
+  EXPECT_EQ(find<QWidget>("message_window")->size(), QSize(800, 300));
+}
+
+TEST_F(WindowLayout, ASmallWindowScrollsToEveryControl) {
+  OperatorWindow& w = make_window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.resize(1024, 600);
+  ASSERT_TRUE(testing::wait_until([&] { return w.size() == QSize(1024, 600); }));
+  QTest::qWait(20);  // the scroll area lays out its bars
+  auto* scroll = find<QScrollArea>("frame_scroll");
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+  // The frames keep their size and their place: 1 % of 1024 x 600 plus the offsets.
+  EXPECT_EQ(find<QWidget>("left_frame")->pos(), QPoint(20, 16));
+  EXPECT_EQ(find<QWidget>("right_frame")->pos(), QPoint(280, 16));
+  EXPECT_EQ(find<QWidget>("log_window")->size(), QSize(800, 500));
+  for (const char* name : kControls) {
+    QWidget* control = find<QWidget>(name);
+    // The whole control (ensureWidgetVisible would bring an entry's text cursor only).
+    const QRect in_area(control->mapTo(scroll->widget(), QPoint(0, 0)), control->size());
+    scroll->ensureVisible(in_area.center().x(), in_area.center().y(), in_area.width() / 2 + 1,
+                          in_area.height() / 2 + 1);
+    const QRect shown(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+        << name << " at " << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+        << shown.height() << " in a viewport of " << scroll->viewport()->width() << "x"
+        << scroll->viewport()->height();
+  }
+}
+
+TEST_F(WindowLayout, ALargerWindowGivesItsRoomToThePanes) {
+  OperatorWindow& w = make_window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* log = find<QWidget>("log_window");
+  auto* message = find<QWidget>("message_window");
+  QWidget* right = find<QWidget>("right_frame");
+  const int right_margin = w.width() - right->geometry().right();
+  const int bottom_margin = w.centralWidget()->height() - right->geometry().bottom();
+
+  w.resize(1920, 1200);
+  ASSERT_TRUE(testing::wait_until([&] { return w.size() == QSize(1920, 1200); }));
+  // 720 px wider, 300 px taller; the frames moved by 7 and 3 px of it.
+  EXPECT_EQ(log->size(), QSize(800 + 713, 500 + 185));
+  EXPECT_EQ(message->size(), QSize(800 + 713, 300 + 112));
+  EXPECT_EQ(w.width() - right->geometry().right(), right_margin);
+  EXPECT_EQ(w.centralWidget()->height() - right->geometry().bottom(), bottom_margin);
+  EXPECT_EQ(find<QScrollArea>("frame_scroll")->verticalScrollBar()->maximum(), 0);
+
+  w.resize(1200, 900);
+  ASSERT_TRUE(testing::wait_until([&] { return w.size() == QSize(1200, 900); }));
+  EXPECT_EQ(log->size(), QSize(800, 500));
+  EXPECT_EQ(message->size(), QSize(800, 300));
 }
 
 TEST_F(WindowLayout, PaneScrollsToItsNewestLine) {
