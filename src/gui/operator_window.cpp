@@ -460,11 +460,14 @@ void OperatorWindow::show_message() {
 
 void OperatorWindow::insert_message(Pane pane, const QString& text) {
   QPlainTextEdit* window = pane == Pane::log ? log_window_ : message_window_;
+  // The pane follows new lines only while its view is at the bottom: an operator who scrolled up
+  // to read keeps the place.
+  QScrollBar* scroll = window->verticalScrollBar();
+  const bool following = scroll->value() == scroll->maximum();
   QTextCursor end(window->document());
   end.movePosition(QTextCursor::End);
   end.insertText(text + '\n');
-  QScrollBar* scroll = window->verticalScrollBar();
-  scroll->setValue(scroll->maximum());
+  if (following) scroll->setValue(scroll->maximum());
   window->viewport()->repaint();
 }
 

@@ -67,7 +67,8 @@ class OperatorWindow : public QMainWindow {
   void show_message();
 
   // The services of a run, carried out on the window's thread (WindowOperator brings them there).
-  // Appends `text` and a line break to the pane, scrolls to it and paints it before returning.
+  // Appends `text` and a line break to the pane and paints it before returning; scrolls to it
+  // when the pane's view was at its bottom.
   void insert_message(Pane pane, const QString& text);
   bool is_checked_usergroup() const;
   // The save dialog; empty when cancelled, and without asking once a stop was asked for.

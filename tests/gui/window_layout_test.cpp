@@ -265,5 +265,27 @@ TEST_F(WindowLayout, PaneScrollsToItsNewestLine) {
   EXPECT_EQ(scroll->value(), scroll->maximum());
 }
 
+TEST_F(WindowLayout, ScrolledUpPaneHoldsItsPlaceWhileLinesArriveAndFollowsAgainAtTheBottom) {
+  OperatorWindow& w = make_window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  for (const auto& [pane, name] :
+       {std::pair{Pane::log, "log_window"}, std::pair{Pane::message, "message_window"}}) {
+    SCOPED_TRACE(name);
+    QScrollBar* scroll = find<QPlainTextEdit>(name)->verticalScrollBar();
+    for (int i = 0; i < 200; ++i) w.insert_message(pane, QString("line %1").arg(i));
+    ASSERT_GT(scroll->maximum(), 20);
+
+    scroll->setValue(10);  // the operator reads back
+    for (int i = 0; i < 50; ++i) w.insert_message(pane, QString("more %1").arg(i));
+    EXPECT_EQ(scroll->value(), 10);
+    EXPECT_GT(scroll->maximum(), 200);
+
+    scroll->setValue(scroll->maximum());  // and returns to the end
+    w.insert_message(pane, "newest");
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+  }
+}
+
 }  // namespace
 }  // namespace cpe

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <fstream>
@@ -212,6 +213,21 @@ TEST_F(WindowRun, CloseMenuEntryAsksAndClosesWithoutARun) {
   close_entry->trigger();
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(recorded.quit_questions, 2);
+}
+
+TEST_F(WindowRun, LogPaneScrolledUpDuringARunStaysWhereTheOperatorReads) {
+  pace_scale = 0.01;
+  make_window();
+  window->show();
+  fill_fields();
+  QScrollBar* scroll = find<QPlainTextEdit>("log_window")->verticalScrollBar();
+  run_button()->click();
+  ASSERT_TRUE(testing::wait_until([&] { return scroll->maximum() > 5; }));
+  scroll->setValue(2);
+  const int maximum_then = scroll->maximum();
+  ASSERT_TRUE(wait_for_run_end());
+  EXPECT_GT(scroll->maximum(), maximum_then) << "lines went on arriving";
+  EXPECT_EQ(scroll->value(), 2);
 }
 
 TEST_F(WindowRun, EventLoopKeepsTurningWhileTheRunWorks) {
