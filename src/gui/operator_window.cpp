@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -55,7 +57,13 @@ const QColor kLogColour(0x00, 0xff, 0x00);      // green
 const QColor kMessageColour(0xff, 0xa5, 0x00);  // orange
 const QColor kPaneBase(0x14, 0x15, 0x17);
 const QColor kFrameBackground(0x35, 0x38, 0x3d);
-const QColor kAccent(0x2f, 0x81, 0xd4);
+constexpr const char* kRunButtonStyle =
+    "QPushButton { background-color: #2f81d4; color: white; border: 2px solid #2f81d4;"
+    " border-radius: 4px; padding: 6px; }"
+    "QPushButton:hover { background-color: #3b8ee2; border-color: #3b8ee2; }"
+    "QPushButton:pressed { background-color: #2567aa; border-color: #2567aa; }"
+    "QPushButton:focus { border: 3px solid white; }"
+    "QPushButton:disabled { background-color: #3a3d42; color: #808080; border-color: #3a3d42; }";
 
 // A frame drawn as a panel a shade lighter than the window, so the two groups stand apart.
 QFrame* make_frame(const char* name, QWidget* area, int width, int height) {
@@ -171,12 +179,14 @@ void OperatorWindow::build_menus() {
   QMenuBar* menubar = menuBar();
   menubar->setObjectName("menubar");
 
-  QMenu* filemenu = menubar->addMenu("File");
+  // Alt+F and Alt+P open the menus.
+  QMenu* filemenu = menubar->addMenu("&File");
   filemenu->setObjectName("filemenu");
   filemenu->setTearOffEnabled(false);
-  filemenu->addAction("Close", this, &OperatorWindow::on_closing);
+  QAction* close_entry = filemenu->addAction("Close", this, &OperatorWindow::on_closing);
+  close_entry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-  QMenu* actionmenu = menubar->addMenu("Preferences");
+  QMenu* actionmenu = menubar->addMenu("&Preferences");
   actionmenu->setObjectName("actionmenu");
   actionmenu->setTearOffEnabled(false);
   actionmenu->addAction("Show Message", this, &OperatorWindow::show_message);
@@ -243,12 +253,10 @@ QFrame* OperatorWindow::build_left_frame(QWidget* area) {
   run_button_->setToolTip("Does everything!");
   run_button_->setFixedWidth(kFieldWidth);
   run_button_->setMinimumHeight(44);
-  QPalette accent = run_button_->palette();
-  accent.setColor(QPalette::Active, QPalette::Button, kAccent);
-  accent.setColor(QPalette::Inactive, QPalette::Button, kAccent);
-  accent.setColor(QPalette::Active, QPalette::ButtonText, Qt::white);
-  accent.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::white);
-  run_button_->setPalette(accent);
+  // The accent colour, and a white frame while the button has the keyboard focus: Return, Enter
+  // and Space press it then.
+  run_button_->setStyleSheet(kRunButtonStyle);
+  run_button_->installEventFilter(this);
   connect(run_button_, &QPushButton::clicked, this, &OperatorWindow::on_run_button);
   add(run_button_);
 
@@ -300,6 +308,20 @@ void OperatorWindow::place_frames() {
 
   const QRect frames = left_frame_->geometry().united(right_frame_->geometry());
   frame_area_->resize(frames.right() + 1 + kPadding, frames.bottom() + 1 + kPadding);
+}
+
+bool OperatorWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A push button outside a dialog takes only Space; a technician presses Return or Enter too.
+  if (watched == run_button_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        modifiers == Qt::NoModifier && run_button_->isEnabled()) {
+      run_button_->click();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void OperatorWindow::resizeEvent(QResizeEvent* event) {

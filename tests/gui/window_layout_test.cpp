@@ -51,7 +51,8 @@ TEST_F(WindowLayout, TitleSizeAndMenus) {
   EXPECT_EQ(w.size(), QSize(1200, 900));
 
   QMenuBar* menubar = find<QMenuBar>("menubar");
-  EXPECT_EQ(texts(menubar->actions()), (QStringList{"File", "Preferences"}));
+  // "&": Alt+F and Alt+P open them.
+  EXPECT_EQ(texts(menubar->actions()), (QStringList{"&File", "&Preferences"}));
   QMenu* filemenu = find<QMenu>("filemenu");
   QMenu* actionmenu = find<QMenu>("actionmenu");
   EXPECT_EQ(texts(filemenu->actions()), QStringList{"Close"});
