@@ -365,7 +365,7 @@ void OperatorWindow::request_stop() {
   cancel_->cancel();
   run_button_->setText("Stopping ...");
   run_button_->setEnabled(false);
-  progress_bar_->setFormat("Stopping the run ...");
+  set_progress(progress_bar_->value(), "Stopping the run ...");
 }
 
 void OperatorWindow::check_inputs(const RunInputs& inputs, const std::string& sheet_address_text) {
@@ -387,8 +387,7 @@ void OperatorWindow::start_run(RunInputs inputs, std::string sheet_address_text)
   run_button_->setText("Stop");
   run_button_->setToolTip("Stops the run, after asking");
   progress_bar_->setRange(0, kRunSections);
-  progress_bar_->setValue(0);
-  progress_bar_->setFormat("Connecting ...");
+  set_progress(0, phase_text(RunPhase::connecting));
   worker_ = std::thread(
       [this, inputs = std::move(inputs), sheet_address_text = std::move(sheet_address_text),
        token = std::move(token)] { carry_out_run(inputs, sheet_address_text, token); });
@@ -405,7 +404,8 @@ void OperatorWindow::carry_out_run(const RunInputs& inputs, const std::string& s
                                                 std::function<void(const std::string&)> tell) {
       return services_.open_sheet(sheet_address_text, std::move(tell));
     };
-    job = observed(std::move(job), RunObserver{[this] { router_touched_ = true; }});
+    job = observed(std::move(job), RunObserver{[this](RunPhase phase) { operator_->phase(phase); },
+                                               [this] { router_touched_ = true; }});
     result = run_job(inputs, job, *operator_, *services_.console).result;
   } catch (const std::exception& e) {
     // run_job reports the run's own failures; this one happened around it.
@@ -427,8 +427,11 @@ void OperatorWindow::on_run_ended(const RunResult& result) {
   run_button_->setText("Run Configurator");
   run_button_->setToolTip("Does everything!");
   run_button_->setEnabled(true);
-  if (result.outcome == RunOutcome::completed) progress_bar_->setValue(progress_bar_->maximum());
-  progress_bar_->setFormat(outcome_text(result.outcome));
+  stop_requested_ = false;
+  const bool through = result.outcome == RunOutcome::completed ||
+                       result.outcome == RunOutcome::completed_with_problems;
+  set_progress(through ? progress_bar_->maximum() : progress_bar_->value(),
+               outcome_text(result.outcome));
   emit run_finished();
   if (quit_confirmed_) close();
 }
@@ -497,6 +500,7 @@ bool OperatorWindow::is_checked_usergroup() const { return check_userfix_->isChe
 
 QString OperatorWindow::get_save_path() {
   if (stop_requested_) return {};
+  show_phase(RunPhase::saving_dump);
   return dialogs_.choose_save_path(this);
 }
 
@@ -507,8 +511,20 @@ bool OperatorWindow::ask_clear_anyway(const QString& question) {
 
 void OperatorWindow::show_progress(int step, int steps, const QString& title) {
   progress_bar_->setRange(0, steps);
-  progress_bar_->setValue(step);
-  progress_bar_->setFormat(QString("%1/%2 %3").arg(step).arg(steps).arg(title));
+  set_progress(step, QString("%1/%2 %3").arg(step).arg(steps).arg(title));
+}
+
+void OperatorWindow::show_phase(RunPhase phase) {
+  // Before the sections the bar is empty; the dump comes after all of them.
+  set_progress(phase == RunPhase::saving_dump ? progress_bar_->maximum() : 0, phase_text(phase));
+}
+
+void OperatorWindow::set_progress(int value, const QString& text) {
+  progress_bar_->setValue(value);
+  const QString shown = stop_requested_ ? QString("Stopping the run ...") : text;
+  if (progress_bar_->format() == shown) return;
+  progress_bar_->setFormat(shown);
+  emit progress_text_changed(shown);
 }
 
 }  // namespace cpe

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "gui/run_observer.h"
 #include "gui/window_dialogs.h"
 #include "gui/window_services.h"
 #include "ports/ports.h"
@@ -75,7 +76,10 @@ class OperatorWindow : public QMainWindow {
   QString get_save_path();
   // The sheet check's question, No by default; false without asking once a stop was asked for.
   bool ask_clear_anyway(const QString& question);
+  // Section `step` of `steps`: "3/13 IPTV".
   void show_progress(int step, int steps, const QString& title);
+  // A phase before or after the sections: "Connecting", "Reading the sheet", ...
+  void show_phase(RunPhase phase);
 
   bool run_in_progress() const { return run_in_progress_; }
   // The outcome of the last run that ended.
@@ -84,6 +88,8 @@ class OperatorWindow : public QMainWindow {
  signals:
   // A run has ended and the window is ready for the next one.
   void run_finished();
+  // The progress bar's text has changed to `text`.
+  void progress_text_changed(const QString& text);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -112,6 +118,9 @@ class OperatorWindow : public QMainWindow {
   void carry_out_run(const RunInputs& inputs, const std::string& sheet_address_text,
                      const std::shared_ptr<CancelToken>& token);
   void on_run_ended(const RunResult& result);
+  // The progress bar at `value` of its range with `text`; while a stop is under way it keeps
+  // saying so.
+  void set_progress(int value, const QString& text);
 
   const WindowServices services_;
   const WindowDialogs dialogs_;

@@ -50,4 +50,8 @@ void WindowOperator::progress(int step, int steps, const std::string& title) {
   on_window_thread([this, step, steps, &text] { window_.show_progress(step, steps, text); });
 }
 
+void WindowOperator::phase(RunPhase phase) {
+  on_window_thread([this, phase] { window_.show_phase(phase); });
+}
+
 }  // namespace cpe

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "gui/run_observer.h"
 #include "ports/ports.h"
 
 namespace cpe {
@@ -21,6 +22,8 @@ class WindowOperator : public Operator {
   std::string get_save_path() override;
   void progress(int step, int steps, const std::string& title) override;
   bool go_on_despite_sheet_problems(const std::string& question) override;
+  // The run has entered `phase` (RunObserver's report, from the run's thread).
+  void phase(RunPhase phase);
 
  private:
   // Runs `work` on the window's thread and returns when it is done; directly when called there.

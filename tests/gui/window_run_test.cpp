@@ -58,7 +58,7 @@ TEST_F(WindowRun, WholeRunShowsInThePanesWhatTheRunIssuedInOrder) {
   EXPECT_TRUE(run_button()->isEnabled());
   EXPECT_EQ(run_button()->text(), "Run Configurator");
   EXPECT_EQ(button_in_dialog, "Stop");
-  EXPECT_EQ(progress_in_dialog, "13/13 Log");
+  EXPECT_EQ(progress_in_dialog, "Saving the dump");
   EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Finished");
 
   // The export step asked the window, from the run's thread.
