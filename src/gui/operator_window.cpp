@@ -29,6 +29,7 @@
 
 #include "core/models.h"
 #include "core/sheet_address.h"
+#include "gui/connect_error_text.h"
 #include "gui/required_fields.h"
 #include "gui/run_observer.h"
 #include "gui/window_operator.h"
@@ -397,8 +398,8 @@ void OperatorWindow::carry_out_run(const RunInputs& inputs, const std::string& s
                                    const std::shared_ptr<CancelToken>& token) {
   RunResult result;
   try {
-    JobServices job{services_.connect, services_.open_sheet, services_.settings, token,
-                    services_.router_model};
+    JobServices job{naming_the_router(services_.connect), services_.open_sheet, services_.settings,
+                    token, services_.router_model};
     // The sheet reader gets the Sheet Address as typed; the run gets the document id.
     job.open_sheet = [this, sheet_address_text](const std::string&,
                                                 std::function<void(const std::string&)> tell) {

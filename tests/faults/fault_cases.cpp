@@ -299,10 +299,10 @@ std::vector<FaultCase> fault_cases() {
                    [](const CaseContext&) {
                      return Expected{
                          RunOutcome::failed,
-                         "Run stopped: credentials.json not found: the Google sign-in needs the "
-                         "OAuth client description (client secrets of a \"Desktop app\" client) "
-                         "in that file",
-                         "", ""};
+                         "Run stopped: credentials.json not found (looked for in ",
+                         "): the Google sign-in needs the OAuth client description (client "
+                         "secrets of a \"Desktop app\" client) in that file",
+                         ""};
                    }});
   return cases;
 }

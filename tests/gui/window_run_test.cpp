@@ -133,7 +133,8 @@ TEST_F(WindowRun, FailedConnectionEndsTheRunAndTheWindowStaysUsable) {
   run_button()->click();
   ASSERT_TRUE(wait_for_run_end());
   EXPECT_EQ(window->last_result()->outcome, RunOutcome::connect_failed);
-  EXPECT_EQ(message_pane(), "An error occurred: SSH support is not built in yet\n");
+  EXPECT_EQ(message_pane(),
+            "An error occurred: SSH support is not built in yet (router 127.0.0.1, port 22)\n");
   EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Connection failed");
   EXPECT_TRUE(run_button()->isEnabled());
 }
