@@ -30,6 +30,7 @@
 #include "core/models.h"
 #include "core/sheet_address.h"
 #include "gui/connect_error_text.h"
+#include "gui/remembered_inputs.h"
 #include "gui/required_fields.h"
 #include "gui/run_observer.h"
 #include "gui/window_operator.h"
@@ -162,6 +163,7 @@ OperatorWindow::OperatorWindow(WindowServices services, WindowDialogs dialogs, Q
   scroll_->setWidget(frame_area_);
   setCentralWidget(scroll_);
   place_frames();
+  restore_inputs();
 }
 
 OperatorWindow::~OperatorWindow() {
@@ -330,6 +332,40 @@ void OperatorWindow::resizeEvent(QResizeEvent* event) {
   place_frames();
 }
 
+void OperatorWindow::restore_inputs() {
+  if (services_.remembered_inputs_file.empty()) return;
+  const RememberedInputs kept =
+      load_remembered_inputs(QString::fromStdString(services_.remembered_inputs_file));
+  // A template or device this version does not offer leaves the default chosen.
+  for (const auto& [menu, value] :
+       {std::pair{defpractice_, kept.practice}, std::pair{defbox_, kept.boxes}}) {
+    if (value && menu->findText(*value) >= 0) menu->setCurrentText(*value);
+  }
+  for (const auto& [entry, value] :
+       {std::pair{raddress_entry_, kept.router_address}, std::pair{ruser_entry_, kept.router_user},
+        std::pair{rport_entry_, kept.router_port}, std::pair{saddress_entry_, kept.sheet_address},
+        std::pair{spage_entry_, kept.sheet_page}}) {
+    if (value) entry->setText(*value);
+  }
+}
+
+void OperatorWindow::remember_inputs() {
+  if (services_.remembered_inputs_file.empty()) return;
+  RememberedInputs inputs;
+  inputs.practice = defpractice_->currentText();
+  inputs.boxes = defbox_->currentText();
+  inputs.router_address = raddress_entry_->text();
+  inputs.router_user = ruser_entry_->text();
+  inputs.router_port = rport_entry_->text();
+  inputs.sheet_address = saddress_entry_->text();
+  inputs.sheet_page = spage_entry_->text();
+  if (const std::optional<QString> problem = save_remembered_inputs(
+          QString::fromStdString(services_.remembered_inputs_file), inputs)) {
+    *services_.console << "The window's inputs are not kept for the next start: "
+                       << problem->toStdString() << std::endl;
+  }
+}
+
 void OperatorWindow::save_file() {
   const std::string sheet_address_text = field_text(saddress_entry_).toStdString();
   RunInputs inputs{
@@ -379,6 +415,7 @@ void OperatorWindow::check_inputs(const RunInputs& inputs, const std::string& sh
 }
 
 void OperatorWindow::start_run(RunInputs inputs, std::string sheet_address_text) {
+  remember_inputs();
   auto token = std::make_shared<CancelToken>();
   cancel_ = token;
   run_in_progress_ = true;
@@ -445,6 +482,7 @@ void OperatorWindow::closeEvent(QCloseEvent* event) {
     if (run_in_progress_) {
       event->ignore();
     } else {
+      remember_inputs();
       event->accept();
     }
     return;
@@ -472,6 +510,7 @@ void OperatorWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  remember_inputs();
   event->accept();
 }
 

@@ -113,6 +113,10 @@ class OperatorWindow : public QMainWindow {
   // Tells the run in progress to stop; it ends at its next pause, command or sign-in poll.
   void request_stop();
 
+  // The inputs kept by the last start, and keeping the present ones for the next.
+  void restore_inputs();
+  void remember_inputs();
+
   void start_run(RunInputs inputs, std::string sheet_address_text);
   // The worker thread's body.
   void carry_out_run(const RunInputs& inputs, const std::string& sheet_address_text,
