@@ -21,10 +21,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTime>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 #include "core/models.h"
@@ -422,6 +424,15 @@ void OperatorWindow::start_run(RunInputs inputs, std::string sheet_address_text)
   stop_requested_ = false;
   worker_done_ = false;
   router_touched_ = false;
+  // Each run begins with its own heading, so runs stand apart in the log pane.
+  ++runs_started_;
+  insert_message(Pane::log, QString("--- Run %1 at %2: %3 port %4, %5, %6 ---")
+                                .arg(runs_started_)
+                                .arg(QTime::currentTime().toString("HH:mm:ss"),
+                                     QString::fromStdString(inputs.router_address),
+                                     QString::fromStdString(inputs.router_port),
+                                     QString::fromStdString(inputs.boxes),
+                                     QString::fromStdString(inputs.practice)));
   run_button_->setText("Stop");
   run_button_->setToolTip("Stops the run, after asking");
   progress_bar_->setRange(0, kRunSections);
@@ -444,7 +455,14 @@ void OperatorWindow::carry_out_run(const RunInputs& inputs, const std::string& s
     };
     job = observed(std::move(job), RunObserver{[this](RunPhase phase) { operator_->phase(phase); },
                                                [this] { router_touched_ = true; }});
-    result = run_job(inputs, job, *operator_, *services_.console).result;
+    const JobReport report = run_job(inputs, job, *operator_, *services_.console);
+    result = report.result;
+    if (!report.transcript.empty()) {
+      std::error_code error;
+      const std::filesystem::path path = std::filesystem::absolute(report.transcript, error);
+      operator_->insert_message(Pane::message,
+                                "Transcript: " + (error ? report.transcript : path.string()));
+    }
   } catch (const std::exception& e) {
     // run_job reports the run's own failures; this one happened around it.
     *services_.console << e.what() << std::endl;

@@ -157,6 +157,7 @@ class OperatorWindow : public QMainWindow {
   bool run_in_progress_ = false;
   bool stop_requested_ = false;
   std::optional<RunResult> last_result_;
+  int runs_started_ = 0;
 
   // A quit or stop question is open.
   bool asking_ = false;

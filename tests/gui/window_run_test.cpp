@@ -91,14 +91,21 @@ TEST_F(WindowRun, WholeRunShowsInThePanesWhatTheRunIssuedInOrder) {
                          ports)
                 .outcome,
             RunOutcome::completed);
-  EXPECT_EQ(log_pane().toStdString(), reference.log_pane);
-  EXPECT_EQ(message_pane().toStdString(), reference.message_pane);
-  EXPECT_THAT(log_pane().toStdString(),
-              ::testing::StartsWith("Host key: SHA256:abc\n"
-                                    "Clearing Configuration and ROM-D\n"));
-  EXPECT_THAT(log_pane().toStdString(),
-              ::testing::EndsWith("Closing Secure Shell\nConnection Closed.\n"));
-  EXPECT_THAT(message_pane().toStdString(),
+  // Beyond the run's lines: the run's heading first, the transcript's name last.
+  const std::string log = log_pane().toStdString();
+  const std::size_t heading_end = log.find('\n') + 1;
+  EXPECT_THAT(log.substr(0, heading_end),
+              ::testing::MatchesRegex("--- Run 1 at [0-9][0-9]:[0-9][0-9]:[0-9][0-9]: 127.0.0.1 "
+                                      "port 22, Zyxel AX 7501, Best Practice V4 ---\n"));
+  EXPECT_EQ(log.substr(heading_end), reference.log_pane);
+  const std::vector<std::string> written = transcripts();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(message_pane().toStdString(),
+            reference.message_pane + "Transcript: " + written[0] + "\n");
+  EXPECT_THAT(log.substr(heading_end), ::testing::StartsWith("Host key: SHA256:abc\n"
+                                                             "Clearing Configuration and ROM-D\n"));
+  EXPECT_THAT(log, ::testing::EndsWith("Closing Secure Shell\nConnection Closed.\n"));
+  EXPECT_THAT(reference.message_pane,
               ::testing::EndsWith("Successfully finished with ZyCLI \n SSH Connection Closed\n"));
 
   // The password reached the device connection and nothing else.
@@ -115,11 +122,27 @@ TEST_F(WindowRun, PanesKeepEarlierRunsAndTheButtonStartsTheNextRun) {
   run_button()->click();
   ASSERT_TRUE(wait_for_run_end());
   const QString first_log = log_pane();
+  const QString first_messages = message_pane();
   run_button()->click();
   ASSERT_TRUE(window->run_in_progress());
   ASSERT_TRUE(wait_for_run_end());
   EXPECT_EQ(recorded.connects, 2);
-  EXPECT_EQ(log_pane(), first_log + first_log);
+  ASSERT_TRUE(log_pane().startsWith(first_log));
+  EXPECT_EQ(without_run_headings(log_pane()),
+            without_run_headings(first_log) + without_run_headings(first_log));
+  // Each run has its heading and names its own transcript.
+  EXPECT_THAT(first_log.toStdString(), ::testing::StartsWith(run_heading_start(1)));
+  EXPECT_THAT(log_pane().mid(first_log.size()).toStdString(),
+              ::testing::StartsWith(run_heading_start(2)));
+  const auto transcript_named = [](const QString& pane) {
+    const QString last = pane.split('\n', Qt::SkipEmptyParts).back();
+    EXPECT_TRUE(last.startsWith("Transcript: ")) << last.toStdString();
+    return last.mid(QString("Transcript: ").size()).toStdString();
+  };
+  const std::string first_transcript = transcript_named(first_messages);
+  const std::string second_transcript = transcript_named(message_pane());
+  EXPECT_NE(first_transcript, second_transcript);
+  EXPECT_THAT(transcripts(), ::testing::UnorderedElementsAre(first_transcript, second_transcript));
 }
 
 TEST_F(WindowRun, FailedConnectionEndsTheRunAndTheWindowStaysUsable) {
@@ -133,8 +156,11 @@ TEST_F(WindowRun, FailedConnectionEndsTheRunAndTheWindowStaysUsable) {
   run_button()->click();
   ASSERT_TRUE(wait_for_run_end());
   EXPECT_EQ(window->last_result()->outcome, RunOutcome::connect_failed);
-  EXPECT_EQ(message_pane(),
-            "An error occurred: SSH support is not built in yet (router 127.0.0.1, port 22)\n");
+  ASSERT_EQ(transcripts().size(), 1u);
+  EXPECT_EQ(message_pane().toStdString(),
+            "An error occurred: SSH support is not built in yet (router 127.0.0.1, port 22)\n"
+            "Transcript: " +
+                transcripts()[0] + "\n");
   EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Connection failed");
   EXPECT_TRUE(run_button()->isEnabled());
 }
@@ -151,8 +177,11 @@ TEST_F(WindowRun, SheetThatCannotBeOpenedStopsTheRunAfterTheConnection) {
   ASSERT_TRUE(wait_for_run_end());
   EXPECT_EQ(window->last_result()->outcome, RunOutcome::failed);
   EXPECT_EQ(recorded.connects, 1);
-  EXPECT_EQ(log_pane(), "Host key: SHA256:abc\n");
-  EXPECT_EQ(message_pane(), "Run stopped: Google Sheets support is not built in yet\n");
+  EXPECT_EQ(without_run_headings(log_pane()), "Host key: SHA256:abc\n");
+  ASSERT_EQ(transcripts().size(), 1u);
+  EXPECT_EQ(message_pane().toStdString(),
+            "Run stopped: Google Sheets support is not built in yet\nTranscript: " +
+                transcripts()[0] + "\n");
   EXPECT_EQ(count("exec sys atcd"), 0);
   EXPECT_TRUE(run_button()->isEnabled());
 }
