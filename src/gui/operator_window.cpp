@@ -84,6 +84,9 @@ QFrame* make_frame(const char* name, QWidget* area, int width, int height) {
 
 QString field_text(const QLineEdit* entry) { return entry->text(); }
 
+// An entry whose value stopped the last press: a dark red ground until it is edited.
+const QColor kMarkedBase(0x6b, 0x1f, 0x1f);
+
 QLineEdit* make_entry(const char* name, const QString& text) {
   auto* entry = new QLineEdit(text);
   entry->setObjectName(name);
@@ -162,6 +165,10 @@ OperatorWindow::OperatorWindow(WindowServices services, WindowDialogs dialogs, Q
   frame_area_->setObjectName("frame_area");
   left_frame_ = build_left_frame(frame_area_);
   right_frame_ = build_right_frame(frame_area_);
+  for (QLineEdit* entry :
+       {raddress_entry_, ruser_entry_, rpw_entry_, rport_entry_, saddress_entry_, spage_entry_}) {
+    connect(entry, &QLineEdit::textEdited, this, [entry] { set_marked(entry, false); });
+  }
   scroll_->setWidget(frame_area_);
   setCentralWidget(scroll_);
   place_frames();
@@ -409,11 +416,58 @@ void OperatorWindow::request_stop() {
 
 void OperatorWindow::check_inputs(const RunInputs& inputs, const std::string& sheet_address_text) {
   if (run_in_progress_) return;
-  const std::vector<std::string> missing = required_field_messages(inputs);
-  for (const std::string& message : missing) {
-    insert_message(Pane::message, QString::fromStdString(message));
+  const std::vector<FieldProblem> problems = input_problems(inputs, sheet_address_text);
+  std::vector<QLineEdit*> marked;
+  for (const FieldProblem& problem : problems) {
+    insert_message(Pane::message, QString::fromStdString(problem.message));
+    marked.push_back(entry_of(problem.field));
   }
-  if (missing.empty()) start_run(inputs, sheet_address_text);
+  mark_fields(marked);
+  if (problems.empty()) start_run(inputs, sheet_address_text);
+}
+
+QLineEdit* OperatorWindow::entry_of(InputField field) const {
+  switch (field) {
+    case InputField::router_address:
+      return raddress_entry_;
+    case InputField::router_port:
+      return rport_entry_;
+    case InputField::router_user:
+      return ruser_entry_;
+    case InputField::sheet_address:
+      return saddress_entry_;
+    case InputField::sheet_page:
+      return spage_entry_;
+  }
+  return nullptr;
+}
+
+void OperatorWindow::mark_fields(const std::vector<QLineEdit*>& fields) {
+  // From top to bottom, as the operator reads them.
+  QLineEdit* const order[] = {raddress_entry_, ruser_entry_,    rpw_entry_,
+                              rport_entry_,    saddress_entry_, spage_entry_};
+  QLineEdit* first = nullptr;
+  for (QLineEdit* entry : order) {
+    const bool bad = std::find(fields.begin(), fields.end(), entry) != fields.end();
+    set_marked(entry, bad);
+    if (bad && !first) first = entry;
+  }
+  if (first) {
+    first->setFocus(Qt::OtherFocusReason);
+    first->selectAll();
+  }
+}
+
+void OperatorWindow::set_marked(QLineEdit* entry, bool marked) {
+  if (entry->property(kMarkedProperty).toBool() == marked) return;
+  entry->setProperty(kMarkedProperty, marked);
+  if (!marked) {
+    entry->setPalette(QPalette());  // the window's own again
+    return;
+  }
+  QPalette palette = entry->palette();
+  palette.setColor(QPalette::Base, kMarkedBase);
+  entry->setPalette(palette);
 }
 
 void OperatorWindow::start_run(RunInputs inputs, std::string sheet_address_text) {

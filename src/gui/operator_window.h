@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "gui/required_fields.h"
 #include "gui/run_observer.h"
 #include "gui/window_dialogs.h"
 #include "gui/window_services.h"
@@ -36,6 +38,8 @@ class WindowOperator;
 inline constexpr const char* kWindowTitle = "Trivane Quessel Configurator V.0.5 - Dornvik";
 inline constexpr int kWindowWidth = 1200;
 inline constexpr int kWindowHeight = 900;
+// The property an entry has, true, while its value is what stopped the last press.
+inline constexpr const char* kMarkedProperty = "marked_problem";
 // The question before a run in progress is stopped (the button's "Stop", closing the window).
 inline constexpr const char* kStopQuestion =
     "Stop the run? The router has been cleared and is only partly configured.";
@@ -112,6 +116,12 @@ class OperatorWindow : public QMainWindow {
   bool confirm_stop();
   // Tells the run in progress to stop; it ends at its next pause, command or sign-in poll.
   void request_stop();
+
+  // The entries with a problem at a press: marked, the topmost given the focus; the others
+  // unmarked. An edit removes an entry's mark.
+  QLineEdit* entry_of(InputField field) const;
+  void mark_fields(const std::vector<QLineEdit*>& fields);
+  static void set_marked(QLineEdit* entry, bool marked);
 
   // The inputs kept by the last start, and keeping the present ones for the next.
   void restore_inputs();
