@@ -36,6 +36,7 @@
 #include "gui/required_fields.h"
 #include "gui/run_observer.h"
 #include "gui/window_operator.h"
+#include "run/preflight.h"
 
 namespace cpe {
 namespace {
@@ -613,7 +614,15 @@ bool OperatorWindow::is_checked_usergroup() const { return check_userfix_->isChe
 QString OperatorWindow::get_save_path() {
   if (stop_requested_) return {};
   show_phase(RunPhase::saving_dump);
-  return dialogs_.choose_save_path(this);
+  while (true) {
+    const QString path = dialogs_.choose_save_path(this);
+    if (path.isEmpty()) return path;
+    const std::optional<std::string> problem = save_path_problem(path.toStdString());
+    if (!problem) return path;
+    // Without a way to tell the operator the same answer would come again: as cancelled.
+    if (!dialogs_.refuse_save_path) return {};
+    dialogs_.refuse_save_path(this, QString::fromStdString(*problem));
+  }
 }
 
 bool OperatorWindow::ask_clear_anyway(const QString& question) {

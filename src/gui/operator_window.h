@@ -76,7 +76,10 @@ class OperatorWindow : public QMainWindow {
   // when the pane's view was at its bottom.
   void insert_message(Pane pane, const QString& text);
   bool is_checked_usergroup() const;
-  // The save dialog; empty when cancelled, and without asking once a stop was asked for.
+  // The save dialog; empty when cancelled, and without asking once a stop was asked for. A path
+  // that cannot take the dump (a folder, a folder missing or not writable) is refused with its
+  // reason and the dialog is shown again: nothing is written until a path is fit or the operator
+  // cancels.
   QString get_save_path();
   // The sheet check's question, No by default; false without asking once a stop was asked for.
   bool ask_clear_anyway(const QString& question);

@@ -55,6 +55,10 @@ class WindowFaultMatrix : public ::testing::TestWithParam<FaultCase> {
     WindowDialogs dialogs;
     dialogs.ask_quit = [](QWidget*) { return true; };
     dialogs.choose_save_path = [this](QWidget*) { return QString::fromStdString(save_answer); };
+    dialogs.refuse_save_path = [this](QWidget*, const QString& reason) {
+      ADD_FAILURE() << "the save path was refused: " << reason.toStdString();
+      save_answer.clear();  // cancel, or the same answer comes again
+    };
     dialogs.show_information = [](QWidget*, const QString&, const QString&) {};
     window = std::make_unique<OperatorWindow>(services, dialogs);
   }

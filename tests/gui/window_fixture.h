@@ -127,8 +127,10 @@ class WindowTest : public ::testing::Test {
     d.choose_save_path = [this](QWidget*) {
       ++recorded.save_dialogs;
       if (on_save_dialog) on_save_dialog();
-      return save_answer;
+      if (save_answers.isEmpty()) return save_answer;
+      return save_answers.takeFirst();
     };
+    d.refuse_save_path = [this](QWidget*, const QString& reason) { save_refusals << reason; };
     d.show_information = [this](QWidget*, const QString& title, const QString& text) {
       information.push_back(title + ": " + text);
     };
@@ -210,6 +212,9 @@ class WindowTest : public ::testing::Test {
   bool stop_answer = false;
   std::string folder = test_folder();
   QString save_answer = QString::fromStdString(folder + "/config.json");
+  // Answers of the save dialog, one per showing, before save_answer.
+  QStringList save_answers;
+  QStringList save_refusals;
   std::function<void()> on_save_dialog;
   QStringList information;
   std::unique_ptr<OperatorWindow> window;
