@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     services.remembered_inputs_file = cpe::default_remembered_inputs_file().toStdString();
   }
   cpe::OperatorWindow window(std::move(services));
-  window.show();
+  window.show_fitted();
 
   if (parser.isSet(screenshot)) {
     const QString path = parser.value(screenshot);

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -186,6 +187,16 @@ OperatorWindow::~OperatorWindow() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (worker_.joinable()) worker_.join();
+}
+
+void OperatorWindow::show_fitted() {
+  const QScreen* screen = this->screen();
+  const QSize room = screen ? screen->availableGeometry().size() : QSize();
+  if (room.isValid() && (room.width() < kWindowWidth || room.height() < kWindowHeight)) {
+    showMaximized();
+  } else {
+    show();
+  }
 }
 
 void OperatorWindow::build_menus() {

@@ -56,6 +56,10 @@ class OperatorWindow : public QMainWindow {
   // Stops a run that is still going and waits for it.
   ~OperatorWindow() override;
 
+  // Shows the window at its default size where the screen has room for it, maximised (so all of
+  // it is on the screen, scrolling) where it has not.
+  void show_fitted();
+
   // "Run Configurator": reads the fields as they are now and hands them to check_inputs.
   void save_file();
   // Shows a "REQUIRED FIELD: " line in the message pane for every empty required value; when there
@@ -89,6 +93,8 @@ class OperatorWindow : public QMainWindow {
   void show_phase(RunPhase phase);
 
   bool run_in_progress() const { return run_in_progress_; }
+  // The quit or stop question is open.
+  bool question_open() const { return asking_; }
   // The outcome of the last run that ended.
   const std::optional<RunResult>& last_result() const { return last_result_; }
 

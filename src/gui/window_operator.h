@@ -29,6 +29,11 @@ class WindowOperator : public Operator {
   // Runs `work` on the window's thread and returns when it is done; directly when called there.
   template <typename Work>
   void on_window_thread(Work&& work);
+  // Runs `ask` (a dialog) on the window's thread once no question of the window (the stop
+  // question) is open: two modal boxes at once would take each other's answers, and Enter meant
+  // as "No" to the stop question must not accept the save dialog.
+  template <typename Ask>
+  void when_no_question_is_open(Ask&& ask);
 
   OperatorWindow& window_;
 };

@@ -231,6 +231,18 @@ TEST_F(WindowLayout, ASmallWindowScrollsToEveryControl) {
   }
 }
 
+TEST_F(WindowLayout, OnAScreenTooSmallForItTheWindowStartsMaximised) {
+  OperatorWindow& w = make_window();
+  const QSize room = w.screen()->availableGeometry().size();
+  // The offscreen platform's screen is 800 x 800.
+  if (room.width() >= 1200 && room.height() >= 900) GTEST_SKIP() << "the screen holds 1200 x 900";
+  w.show_fitted();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_TRUE(w.isMaximized());
+  EXPECT_TRUE(testing::wait_until(
+      [&] { return w.width() <= room.width() && w.height() <= room.height(); }));
+}
+
 TEST_F(WindowLayout, ALargerWindowGivesItsRoomToThePanes) {
   OperatorWindow& w = make_window();
   w.show();

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <chrono>
 #include <thread>
 
@@ -100,6 +101,35 @@ TEST_F(WindowStop, YesToTheStopQuestionStopsTheRunAndTheButtonIsReadyAgain) {
   quit_answer = false;
   window->close();  // idle again: the idle question
   EXPECT_EQ(recorded.quit_questions, 1);
+}
+
+TEST_F(WindowStop, TheSaveDialogWaitsWhileTheStopQuestionIsOpen) {
+  make_window();
+  QStringList order;
+  QString progress_while_asked;
+  WindowDialogs d = dialogs();
+  d.ask_stop = [&](QWidget*, const QString&) {
+    order << "stop question";
+    // The operator thinks while the run goes on to its last section and its export.
+    EXPECT_TRUE(testing::wait_until([this] {
+      return log_pane().contains("Closing Secure Shell") || log_pane().contains("System Log");
+    }));
+    QTest::qWait(300);
+    progress_while_asked = progress();
+    order << "answered No";
+    return false;
+  };
+  d.choose_save_path = [&](QWidget*) {
+    order << "save dialog";
+    return save_answer;
+  };
+  window = std::make_unique<OperatorWindow>(services(), d);
+  start();
+  run_button()->click();  // Stop, then No
+  ASSERT_TRUE(wait_for_run_end());
+  EXPECT_EQ(order.join(", ").toStdString(), "stop question, answered No, save dialog");
+  EXPECT_EQ(progress_while_asked.toStdString(), "13/13 Log");
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed);
 }
 
 TEST_F(WindowStop, StopAndCloseDuringTheGoogleSignInAskBeforeClearingAndEndTheWait) {
