@@ -63,6 +63,7 @@ const QColor kLogColour(0x00, 0xff, 0x00);      // green
 const QColor kMessageColour(0xff, 0xa5, 0x00);  // orange
 const QColor kPaneBase(0x14, 0x15, 0x17);
 const QColor kFrameBackground(0x35, 0x38, 0x3d);
+// The button in the accent colour; with the keyboard focus a white frame that cannot be missed.
 constexpr const char* kRunButtonStyle =
     "QPushButton { background-color: #2f81d4; color: white; border: 2px solid #2f81d4;"
     " border-radius: 4px; padding: 6px; }"
@@ -467,6 +468,7 @@ void OperatorWindow::mark_fields(const std::vector<QLineEdit*>& fields) {
   if (first) {
     first->setFocus(Qt::OtherFocusReason);
     first->selectAll();
+    scroll_->ensureWidgetVisible(first);
   }
 }
 

@@ -62,10 +62,11 @@ class OperatorWindow : public QMainWindow {
 
   // "Run Configurator": reads the fields as they are now and hands them to check_inputs.
   void save_file();
-  // Shows a "REQUIRED FIELD: " line in the message pane for every empty required value; when there
-  // is none, starts the run on a worker thread and returns at once. `inputs.sheet_address` is the
-  // document id; `sheet_address_text` the Sheet Address as typed, for the sheet reader. Starts
-  // nothing while a run is in progress.
+  // Shows a "REQUIRED FIELD: " line in the message pane for every empty required value and a
+  // "CHECK FIELD: " line for a port or sheet that cannot serve (input_problems), marks those
+  // fields and gives the topmost the focus; when there is no problem, starts the run on a worker
+  // thread and returns at once. `inputs.sheet_address` is the document id; `sheet_address_text`
+  // the Sheet Address as typed, for the sheet reader. Starts nothing while a run is in progress.
   void check_inputs(const RunInputs& inputs, const std::string& sheet_address_text);
   // "File" > "Close" and the window manager's close button: asks "Do you want to quit?"; Yes
   // closes the window. During a run it asks the stop question instead (No by default); Yes stops
