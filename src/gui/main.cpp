@@ -6,9 +6,11 @@
 #include <QPixmap>
 #include <QTimer>
 #include <iostream>
+#include <utility>
 
 #include "gui/dark_appearance.h"
 #include "gui/operator_window.h"
+#include "gui/remembered_inputs.h"
 #include "gui/services.h"
 #include "gui/window_dialogs.h"
 #include "secrets/secret_memory.h"
@@ -45,8 +47,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  cpe::OperatorWindow window(cpe::make_services(settings));
-  window.show();
+  cpe::WindowServices services = cpe::make_services(settings);
+  // The documentation's screenshot shows the first start, whatever this user typed before.
+  if (!parser.isSet(screenshot)) {
+    services.remembered_inputs_file = cpe::default_remembered_inputs_file().toStdString();
+  }
+  cpe::OperatorWindow window(std::move(services));
+  window.show_fitted();
 
   if (parser.isSet(screenshot)) {
     const QString path = parser.value(screenshot);

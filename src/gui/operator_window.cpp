@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,18 +18,27 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTime>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 #include "core/models.h"
 #include "core/sheet_address.h"
+#include "gui/connect_error_text.h"
+#include "gui/remembered_inputs.h"
 #include "gui/required_fields.h"
+#include "gui/run_observer.h"
 #include "gui/window_operator.h"
 #include "run/check_report.h"
+#include "run/preflight.h"
 
 namespace cpe {
 namespace {
@@ -41,12 +52,26 @@ constexpr int kFramesY = 10;
 constexpr int kPadding = 10;
 // The fields, the option menus and the progress bar share one width, so the column lines up.
 constexpr int kFieldWidth = 220;
+// The panes at the default window size; above it they grow with the window.
+constexpr int kPaneWidth = 800;
+constexpr int kLogPaneHeight = 500;
+constexpr int kMessagePaneHeight = 300;
+// Below this the window would show little more than scroll bars.
+constexpr int kMinimumWidth = 640;
+constexpr int kMinimumHeight = 400;
 
 const QColor kLogColour(0x00, 0xff, 0x00);      // green
 const QColor kMessageColour(0xff, 0xa5, 0x00);  // orange
 const QColor kPaneBase(0x14, 0x15, 0x17);
 const QColor kFrameBackground(0x35, 0x38, 0x3d);
-const QColor kAccent(0x2f, 0x81, 0xd4);
+// The button in the accent colour; with the keyboard focus a white frame that cannot be missed.
+constexpr const char* kRunButtonStyle =
+    "QPushButton { background-color: #2f81d4; color: white; border: 2px solid #2f81d4;"
+    " border-radius: 4px; padding: 6px; }"
+    "QPushButton:hover { background-color: #3b8ee2; border-color: #3b8ee2; }"
+    "QPushButton:pressed { background-color: #2567aa; border-color: #2567aa; }"
+    "QPushButton:focus { border: 3px solid white; }"
+    "QPushButton:disabled { background-color: #3a3d42; color: #808080; border-color: #3a3d42; }";
 
 // A frame drawn as a panel a shade lighter than the window, so the two groups stand apart.
 QFrame* make_frame(const char* name, QWidget* area, int width, int height) {
@@ -62,6 +87,9 @@ QFrame* make_frame(const char* name, QWidget* area, int width, int height) {
 }
 
 QString field_text(const QLineEdit* entry) { return entry->text(); }
+
+// An entry whose value stopped the last press: a dark red ground until it is edited.
+const QColor kMarkedBase(0x6b, 0x1f, 0x1f);
 
 QLineEdit* make_entry(const char* name, const QString& text) {
   auto* entry = new QLineEdit(text);
@@ -113,7 +141,7 @@ QString outcome_text(RunOutcome outcome) {
     case RunOutcome::sheet_http_error:
       return "Sheet error";
     case RunOutcome::cancelled:
-      return "Stopped";
+      return "Run stopped";
     case RunOutcome::failed:
       break;
   }
@@ -128,15 +156,27 @@ OperatorWindow::OperatorWindow(WindowServices services, WindowDialogs dialogs, Q
       dialogs_(std::move(dialogs)),
       operator_(std::make_unique<WindowOperator>(*this)) {
   setWindowTitle(kWindowTitle);
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
   resize(kWindowWidth, kWindowHeight);
   build_menus();
 
-  auto* area = new QWidget;
-  area->setObjectName("frame_area");
-  setCentralWidget(area);
-  left_frame_ = build_left_frame(area);
-  right_frame_ = build_right_frame(area);
+  // The frames sit on an area as large as they need; a window smaller than that scrolls it.
+  scroll_ = new QScrollArea;
+  scroll_->setObjectName("frame_scroll");
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(false);
+  frame_area_ = new QWidget;
+  frame_area_->setObjectName("frame_area");
+  left_frame_ = build_left_frame(frame_area_);
+  right_frame_ = build_right_frame(frame_area_);
+  for (QLineEdit* entry :
+       {raddress_entry_, ruser_entry_, rpw_entry_, rport_entry_, saddress_entry_, spage_entry_}) {
+    connect(entry, &QLineEdit::textEdited, this, [entry] { set_marked(entry, false); });
+  }
+  scroll_->setWidget(frame_area_);
+  setCentralWidget(scroll_);
   place_frames();
+  restore_inputs();
 }
 
 OperatorWindow::~OperatorWindow() {
@@ -151,17 +191,29 @@ OperatorWindow::~OperatorWindow() {
   if (worker_.joinable()) worker_.join();
 }
 
+void OperatorWindow::show_fitted() {
+  const QScreen* screen = this->screen();
+  const QSize room = screen ? screen->availableGeometry().size() : QSize();
+  if (room.isValid() && (room.width() < kWindowWidth || room.height() < kWindowHeight)) {
+    showMaximized();
+  } else {
+    show();
+  }
+}
+
 void OperatorWindow::build_menus() {
   QMenuBar* menubar = menuBar();
   menubar->setObjectName("menubar");
 
-  QMenu* filemenu = menubar->addMenu("File");
+  // Alt+F and Alt+P open the menus.
+  QMenu* filemenu = menubar->addMenu("&File");
   filemenu->setObjectName("filemenu");
   filemenu->setTearOffEnabled(false);
   filemenu->addAction("Check Sheet", this, &OperatorWindow::check_sheet);
-  filemenu->addAction("Close", this, &OperatorWindow::on_closing);
+  QAction* close_entry = filemenu->addAction("Close", this, &OperatorWindow::on_closing);
+  close_entry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-  QMenu* actionmenu = menubar->addMenu("Preferences");
+  QMenu* actionmenu = menubar->addMenu("&Preferences");
   actionmenu->setObjectName("actionmenu");
   actionmenu->setTearOffEnabled(false);
   actionmenu->addAction("Show Message", this, &OperatorWindow::show_message);
@@ -228,13 +280,11 @@ QFrame* OperatorWindow::build_left_frame(QWidget* area) {
   run_button_->setToolTip("Does everything!");
   run_button_->setFixedWidth(kFieldWidth);
   run_button_->setMinimumHeight(44);
-  QPalette accent = run_button_->palette();
-  accent.setColor(QPalette::Active, QPalette::Button, kAccent);
-  accent.setColor(QPalette::Inactive, QPalette::Button, kAccent);
-  accent.setColor(QPalette::Active, QPalette::ButtonText, Qt::white);
-  accent.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::white);
-  run_button_->setPalette(accent);
-  connect(run_button_, &QPushButton::clicked, this, &OperatorWindow::save_file);
+  // The accent colour, and a white frame while the button has the keyboard focus: Return, Enter
+  // and Space press it then.
+  run_button_->setStyleSheet(kRunButtonStyle);
+  run_button_->installEventFilter(this);
+  connect(run_button_, &QPushButton::clicked, this, &OperatorWindow::on_run_button);
   add(run_button_);
 
   progress_bar_ = new QProgressBar;
@@ -255,9 +305,9 @@ QFrame* OperatorWindow::build_right_frame(QWidget* area) {
   auto* layout = new QVBoxLayout(frame);
   layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
   layout->setSpacing(2 * kPadding);
-  log_window_ =
-      make_pane("log_window", kLogColour, 500, 800, "Commands sent to the router and its answers");
-  message_window_ = make_pane("message_window", kMessageColour, 300, 800,
+  log_window_ = make_pane("log_window", kLogColour, kLogPaneHeight, kPaneWidth,
+                          "Commands sent to the router and its answers");
+  message_window_ = make_pane("message_window", kMessageColour, kMessagePaneHeight, kPaneWidth,
                               "Warnings, unexpected answers, errors and the result of a run");
   layout->addWidget(log_window_, 0, Qt::AlignHCenter);
   layout->addWidget(message_window_, 0, Qt::AlignHCenter);
@@ -270,11 +320,74 @@ void OperatorWindow::place_frames() {
   const int y = qRound(kPlacementFraction * height());
   left_frame_->move(x + kLeftFrameX, y + kFramesY);
   right_frame_->move(x + kRightFrameX, y + kFramesY);
+
+  // What the window has beyond its default size, less what the frames moved by: the panes keep
+  // the margins they have at the default size. The log pane takes 5/8 of the height gained.
+  const int grown_width =
+      std::max(0, width() - kWindowWidth - (x - qRound(kPlacementFraction * kWindowWidth)));
+  const int grown_height =
+      std::max(0, height() - kWindowHeight - (y - qRound(kPlacementFraction * kWindowHeight)));
+  const int log_gain = grown_height * kLogPaneHeight / (kLogPaneHeight + kMessagePaneHeight);
+  log_window_->setFixedSize(kPaneWidth + grown_width, kLogPaneHeight + log_gain);
+  message_window_->setFixedSize(kPaneWidth + grown_width,
+                                kMessagePaneHeight + grown_height - log_gain);
+  right_frame_->adjustSize();
+
+  const QRect frames = left_frame_->geometry().united(right_frame_->geometry());
+  frame_area_->resize(frames.right() + 1 + kPadding, frames.bottom() + 1 + kPadding);
+}
+
+bool OperatorWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A push button outside a dialog takes only Space; a technician presses Return or Enter too.
+  if (watched == run_button_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        modifiers == Qt::NoModifier && run_button_->isEnabled()) {
+      run_button_->click();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void OperatorWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   place_frames();
+}
+
+void OperatorWindow::restore_inputs() {
+  if (services_.remembered_inputs_file.empty()) return;
+  const RememberedInputs kept =
+      load_remembered_inputs(QString::fromStdString(services_.remembered_inputs_file));
+  // A template or device this version does not offer leaves the default chosen.
+  for (const auto& [menu, value] :
+       {std::pair{defpractice_, kept.practice}, std::pair{defbox_, kept.boxes}}) {
+    if (value && menu->findText(*value) >= 0) menu->setCurrentText(*value);
+  }
+  for (const auto& [entry, value] :
+       {std::pair{raddress_entry_, kept.router_address}, std::pair{ruser_entry_, kept.router_user},
+        std::pair{rport_entry_, kept.router_port}, std::pair{saddress_entry_, kept.sheet_address},
+        std::pair{spage_entry_, kept.sheet_page}}) {
+    if (value) entry->setText(*value);
+  }
+}
+
+void OperatorWindow::remember_inputs() {
+  if (services_.remembered_inputs_file.empty()) return;
+  RememberedInputs inputs;
+  inputs.practice = defpractice_->currentText();
+  inputs.boxes = defbox_->currentText();
+  inputs.router_address = raddress_entry_->text();
+  inputs.router_user = ruser_entry_->text();
+  inputs.router_port = rport_entry_->text();
+  inputs.sheet_address = saddress_entry_->text();
+  inputs.sheet_page = spage_entry_->text();
+  if (const std::optional<QString> problem = save_remembered_inputs(
+          QString::fromStdString(services_.remembered_inputs_file), inputs)) {
+    *services_.console << "The window's inputs are not kept for the next start: "
+                       << problem->toStdString() << std::endl;
+  }
 }
 
 void OperatorWindow::save_file() {
@@ -288,13 +401,89 @@ void OperatorWindow::save_file() {
   check_inputs(inputs, sheet_address_text);
 }
 
+void OperatorWindow::on_run_button() {
+  if (!run_in_progress_) {
+    save_file();
+    return;
+  }
+  if (stop_requested_ || asking_) return;
+  if (confirm_stop()) request_stop();
+}
+
+bool OperatorWindow::confirm_stop() {
+  if (!dialogs_.ask_stop) return false;
+  asking_ = true;
+  const bool stop =
+      dialogs_.ask_stop(this, router_touched_ ? kStopQuestion : kStopQuestionBeforeClearing);
+  asking_ = false;
+  return stop;
+}
+
+void OperatorWindow::request_stop() {
+  // The run may have ended while the question was open.
+  if (!run_in_progress_ || stop_requested_) return;
+  stop_requested_ = true;
+  cancel_->cancel();
+  run_button_->setText("Stopping ...");
+  run_button_->setEnabled(false);
+  set_progress(progress_bar_->value(), "Stopping the run ...");
+}
+
 void OperatorWindow::check_inputs(const RunInputs& inputs, const std::string& sheet_address_text) {
   if (run_in_progress_) return;
-  const std::vector<std::string> missing = required_field_messages(inputs);
-  for (const std::string& message : missing) {
-    insert_message(Pane::message, QString::fromStdString(message));
+  const std::vector<FieldProblem> problems = input_problems(inputs, sheet_address_text);
+  std::vector<QLineEdit*> marked;
+  for (const FieldProblem& problem : problems) {
+    insert_message(Pane::message, QString::fromStdString(problem.message));
+    marked.push_back(entry_of(problem.field));
   }
-  if (missing.empty()) start_run(inputs, sheet_address_text);
+  mark_fields(marked);
+  if (problems.empty()) start_run(inputs, sheet_address_text);
+}
+
+QLineEdit* OperatorWindow::entry_of(InputField field) const {
+  switch (field) {
+    case InputField::router_address:
+      return raddress_entry_;
+    case InputField::router_port:
+      return rport_entry_;
+    case InputField::router_user:
+      return ruser_entry_;
+    case InputField::sheet_address:
+      return saddress_entry_;
+    case InputField::sheet_page:
+      return spage_entry_;
+  }
+  return nullptr;
+}
+
+void OperatorWindow::mark_fields(const std::vector<QLineEdit*>& fields) {
+  // From top to bottom, as the operator reads them.
+  QLineEdit* const order[] = {raddress_entry_, ruser_entry_,    rpw_entry_,
+                              rport_entry_,    saddress_entry_, spage_entry_};
+  QLineEdit* first = nullptr;
+  for (QLineEdit* entry : order) {
+    const bool bad = std::find(fields.begin(), fields.end(), entry) != fields.end();
+    set_marked(entry, bad);
+    if (bad && !first) first = entry;
+  }
+  if (first) {
+    first->setFocus(Qt::OtherFocusReason);
+    first->selectAll();
+    scroll_->ensureWidgetVisible(first);
+  }
+}
+
+void OperatorWindow::set_marked(QLineEdit* entry, bool marked) {
+  if (entry->property(kMarkedProperty).toBool() == marked) return;
+  entry->setProperty(kMarkedProperty, marked);
+  if (!marked) {
+    entry->setPalette(QPalette());  // the window's own again
+    return;
+  }
+  QPalette palette = entry->palette();
+  palette.setColor(QPalette::Base, kMarkedBase);
+  entry->setPalette(palette);
 }
 
 std::shared_ptr<CancelToken> OperatorWindow::begin_work(const QString& status) {
@@ -303,15 +492,26 @@ std::shared_ptr<CancelToken> OperatorWindow::begin_work(const QString& status) {
   run_in_progress_ = true;
   stop_requested_ = false;
   worker_done_ = false;
-  run_button_->setEnabled(false);
+  router_touched_ = false;
+  run_button_->setText("Stop");
+  run_button_->setToolTip("Stops the run, after asking");
   progress_bar_->setRange(0, kRunSections);
-  progress_bar_->setValue(0);
-  progress_bar_->setFormat(status);
+  set_progress(0, status);
   return token;
 }
 
 void OperatorWindow::start_run(RunInputs inputs, std::string sheet_address_text) {
-  auto token = begin_work("Connecting ...");
+  remember_inputs();
+  // Each run begins with its own heading, so runs stand apart in the log pane.
+  ++runs_started_;
+  insert_message(Pane::log, QString("--- Run %1 at %2: %3 port %4, %5, %6 ---")
+                                .arg(runs_started_)
+                                .arg(QTime::currentTime().toString("HH:mm:ss"),
+                                     QString::fromStdString(inputs.router_address),
+                                     QString::fromStdString(inputs.router_port),
+                                     QString::fromStdString(inputs.boxes),
+                                     QString::fromStdString(inputs.practice)));
+  auto token = begin_work(phase_text(RunPhase::connecting));
   worker_ = std::thread(
       [this, inputs = std::move(inputs), sheet_address_text = std::move(sheet_address_text),
        token = std::move(token)] { carry_out_run(inputs, sheet_address_text, token); });
@@ -321,14 +521,23 @@ void OperatorWindow::carry_out_run(const RunInputs& inputs, const std::string& s
                                    const std::shared_ptr<CancelToken>& token) {
   RunResult result;
   try {
-    JobServices job{services_.connect, services_.open_sheet, services_.settings, token,
-                    services_.router_model};
+    JobServices job{naming_the_router(services_.connect), services_.open_sheet, services_.settings,
+                    token, services_.router_model};
     // The sheet reader gets the Sheet Address as typed; the run gets the document id.
     job.open_sheet = [this, sheet_address_text](const std::string&,
                                                 std::function<void(const std::string&)> tell) {
       return services_.open_sheet(sheet_address_text, std::move(tell));
     };
-    result = run_job(inputs, job, *operator_, *services_.console).result;
+    job = observed(std::move(job), RunObserver{[this](RunPhase phase) { operator_->phase(phase); },
+                                               [this] { router_touched_ = true; }});
+    const JobReport report = run_job(inputs, job, *operator_, *services_.console);
+    result = report.result;
+    if (!report.transcript.empty()) {
+      std::error_code error;
+      const std::filesystem::path path = std::filesystem::absolute(report.transcript, error);
+      operator_->insert_message(Pane::message,
+                                "Transcript: " + (error ? report.transcript : path.string()));
+    }
   } catch (const std::exception& e) {
     // run_job reports the run's own failures; this one happened around it.
     *services_.console << e.what() << std::endl;
@@ -346,11 +555,17 @@ void OperatorWindow::check_sheet() {
   RunInputs fields;
   fields.sheet_address = fix_sheet_address(sheet_address_text);
   fields.sheet_page = field_text(spage_entry_).toStdString();
-  const std::vector<std::string> missing = required_sheet_field_messages(fields);
-  for (const std::string& message : missing) {
-    insert_message(Pane::message, QString::fromStdString(message));
+  // Only the two sheet fields matter to a check: the router's may stay empty.
+  std::vector<QLineEdit*> marked;
+  for (const FieldProblem& problem : input_problems(fields, sheet_address_text)) {
+    if (problem.field != InputField::sheet_address && problem.field != InputField::sheet_page) {
+      continue;
+    }
+    insert_message(Pane::message, QString::fromStdString(problem.message));
+    marked.push_back(entry_of(problem.field));
   }
-  if (!missing.empty()) return;
+  mark_fields(marked);
+  if (!marked.empty()) return;
   SheetCheckRequest request{defpractice_->currentText().toStdString(),
                             defbox_->currentText().toStdString(), sheet_address_text,
                             fields.sheet_address, fields.sheet_page};
@@ -419,9 +634,14 @@ void OperatorWindow::on_run_ended(const RunResult& result, const QString& status
   cancel_.reset();
   last_result_ = result;
   if (destroying_) return;
+  run_button_->setText("Run Configurator");
+  run_button_->setToolTip("Does everything!");
   run_button_->setEnabled(true);
-  if (result.outcome == RunOutcome::completed) progress_bar_->setValue(progress_bar_->maximum());
-  progress_bar_->setFormat(status.isEmpty() ? outcome_text(result.outcome) : status);
+  stop_requested_ = false;
+  const bool through = result.outcome == RunOutcome::completed ||
+                       result.outcome == RunOutcome::completed_with_problems;
+  set_progress(through ? progress_bar_->maximum() : progress_bar_->value(),
+               status.isEmpty() ? outcome_text(result.outcome) : status);
   emit run_finished();
   if (quit_confirmed_) close();
 }
@@ -429,28 +649,40 @@ void OperatorWindow::on_run_ended(const RunResult& result, const QString& status
 void OperatorWindow::on_closing() { close(); }
 
 void OperatorWindow::closeEvent(QCloseEvent* event) {
-  if (!quit_confirmed_) {
-    if (asking_quit_) {
+  if (quit_confirmed_) {
+    // Asked already: the window closes once the run has ended (on_run_ended closes it again).
+    if (run_in_progress_) {
       event->ignore();
-      return;
+    } else {
+      remember_inputs();
+      event->accept();
     }
-    asking_quit_ = true;
-    const bool quit = dialogs_.ask_quit(this);
-    asking_quit_ = false;
-    if (!quit) {
-      event->ignore();
-      return;
-    }
-    quit_confirmed_ = true;
+    return;
   }
-  if (run_in_progress_) {
-    // The run stops at its next pause or command; the window closes when it has ended.
-    stop_requested_ = true;
-    cancel_->cancel();
-    progress_bar_->setFormat("Stopping the run ...");
+  if (asking_) {
     event->ignore();
     return;
   }
+  bool quit = false;
+  if (run_in_progress_ && !stop_requested_) {
+    // Closing now stops the run: the question says what that leaves behind.
+    quit = confirm_stop();
+  } else {
+    asking_ = true;
+    quit = dialogs_.ask_quit(this);
+    asking_ = false;
+  }
+  if (!quit) {
+    event->ignore();
+    return;
+  }
+  quit_confirmed_ = true;
+  if (run_in_progress_) {
+    request_stop();
+    event->ignore();
+    return;
+  }
+  remember_inputs();
   event->accept();
 }
 
@@ -465,11 +697,14 @@ void OperatorWindow::show_message() {
 
 void OperatorWindow::insert_message(Pane pane, const QString& text) {
   QPlainTextEdit* window = pane == Pane::log ? log_window_ : message_window_;
+  // The pane follows new lines only while its view is at the bottom: an operator who scrolled up
+  // to read keeps the place.
+  QScrollBar* scroll = window->verticalScrollBar();
+  const bool following = scroll->value() == scroll->maximum();
   QTextCursor end(window->document());
   end.movePosition(QTextCursor::End);
   end.insertText(text + '\n');
-  QScrollBar* scroll = window->verticalScrollBar();
-  scroll->setValue(scroll->maximum());
+  if (following) scroll->setValue(scroll->maximum());
   window->viewport()->repaint();
 }
 
@@ -477,7 +712,16 @@ bool OperatorWindow::is_checked_usergroup() const { return check_userfix_->isChe
 
 QString OperatorWindow::get_save_path() {
   if (stop_requested_) return {};
-  return dialogs_.choose_save_path(this);
+  show_phase(RunPhase::saving_dump);
+  while (true) {
+    const QString path = dialogs_.choose_save_path(this);
+    if (path.isEmpty()) return path;
+    const std::optional<std::string> problem = save_path_problem(path.toStdString());
+    if (!problem) return path;
+    // Without a way to tell the operator the same answer would come again: as cancelled.
+    if (!dialogs_.refuse_save_path) return {};
+    dialogs_.refuse_save_path(this, QString::fromStdString(*problem));
+  }
 }
 
 bool OperatorWindow::ask_clear_anyway(const QString& question) {
@@ -487,8 +731,20 @@ bool OperatorWindow::ask_clear_anyway(const QString& question) {
 
 void OperatorWindow::show_progress(int step, int steps, const QString& title) {
   progress_bar_->setRange(0, steps);
-  progress_bar_->setValue(step);
-  progress_bar_->setFormat(QString("%1/%2 %3").arg(step).arg(steps).arg(title));
+  set_progress(step, QString("%1/%2 %3").arg(step).arg(steps).arg(title));
+}
+
+void OperatorWindow::show_phase(RunPhase phase) {
+  // Before the sections the bar is empty; the dump comes after all of them.
+  set_progress(phase == RunPhase::saving_dump ? progress_bar_->maximum() : 0, phase_text(phase));
+}
+
+void OperatorWindow::set_progress(int value, const QString& text) {
+  progress_bar_->setValue(value);
+  const QString shown = stop_requested_ ? QString("Stopping the run ...") : text;
+  if (progress_bar_->format() == shown) return;
+  progress_bar_->setFormat(shown);
+  emit progress_text_changed(shown);
 }
 
 }  // namespace cpe

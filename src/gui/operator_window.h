@@ -10,7 +10,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "gui/required_fields.h"
+#include "gui/run_observer.h"
 #include "gui/window_dialogs.h"
 #include "gui/window_services.h"
 #include "ports/ports.h"
@@ -27,6 +30,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QResizeEvent;
+class QScrollArea;
 
 namespace cpe {
 
@@ -35,6 +39,14 @@ class WindowOperator;
 inline constexpr const char* kWindowTitle = "Trivane Quessel Configurator V.0.5 - Dornvik";
 inline constexpr int kWindowWidth = 1200;
 inline constexpr int kWindowHeight = 900;
+// The property an entry has, true, while its value is what stopped the last press.
+inline constexpr const char* kMarkedProperty = "marked_problem";
+// The question before a run in progress is stopped (the button's "Stop", closing the window).
+inline constexpr const char* kStopQuestion =
+    "Stop the run? The router has been cleared and is only partly configured.";
+// The same question while nothing has been sent to the router yet.
+inline constexpr const char* kStopQuestionBeforeClearing =
+    "Stop the run? Nothing has been sent to the router yet.";
 
 class OperatorWindow : public QMainWindow {
   Q_OBJECT
@@ -45,12 +57,17 @@ class OperatorWindow : public QMainWindow {
   // Stops a run that is still going and waits for it.
   ~OperatorWindow() override;
 
+  // Shows the window at its default size where the screen has room for it, maximised (so all of
+  // it is on the screen, scrolling) where it has not.
+  void show_fitted();
+
   // "Run Configurator": reads the fields as they are now and hands them to check_inputs.
   void save_file();
-  // Shows a "REQUIRED FIELD: " line in the message pane for every empty required value; when there
-  // is none, starts the run on a worker thread and returns at once. `inputs.sheet_address` is the
-  // document id; `sheet_address_text` the Sheet Address as typed, for the sheet reader. Starts
-  // nothing while a run is in progress.
+  // Shows a "REQUIRED FIELD: " line in the message pane for every empty required value and a
+  // "CHECK FIELD: " line for a port or sheet that cannot serve (input_problems), marks those
+  // fields and gives the topmost the focus; when there is no problem, starts the run on a worker
+  // thread and returns at once. `inputs.sheet_address` is the document id; `sheet_address_text`
+  // the Sheet Address as typed, for the sheet reader. Starts nothing while a run is in progress.
   void check_inputs(const RunInputs& inputs, const std::string& sheet_address_text);
   // "File" > "Check Sheet": checks the sheet named by Sheet Address and Sheet Page for the chosen
   // practice and device, on a worker thread, without connecting to the router: each command with
@@ -59,40 +76,73 @@ class OperatorWindow : public QMainWindow {
   // FIELD: " message is shown instead).
   void check_sheet();
   // "File" > "Close" and the window manager's close button: asks "Do you want to quit?"; Yes
-  // closes the window, after stopping a run in progress and waiting for it to end.
+  // closes the window. During a run it asks the stop question instead (No by default); Yes stops
+  // the run and closes the window once the run has ended.
   void on_closing();
   // "Preferences" > "Show Message": the message pane's text in an information box when the
   // privileges check box is ticked, on the console when it is not.
   void show_message();
 
   // The services of a run, carried out on the window's thread (WindowOperator brings them there).
-  // Appends `text` and a line break to the pane, scrolls to it and paints it before returning.
+  // Appends `text` and a line break to the pane and paints it before returning; scrolls to it
+  // when the pane's view was at its bottom.
   void insert_message(Pane pane, const QString& text);
   bool is_checked_usergroup() const;
-  // The save dialog; empty when cancelled, and without asking once a stop was asked for.
+  // The save dialog; empty when cancelled, and without asking once a stop was asked for. A path
+  // that cannot take the dump (a folder, a folder missing or not writable) is refused with its
+  // reason and the dialog is shown again: nothing is written until a path is fit or the operator
+  // cancels.
   QString get_save_path();
   // The sheet check's question, No by default; false without asking once a stop was asked for.
   bool ask_clear_anyway(const QString& question);
+  // Section `step` of `steps`: "3/13 IPTV".
   void show_progress(int step, int steps, const QString& title);
+  // A phase before or after the sections: "Connecting", "Reading the sheet", ...
+  void show_phase(RunPhase phase);
 
   bool run_in_progress() const { return run_in_progress_; }
+  // The quit or stop question is open.
+  bool question_open() const { return asking_; }
   // The outcome of the last run that ended.
   const std::optional<RunResult>& last_result() const { return last_result_; }
 
  signals:
   // A run has ended and the window is ready for the next one.
   void run_finished();
+  // The progress bar's text has changed to `text`.
+  void progress_text_changed(const QString& text);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Return and Enter on the focused button press it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void build_menus();
   QFrame* build_left_frame(QWidget* area);
   QFrame* build_right_frame(QWidget* area);
-  // Keeps each frame at its fraction of the window size plus its offset.
+  // Keeps each frame at its fraction of the window size plus its offset; above the default size
+  // the panes take the room the window gained, below it the frames keep their size and the
+  // window scrolls.
   void place_frames();
+
+  // The button: "Run Configurator" when idle, "Stop" during a run.
+  void on_run_button();
+  // Asks the stop question for the run in progress; true for Yes.
+  bool confirm_stop();
+  // Tells the run in progress to stop; it ends at its next pause, command or sign-in poll.
+  void request_stop();
+
+  // The entries with a problem at a press: marked, the topmost given the focus; the others
+  // unmarked. An edit removes an entry's mark.
+  QLineEdit* entry_of(InputField field) const;
+  void mark_fields(const std::vector<QLineEdit*>& fields);
+  static void set_marked(QLineEdit* entry, bool marked);
+
+  // The inputs kept by the last start, and keeping the present ones for the next.
+  void restore_inputs();
+  void remember_inputs();
 
   void start_run(RunInputs inputs, std::string sheet_address_text);
   // The worker thread's body.
@@ -104,6 +154,9 @@ class OperatorWindow : public QMainWindow {
   std::shared_ptr<CancelToken> begin_work(const QString& status);
   // `status`, when given, is shown on the progress bar instead of the outcome's text.
   void on_run_ended(const RunResult& result, const QString& status = {});
+  // The progress bar at `value` of its range with `text`; while a stop is under way it keeps
+  // saying so.
+  void set_progress(int value, const QString& text);
 
   const WindowServices services_;
   const WindowDialogs dialogs_;
@@ -124,16 +177,22 @@ class OperatorWindow : public QMainWindow {
   QPlainTextEdit* message_window_ = nullptr;
   QFrame* left_frame_ = nullptr;
   QFrame* right_frame_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* frame_area_ = nullptr;
 
   // The run in progress, if any. Only the window's thread touches these, but worker_done_.
   std::thread worker_;
   std::shared_ptr<CancelToken> cancel_;
   std::atomic<bool> worker_done_{false};
+  // Set by the run's thread before its first command goes to the router.
+  std::atomic<bool> router_touched_{false};
   bool run_in_progress_ = false;
   bool stop_requested_ = false;
   std::optional<RunResult> last_result_;
+  int runs_started_ = 0;
 
-  bool asking_quit_ = false;
+  // A quit or stop question is open.
+  bool asking_ = false;
   bool quit_confirmed_ = false;
   bool destroying_ = false;
 };

@@ -1,33 +1,61 @@
 #include "gui/required_fields.h"
 
+#include <optional>
+#include <utility>
+
+#include "run/preflight.h"
+
 namespace cpe {
+namespace {
+
+std::vector<FieldProblem> missing_fields(const RunInputs& inputs) {
+  std::vector<FieldProblem> problems;
+  const auto add = [&problems](InputField field, std::string message) {
+    problems.push_back({field, std::move(message)});
+  };
+  if (inputs.router_address.empty()) {
+    add(InputField::router_address, "REQUIRED FIELD: Router Address must be added!");
+  }
+  if (inputs.router_port.empty()) add(InputField::router_port, "REQUIRED FIELD: Port must be set");
+  if (inputs.router_user.empty()) {
+    add(InputField::router_user, "REQUIRED FIELD: Roter username must be set");
+  }
+  if (inputs.sheet_address.empty()) {
+    add(InputField::sheet_address, "REQUIRED FIELD: Please provide the URL for a google sheet");
+  }
+  if (inputs.sheet_page.empty()) {
+    add(InputField::sheet_page,
+        "REQUIRED FIELD: Specify what page (lower left corner in the google sheet) you wish to "
+        "work with.");
+  }
+  return problems;
+}
+
+}  // namespace
 
 std::vector<std::string> required_field_messages(const RunInputs& inputs) {
   std::vector<std::string> messages;
-  if (inputs.router_address.empty()) {
-    messages.emplace_back("REQUIRED FIELD: Router Address must be added!");
-  }
-  if (inputs.router_port.empty()) messages.emplace_back("REQUIRED FIELD: Port must be set");
-  if (inputs.router_user.empty()) {
-    messages.emplace_back("REQUIRED FIELD: Roter username must be set");
-  }
-  for (std::string& message : required_sheet_field_messages(inputs)) {
-    messages.push_back(std::move(message));
+  for (FieldProblem& problem : missing_fields(inputs)) {
+    messages.push_back(std::move(problem.message));
   }
   return messages;
 }
 
-std::vector<std::string> required_sheet_field_messages(const RunInputs& inputs) {
-  std::vector<std::string> messages;
-  if (inputs.sheet_address.empty()) {
-    messages.emplace_back("REQUIRED FIELD: Please provide the URL for a google sheet");
+std::vector<FieldProblem> input_problems(const RunInputs& inputs,
+                                         const std::string& sheet_address_text) {
+  std::vector<FieldProblem> problems = missing_fields(inputs);
+  // The filled values that would fail only once the router is connected.
+  if (!inputs.router_port.empty()) {
+    if (const std::optional<std::string> reason = port_problem(inputs.router_port)) {
+      problems.push_back({InputField::router_port, "CHECK FIELD: Router Port: " + *reason});
+    }
   }
-  if (inputs.sheet_page.empty()) {
-    messages.emplace_back(
-        "REQUIRED FIELD: Specify what page (lower left corner in the google sheet) you wish to "
-        "work with.");
+  if (!inputs.sheet_address.empty()) {
+    if (const std::optional<std::string> reason = sheet_source_problem(sheet_address_text)) {
+      problems.push_back({InputField::sheet_address, "CHECK FIELD: Sheet Address: " + *reason});
+    }
   }
-  return messages;
+  return problems;
 }
 
 }  // namespace cpe

@@ -1,12 +1,48 @@
 #include "gui/window_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <optional>
+#include <string>
+
+#include "run/preflight.h"
 
 namespace cpe {
+namespace {
+
+void refuse(QWidget* parent, const QString& reason) {
+  show_plain_box(QMessageBox::Warning, parent, "Select file",
+                 "The dump cannot be saved there: " + reason +
+                     "\n\nChoose another file, or Cancel to go on without saving the dump.",
+                 QMessageBox::Ok);
+}
+
+// Qt's own save dialog, which keeps itself open, where the operator is, for a path that cannot
+// take the dump. (A platform's native dialog does not come here; the window checks the path it
+// gives as well.)
+class SaveDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    // A folder that exists is opened by the dialog itself.
+    if (!files.isEmpty() && !QFileInfo(files.first()).isDir()) {
+      if (const std::optional<std::string> problem =
+              save_path_problem(files.first().toStdString())) {
+        refuse(this, QString::fromStdString(*problem));
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
+
+}  // namespace
 
 std::unique_ptr<QFileDialog> make_save_dialog(QWidget* parent) {
-  auto dialog = std::make_unique<QFileDialog>(parent, "Select file", "/");
+  std::unique_ptr<QFileDialog> dialog = std::make_unique<SaveDialog>(parent, "Select file", "/");
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setNameFilters({"config files (*.json)", "all files (*.*)"});
@@ -32,6 +68,10 @@ WindowDialogs standard_dialogs() {
     return show_plain_box(QMessageBox::Question, parent, "Quit?", "Do you want to quit?",
                           QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   };
+  dialogs.ask_stop = [](QWidget* parent, const QString& question) {
+    return show_plain_box(QMessageBox::Warning, parent, "Stop?", question,
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  };
   dialogs.ask_clear_anyway = [](QWidget* parent, const QString& question) {
     return show_plain_box(QMessageBox::Warning, parent, "Sheet check", question,
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
@@ -42,6 +82,7 @@ WindowDialogs standard_dialogs() {
     const QStringList files = dialog->selectedFiles();
     return files.isEmpty() ? QString() : files.first();
   };
+  dialogs.refuse_save_path = refuse;
   dialogs.show_information = [](QWidget* parent, const QString& title, const QString& text) {
     show_plain_box(QMessageBox::Information, parent, title, text, QMessageBox::Ok);
   };

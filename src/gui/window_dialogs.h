@@ -1,5 +1,6 @@
-// The dialogs the operator window opens: the quit question, the save dialog of the dump export and
-// the "Show Message" box. The window calls them through WindowDialogs, so tests answer them.
+// The dialogs the operator window opens: the quit and stop questions, the save dialog of the dump
+// export and the "Show Message" box. The window calls them through WindowDialogs, so tests answer
+// them.
 #pragma once
 
 #include <QMessageBox>
@@ -15,8 +16,12 @@ namespace cpe {
 struct WindowDialogs {
   // "Quit?" / "Do you want to quit?"; true for Yes.
   std::function<bool(QWidget* parent)> ask_quit;
+  // "Stop?" and `question` while a run is in progress; true for Yes. No is the default.
+  std::function<bool(QWidget* parent, const QString& question)> ask_stop;
   // The path chosen in the save dialog; empty when the operator cancelled.
   std::function<QString(QWidget* parent)> choose_save_path;
+  // Tells why the path chosen cannot take the dump (`reason`), before the dialog is shown again.
+  std::function<void(QWidget* parent, const QString& reason)> refuse_save_path;
   // The sheet check's question before the router is cleared; true for Yes. No is the default.
   std::function<bool(QWidget* parent, const QString& question)> ask_clear_anyway;
   // An information box.
@@ -34,7 +39,8 @@ WindowDialogs standard_dialogs();
 
 // The save dialog of the dump export, not yet shown: titled "Select file", opening in "/",
 // offering "config files (*.json)" and "all files (*.*)", adding ".json" to a name without
-// suffix, suggesting "config.json".
+// suffix, suggesting "config.json". A path that cannot take the dump (save_path_problem) is
+// refused with its reason in a box, and the dialog stays open.
 std::unique_ptr<QFileDialog> make_save_dialog(QWidget* parent);
 
 }  // namespace cpe

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "gui/run_observer.h"
 #include "ports/ports.h"
 
 namespace cpe {
@@ -21,11 +22,18 @@ class WindowOperator : public Operator {
   std::string get_save_path() override;
   void progress(int step, int steps, const std::string& title) override;
   bool go_on_despite_sheet_problems(const std::string& question) override;
+  // The run has entered `phase` (RunObserver's report, from the run's thread).
+  void phase(RunPhase phase);
 
  private:
   // Runs `work` on the window's thread and returns when it is done; directly when called there.
   template <typename Work>
   void on_window_thread(Work&& work);
+  // Runs `ask` (a dialog) on the window's thread once no question of the window (the stop
+  // question) is open: two modal boxes at once would take each other's answers, and Enter meant
+  // as "No" to the stop question must not accept the save dialog.
+  template <typename Ask>
+  void when_no_question_is_open(Ask&& ask);
 
   OperatorWindow& window_;
 };

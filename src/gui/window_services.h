@@ -25,6 +25,9 @@ struct WindowServices {
   RouterModelFn router_model;
   // The run's diagnostics, and the message pane's text for "Show Message" with the box not ticked.
   std::ostream* console = &std::cout;
+  // The INI file in which the window keeps its inputs from one start to the next (see
+  // gui/remembered_inputs.h); empty: it starts with its defaults and keeps nothing.
+  std::string remembered_inputs_file;
 };
 
 }  // namespace cpe

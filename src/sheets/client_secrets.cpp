@@ -55,8 +55,14 @@ ClientSecrets load_client_secrets(const std::filesystem::path& path) {
   const bool present = std::filesystem::exists(path, ec);
   if (ec) throw GoogleAuthError("cannot look for " + path.string() + ": " + ec.message());
   if (!present) {
-    throw GoogleAuthError(path.string() +
-                          " not found: the Google sign-in needs the OAuth client description "
+    // A relative path is looked for in the working folder, which the technician may not know.
+    std::string where;
+    if (path.is_relative()) {
+      const std::filesystem::path folder = std::filesystem::current_path(ec);
+      if (!ec) where = " (looked for in " + folder.string() + ")";
+    }
+    throw GoogleAuthError(path.string() + " not found" + where +
+                          ": the Google sign-in needs the OAuth client description "
                           "(client secrets of a \"Desktop app\" client) in that file");
   }
   std::string text;

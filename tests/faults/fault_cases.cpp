@@ -206,8 +206,9 @@ std::vector<FaultCase> fault_cases() {
        }});
   cases.push_back(save_fault("SaveNameTooLongForItsTemporaryFile", SaveTarget::name_too_long,
                              "cannot create a temporary file beside it: File name too long"));
+  // Not in the window: its save dialog refuses a folder before the run goes on.
   cases.push_back(save_fault("SavePathIsAFolder", SaveTarget::directory,
-                             "rename over the target failed: Is a directory", true));
+                             "rename over the target failed: Is a directory"));
   cases.push_back(
       save_fault("SaveFolderMissing", SaveTarget::missing_folder,
                  "cannot create a temporary file beside it: No such file or directory"));
@@ -299,10 +300,10 @@ std::vector<FaultCase> fault_cases() {
                    [](const CaseContext&) {
                      return Expected{
                          RunOutcome::failed,
-                         "Run stopped: credentials.json not found: the Google sign-in needs the "
-                         "OAuth client description (client secrets of a \"Desktop app\" client) "
-                         "in that file",
-                         "", ""};
+                         "Run stopped: credentials.json not found (looked for in ",
+                         "): the Google sign-in needs the OAuth client description (client "
+                         "secrets of a \"Desktop app\" client) in that file",
+                         ""};
                    }});
   return cases;
 }

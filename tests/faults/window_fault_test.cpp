@@ -55,6 +55,10 @@ class WindowFaultMatrix : public ::testing::TestWithParam<FaultCase> {
     WindowDialogs dialogs;
     dialogs.ask_quit = [](QWidget*) { return true; };
     dialogs.choose_save_path = [this](QWidget*) { return QString::fromStdString(save_answer); };
+    dialogs.refuse_save_path = [this](QWidget*, const QString& reason) {
+      ADD_FAILURE() << "the save path was refused: " << reason.toStdString();
+      save_answer.clear();  // cancel, or the same answer comes again
+    };
     dialogs.show_information = [](QWidget*, const QString&, const QString&) {};
     window = std::make_unique<OperatorWindow>(services, dialogs);
   }
@@ -71,6 +75,18 @@ class WindowFaultMatrix : public ::testing::TestWithParam<FaultCase> {
   std::string log_pane() { return find<QPlainTextEdit>("log_window")->toPlainText().toStdString(); }
   std::string message_pane() {
     return find<QPlainTextEdit>("message_window")->toPlainText().toStdString();
+  }
+  // The message pane up to its last line, which names the run's transcript in `folder`.
+  std::string pane_before_transcript_line() {
+    const std::string pane = message_pane();
+    const std::size_t at = pane.rfind("\nTranscript: ");
+    EXPECT_NE(at, std::string::npos) << pane;
+    if (at == std::string::npos) return pane;
+    const std::string line = pane.substr(at + 1);
+    EXPECT_THAT(line, ::testing::StartsWith(
+                          "Transcript: " + fs::absolute(folder / "transcripts").string() + "/"));
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << "not the last line:\n" << pane;
+    return pane.substr(0, at + 1);
   }
   bool wait_for_run_end() {
     return wait_until([this] { return !window->run_in_progress(); }, 60000);
@@ -125,7 +141,7 @@ TEST_P(WindowFaultMatrix, EndsWithItsLineAndTheWindowTakesTheNextRun) {
     const WorkingDirectory in_folder(folder.path());
     const RunOutcome outcome = run(rig->port(), scenario.typed_password, rig->sheet_address(),
                                    scenario.page, scenario.privileges);
-    const std::string pane = message_pane();
+    const std::string pane = pane_before_transcript_line();
     const auto transcripts = folder.transcripts();
     ASSERT_EQ(transcripts.size(), 1u);
     expect_fault_end(expected, outcome, pane, transcripts, *rig);
@@ -147,7 +163,7 @@ TEST_P(WindowFaultMatrix, EndsWithItsLineAndTheWindowTakesTheNextRun) {
   EXPECT_EQ(run(router.port(), kEmulatorPassword, (folder / "next" / "sheet.csv").string(),
                 "cpe-config", true),
             RunOutcome::completed);
-  const std::string next_pane = message_pane().substr(pane_before);
+  const std::string next_pane = pane_before_transcript_line().substr(pane_before);
   EXPECT_THAT(next_pane, ::testing::Not(::testing::HasSubstr("Run stopped")));
   EXPECT_TRUE(
       ends_with_entry(next_pane, "Successfully finished with ZyCLI ", "\n SSH Connection Closed"));

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -18,6 +20,10 @@ constexpr const char* kAddressMissing = "REQUIRED FIELD: Router Address must be 
 constexpr const char* kPortMissing = "REQUIRED FIELD: Port must be set";
 constexpr const char* kUserMissing = "REQUIRED FIELD: Roter username must be set";
 constexpr const char* kSheetMissing = "REQUIRED FIELD: Please provide the URL for a google sheet";
+QString kPortNotANumber(const QString& port) {
+  return "CHECK FIELD: Router Port: the port must be a whole number from 1 to 65535: \"" + port +
+         "\"";
+}
 constexpr const char* kPageMissing =
     "REQUIRED FIELD: Specify what page (lower left corner in the google sheet) you wish to work "
     "with.";
@@ -69,11 +75,36 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"UserAndPageCleared",
                   {{"ruser_entry", ""}, {"spage_entry", ""}},
                   {kUserMissing, kPageMissing}},
-        // A sheet address whose "/d/" has nothing after it passes on as typed, so it is filled.
-        PressCase{"SheetAddressWithoutId", {{"saddress_entry", "/d/"}}, {}},
-        PressCase{"BlanksCountAsFilled",
-                  {{"raddress_entry", " "}, {"rport_entry", " "}, {"spage_entry", " "}},
-                  {}},
+        // A sheet address whose "/d/" has nothing after it passes on as typed, so it is filled;
+        // with its "/" it names a file, which does not exist.
+        PressCase{"SheetAddressWithoutId",
+                  {{"saddress_entry", "/d/"}},
+                  {"CHECK FIELD: Sheet Address: no such sheet file: /d/"}},
+        PressCase{"BlanksCountAsFilled", {{"raddress_entry", " "}, {"spage_entry", " "}}, {}},
+        // Filled, so not required; but no port number.
+        PressCase{"PortOfBlanks", {{"rport_entry", " "}}, {kPortNotANumber(" ")}},
+        PressCase{"PortNotANumber", {{"rport_entry", "22a"}}, {kPortNotANumber("22a")}},
+        PressCase{"PortOutOfRange", {{"rport_entry", "65536"}}, {kPortNotANumber("65536")}},
+        PressCase{"PortZero", {{"rport_entry", "0"}}, {kPortNotANumber("0")}},
+        PressCase{"HighestPort", {{"rport_entry", "65535"}}, {}},
+        PressCase{"RelativeCsvFileMissing",
+                  {{"saddress_entry", "customer-17.csv"}},
+                  {"CHECK FIELD: Sheet Address: no such sheet file: customer-17.csv (looked for "
+                   "in " +
+                   QString::fromStdString(std::filesystem::current_path().string()) + ")"}},
+        PressCase{"WebAddressWithoutDocumentId",
+                  {{"saddress_entry", "https://docs.google.com/spreadsheets/u/0/"}},
+                  {"CHECK FIELD: Sheet Address: not a Google Sheets address (it holds no "
+                   "/d/DOCUMENT-ID): https://docs.google.com/spreadsheets/u/0/"}},
+        PressCase{"BareDocumentId", {{"saddress_entry", "1AbC-d_E"}}, {}},
+        // The required fields first, then the checks of the filled ones.
+        PressCase{"MissingAndBadTogether",
+                  {{"raddress_entry", ""},
+                   {"rport_entry", "x"},
+                   {"saddress_entry", "/no/such/folder/sheet.csv"},
+                   {"spage_entry", ""}},
+                  {kAddressMissing, kPageMissing, kPortNotANumber("x"),
+                   "CHECK FIELD: Sheet Address: no such sheet file: /no/such/folder/sheet.csv"}},
         PressCase{"DefaultsAndASheetAddress", {}, {}}),
     [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
@@ -91,20 +122,71 @@ TEST_F(WindowTest, EmptyPasswordStartsTheRunWithEmptyText) {
 TEST_F(WindowTest, ValuesGoToTheRunAsTypedWithTheDocumentIdOfTheSheetAddress) {
   make_window();
   entry("raddress_entry")->setText("127.0.0.1");
-  entry("rport_entry")->setText(" 2222");
+  entry("rport_entry")->setText("2222");
   entry("ruser_entry")->setText("supervisor");
   entry("rpw_entry")->setText("pa ss");
   fill_sheet_address("https://docs.google.com/spreadsheets/d/1AbC?usp=sharing");
   entry("spage_entry")->setText("Page 2");
   run_button()->click();
   ASSERT_TRUE(wait_for_run_end());
-  EXPECT_EQ(recorded.events.at(0), "connect 127.0.0.1: 2222 supervisor");
+  EXPECT_EQ(recorded.events.at(0), "connect 127.0.0.1:2222 supervisor");
   EXPECT_EQ(recorded.password, "pa ss");
   // The sheet reader gets the address as typed; the run reads the document id.
   EXPECT_EQ(recorded.sheet_address_text, "https://docs.google.com/spreadsheets/d/1AbC?usp=sharing");
   EXPECT_NE(
       std::find(recorded.events.begin(), recorded.events.end(), "read 1AbC?usp=sharing Page 2"),
       recorded.events.end());
+}
+
+TEST_F(WindowTest, AReadableCsvFileStartsTheRun) {
+  make_window();
+  const std::string sheet = folder + "/customer 17.csv";
+  std::ofstream(sheet) << "a,b,c,d,e\n";
+  fill_sheet_address(QString::fromStdString(sheet));
+  run_button()->click();
+  ASSERT_TRUE(window->run_in_progress()) << message_pane().toStdString();
+  ASSERT_TRUE(wait_for_run_end());
+  EXPECT_EQ(recorded.sheet_address_text, sheet);
+}
+
+TEST_F(WindowTest, FieldsWithAProblemAreMarkedAndTheTopmostHasTheFocus) {
+  make_window();
+  const auto marked = [this](const char* name) {
+    return entry(name)->property(kMarkedProperty).toBool();
+  };
+  entry("rport_entry")->setText("abc");
+  entry("ruser_entry")->setText("");
+  fill_sheet_address("/no/such/sheet.csv");
+  run_button()->click();
+  EXPECT_FALSE(window->run_in_progress());
+  for (const char* name : {"ruser_entry", "rport_entry", "saddress_entry"}) {
+    EXPECT_TRUE(marked(name)) << name;
+  }
+  for (const char* name : {"raddress_entry", "rpw_entry", "spage_entry"}) {
+    EXPECT_FALSE(marked(name)) << name;
+  }
+  // The topmost of them has the focus.
+  EXPECT_EQ(window->focusWidget(), entry("ruser_entry"));
+  EXPECT_NE(entry("rport_entry")->palette().color(QPalette::Base),
+            entry("raddress_entry")->palette().color(QPalette::Base));
+
+  // Typing in a marked field takes its mark away; the next press marks what is still wrong.
+  QTest::keyClicks(entry("ruser_entry"), "root");
+  EXPECT_FALSE(marked("ruser_entry"));
+  EXPECT_TRUE(marked("rport_entry"));
+  entry("rport_entry")->setText("22");
+  run_button()->click();
+  EXPECT_FALSE(marked("rport_entry"));
+  EXPECT_TRUE(marked("saddress_entry"));
+  EXPECT_EQ(window->focusWidget(), entry("saddress_entry"));
+  EXPECT_EQ(entry("rport_entry")->palette().color(QPalette::Base),
+            entry("raddress_entry")->palette().color(QPalette::Base));
+
+  fill_sheet_address();
+  run_button()->click();
+  EXPECT_TRUE(window->run_in_progress());
+  EXPECT_FALSE(marked("saddress_entry"));
+  ASSERT_TRUE(wait_for_run_end());
 }
 
 }  // namespace

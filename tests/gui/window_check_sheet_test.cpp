@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QProgressBar>
+#include <fstream>
 
 #include "core/models.h"
 #include "window_fixture.h"
@@ -54,14 +55,17 @@ TEST_F(WindowCheckSheet, NamesTheCellsOfEveryFindingWithoutConnecting) {
   for (auto& row : grid) row[4] = "TRUE";
   grid[76][4] = "SIP;reboot";  // E77: the VoIP provider name, copied into its command
   open(grid);
-  fill_sheet_address("examples/customer.csv");
+  // The sheet file must exist (the fake reader gives the grid above).
+  const std::string sheet_file = folder + "/customer.csv";
+  std::ofstream(sheet_file) << "VoIP\n";
+  fill_sheet_address(QString::fromStdString(sheet_file));
   check_sheet();
 
   EXPECT_EQ(recorded.connects, 0) << "the check never connects";
-  EXPECT_EQ(recorded.sheet_address_text, "examples/customer.csv");
+  EXPECT_EQ(recorded.sheet_address_text, sheet_file);
   EXPECT_EQ(models, std::vector<std::string>{std::string(kZyxelAX7501)});
   const std::string log = log_pane().toStdString();
-  EXPECT_THAT(log, HasSubstr("Sheet check of examples/customer.csv, page cpe-config, "));
+  EXPECT_THAT(log, HasSubstr("Sheet check of " + sheet_file + ", page cpe-config, "));
   EXPECT_THAT(log, HasSubstr("\nVoIP\n  REFUSED (unsafe character): cfg sip_sp edit --Index 1 "
                              "--ProfName SIP;reboot "));
   EXPECT_THAT(log, HasSubstr("\n      E77  "));
@@ -86,6 +90,14 @@ TEST_F(WindowCheckSheet, EmptySheetFieldsAndEmptySheetsAreSaid) {
   action->trigger();
   EXPECT_FALSE(window->run_in_progress());
   EXPECT_EQ(message_pane(), "REQUIRED FIELD: Please provide the URL for a google sheet\n");
+
+  // A sheet file that is not there is said before anything is read.
+  fill_sheet_address("nope/missing.csv");
+  action->trigger();
+  EXPECT_FALSE(window->run_in_progress());
+  EXPECT_THAT(message_pane().toStdString(),
+              HasSubstr("\nCHECK FIELD: Sheet Address: no such sheet file: "));
+  EXPECT_TRUE(recorded.sheet_address_text.empty());
 
   fill_sheet_address();
   check_sheet();

@@ -1,8 +1,12 @@
 // The window's own dialogs: the quit question, the save dialog of the dump export and "Show
 // Message".
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -46,10 +50,49 @@ TEST(SaveDialog, CancelGivesEmptyTextAndAcceptGivesTheChosenPath) {
 
   // Accepting the suggestion as it stands (an existing file would bring up the overwrite question).
   if (QFileInfo::exists("/config.json")) GTEST_SKIP() << "/config.json exists";
+  // Where "/" takes no new file the dialog refuses its own suggestion (tested below).
+  if (::access("/", W_OK | X_OK) != 0) GTEST_SKIP() << "/ is not writable";
   when_shown<QFileDialog>([](QFileDialog* dialog) {
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog checks the name, then accepts
   });
   EXPECT_EQ(dialogs.choose_save_path(nullptr), "/config.json");
+}
+
+TEST(SaveDialog, APathThatCannotTakeTheDumpIsRefusedInTheDialogWhichStaysOpen) {
+  const WindowDialogs dialogs = standard_dialogs();
+  const QString good = QDir::tempPath() + "/cpe-save-dialog-" +
+                       QString::number(QCoreApplication::applicationPid()) + ".json";
+  const QString not_a_folder = good + ".file";
+  QFile(not_a_folder).open(QIODevice::WriteOnly);
+  QStringList refusals;
+  bool open_after_refusal = false;
+  when_shown<QFileDialog>([&](QFileDialog* dialog) {
+    for (const QString& bad : {QString("/nonexistent-dir/x.json"), not_a_folder + "/x.json"}) {
+      when_shown<QMessageBox>([&](QMessageBox* box) {
+        refusals << box->text();
+        box->button(QMessageBox::Ok)->click();
+      });
+      // Typed, as the operator does (selectFile would change the folder shown, in the background).
+      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(bad);
+      static_cast<QDialog*>(dialog)->accept();  // shows the refusal, which the test answers
+    }
+    open_after_refusal = dialog->isVisible();
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(good);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  EXPECT_EQ(dialogs.choose_save_path(nullptr), good);
+  EXPECT_TRUE(open_after_refusal);
+  QFile::remove(not_a_folder);
+  ASSERT_EQ(refusals.size(), 2);
+  EXPECT_EQ(refusals[0],
+            "The dump cannot be saved there: the folder to save in does not exist: "
+            "/nonexistent-dir\n\nChoose another file, or Cancel to go on without saving the "
+            "dump.");
+  EXPECT_EQ(
+      refusals[1],
+      "The dump cannot be saved there: the folder to save in is not a folder: " + not_a_folder +
+          "\n\nChoose another file, or Cancel to go on without saving the dump.");
+  EXPECT_FALSE(QFileInfo::exists(good)) << "the dialog writes nothing";
 }
 
 TEST(QuitQuestion, AsksDoYouWantToQuitWithYesAndNo) {
@@ -66,6 +109,23 @@ TEST(QuitQuestion, AsksDoYouWantToQuitWithYesAndNo) {
 
   when_shown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
   EXPECT_TRUE(dialogs.ask_quit(nullptr));
+}
+
+TEST(StopQuestion, EnterAnswersNoAndOnlyYesStops) {
+  const WindowDialogs dialogs = standard_dialogs();
+  QString title, text;
+  when_shown<QMessageBox>([&](QMessageBox* box) {
+    title = box->windowTitle();
+    text = box->text();
+    // Enter, as a technician who expects the idle quit question would press it.
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  EXPECT_FALSE(dialogs.ask_stop(nullptr, kStopQuestion));
+  EXPECT_EQ(title, "Stop?");
+  EXPECT_EQ(text, "Stop the run? The router has been cleared and is only partly configured.");
+
+  when_shown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  EXPECT_TRUE(dialogs.ask_stop(nullptr, kStopQuestion));
 }
 
 TEST(MessageBoxes, ShowRouterAndSheetTextAsPlainTextNeverAsMarkup) {

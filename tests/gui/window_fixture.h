@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "gui/operator_window.h"
 #include "run/device_ops.h"
@@ -79,6 +81,8 @@ struct Recorded {
   std::string sheet_address_text;
   std::atomic<int> save_dialogs{0};
   std::atomic<int> quit_questions{0};
+  std::atomic<int> stop_questions{0};
+  QString stop_question;  // the last one asked
 };
 
 class WindowTest : public ::testing::Test {
@@ -115,11 +119,18 @@ class WindowTest : public ::testing::Test {
       ++recorded.quit_questions;
       return quit_answer;
     };
+    d.ask_stop = [this](QWidget*, const QString& question) {
+      ++recorded.stop_questions;
+      recorded.stop_question = question;
+      return stop_answer;
+    };
     d.choose_save_path = [this](QWidget*) {
       ++recorded.save_dialogs;
       if (on_save_dialog) on_save_dialog();
-      return save_answer;
+      if (save_answers.isEmpty()) return save_answer;
+      return save_answers.takeFirst();
     };
+    d.refuse_save_path = [this](QWidget*, const QString& reason) { save_refusals << reason; };
     d.show_information = [this](QWidget*, const QString& title, const QString& text) {
       information.push_back(title + ": " + text);
     };
@@ -142,6 +153,41 @@ class WindowTest : public ::testing::Test {
   QString log_pane() { return find<QPlainTextEdit>("log_window")->toPlainText(); }
   QString message_pane() { return find<QPlainTextEdit>("message_window")->toPlainText(); }
 
+  // The transcripts the runs wrote, oldest first.
+  std::vector<std::string> transcripts() const {
+    std::vector<std::string> paths;
+    const std::filesystem::path dir = folder + "/transcripts";
+    if (!std::filesystem::exists(dir)) return paths;
+    for (const auto& file : std::filesystem::directory_iterator(dir)) {
+      paths.push_back(file.path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  }
+
+  // The heading the window gives a run of the fields' defaults in the log pane, up to its time.
+  static std::string run_heading_start(int run) {
+    return "--- Run " + std::to_string(run) + " at ";
+  }
+  // The pane without the headings of the runs.
+  static std::string without_run_headings(const QString& pane) {
+    std::string rest;
+    for (const QString& line : pane.split('\n', Qt::SkipEmptyParts)) {
+      if (!line.startsWith("--- Run ")) rest += line.toStdString() + "\n";
+    }
+    return rest;
+  }
+
+  // The pane up to the line that names the last run's transcript, which must end it.
+  static std::string before_transcript_line(const QString& pane) {
+    const std::string text = pane.toStdString();
+    const std::size_t at = text.rfind("\nTranscript: ");
+    EXPECT_NE(at, std::string::npos) << text;
+    if (at == std::string::npos) return text;
+    EXPECT_EQ(text.find('\n', at + 1), text.size() - 1) << "not the last line:\n" << text;
+    return text.substr(0, at + 1);
+  }
+
   // Fills the one required field that has no default.
   void fill_sheet_address(
       const QString& text = "https://docs.google.com/spreadsheets/d/doc-id/edit") {
@@ -163,8 +209,12 @@ class WindowTest : public ::testing::Test {
   std::ostringstream console;
   Recorded recorded;
   bool quit_answer = true;
+  bool stop_answer = false;
   std::string folder = test_folder();
   QString save_answer = QString::fromStdString(folder + "/config.json");
+  // Answers of the save dialog, one per showing, before save_answer.
+  QStringList save_answers;
+  QStringList save_refusals;
   std::function<void()> on_save_dialog;
   QStringList information;
   std::unique_ptr<OperatorWindow> window;

@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <utility>
 #include <vector>
@@ -50,7 +51,8 @@ TEST_F(WindowLayout, TitleSizeAndMenus) {
   EXPECT_EQ(w.size(), QSize(1200, 900));
 
   QMenuBar* menubar = find<QMenuBar>("menubar");
-  EXPECT_EQ(texts(menubar->actions()), (QStringList{"File", "Preferences"}));
+  // "&": Alt+F and Alt+P open them.
+  EXPECT_EQ(texts(menubar->actions()), (QStringList{"&File", "&Preferences"}));
   QMenu* filemenu = find<QMenu>("filemenu");
   QMenu* actionmenu = find<QMenu>("actionmenu");
   EXPECT_EQ(texts(filemenu->actions()), (QStringList{"Check Sheet", "Close"}));
@@ -183,6 +185,89 @@ TEST_F(WindowLayout, FramesKeepTheirPlaceWhenTheWindowIsResized) {
   EXPECT_EQ(right->pos(), QPoint(286, 22));
 }
 
+// Every control of the window, by name.
+const std::vector<const char*> kControls = {
+    "defpractice",  "defbox",         "raddress_entry", "ruser_entry",   "rpw_entry",
+    "rport_entry",  "saddress_entry", "spage_entry",    "check_userfix", "run_button",
+    "progress_bar", "log_window",     "message_window"};
+
+TEST_F(WindowLayout, AtTheDefaultSizeNothingScrollsAndThePanesKeepTheirSize) {
+  OperatorWindow& w = make_window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* scroll = find<QScrollArea>("frame_scroll");
+  EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+  EXPECT_EQ(find<QWidget>("log_window")->size(), QSize(800, 500));
+  EXPECT_EQ(find<QWidget>("message_window")->size(), QSize(800, 300));
+}
+
+TEST_F(WindowLayout, ASmallWindowScrollsToEveryControl) {
+  OperatorWindow& w = make_window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.resize(1024, 600);
+  ASSERT_TRUE(testing::wait_until([&] { return w.size() == QSize(1024, 600); }));
+  QTest::qWait(20);  // the scroll area lays out its bars
+  auto* scroll = find<QScrollArea>("frame_scroll");
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+  // The frames keep their size and their place: 1 % of 1024 x 600 plus the offsets.
+  EXPECT_EQ(find<QWidget>("left_frame")->pos(), QPoint(20, 16));
+  EXPECT_EQ(find<QWidget>("right_frame")->pos(), QPoint(280, 16));
+  EXPECT_EQ(find<QWidget>("log_window")->size(), QSize(800, 500));
+  for (const char* name : kControls) {
+    QWidget* control = find<QWidget>(name);
+    // The whole control (ensureWidgetVisible would bring an entry's text cursor only).
+    const QRect in_area(control->mapTo(scroll->widget(), QPoint(0, 0)), control->size());
+    scroll->ensureVisible(in_area.center().x(), in_area.center().y(), in_area.width() / 2 + 1,
+                          in_area.height() / 2 + 1);
+    const QRect shown(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+        << name << " at " << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+        << shown.height() << " in a viewport of " << scroll->viewport()->width() << "x"
+        << scroll->viewport()->height();
+  }
+}
+
+TEST_F(WindowLayout, OnAScreenTooSmallForItTheWindowStartsMaximised) {
+  OperatorWindow& w = make_window();
+  const QSize room = w.screen()->availableGeometry().size();
+  // The offscreen platform's screen is 800 x 800.
+  if (room.width() >= 1200 && room.height() >= 900) GTEST_SKIP() << "the screen holds 1200 x 900";
+  w.show_fitted();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_TRUE(w.isMaximized());
+  EXPECT_TRUE(testing::wait_until(
+      [&] { return w.width() <= room.width() && w.height() <= room.height(); }));
+}
+
+TEST_F(WindowLayout, ALargerWindowGivesItsRoomToThePanes) {
+  OperatorWindow& w = make_window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* log = find<QWidget>("log_window");
+  auto* message = find<QWidget>("message_window");
+  QWidget* right = find<QWidget>("right_frame");
+  const int right_margin = w.width() - right->geometry().right();
+  const int bottom_margin = w.centralWidget()->height() - right->geometry().bottom();
+
+  w.resize(1920, 1200);
+  ASSERT_TRUE(testing::wait_until([&] { return w.size() == QSize(1920, 1200); }));
+  // 720 px wider, 300 px taller; the frames moved by 7 and 3 px of it.
+  EXPECT_EQ(log->size(), QSize(800 + 713, 500 + 185));
+  EXPECT_EQ(message->size(), QSize(800 + 713, 300 + 112));
+  EXPECT_EQ(w.width() - right->geometry().right(), right_margin);
+  EXPECT_EQ(w.centralWidget()->height() - right->geometry().bottom(), bottom_margin);
+  EXPECT_EQ(find<QScrollArea>("frame_scroll")->verticalScrollBar()->maximum(), 0);
+
+  w.resize(1200, 900);
+  ASSERT_TRUE(testing::wait_until([&] { return w.size() == QSize(1200, 900); }));
+  EXPECT_EQ(log->size(), QSize(800, 500));
+  EXPECT_EQ(message->size(), QSize(800, 300));
+}
+
 TEST_F(WindowLayout, PaneScrollsToItsNewestLine) {
   OperatorWindow& w = make_window();
   w.show();
@@ -191,6 +276,28 @@ TEST_F(WindowLayout, PaneScrollsToItsNewestLine) {
   QScrollBar* scroll = find<QPlainTextEdit>("log_window")->verticalScrollBar();
   EXPECT_GT(scroll->maximum(), 0);
   EXPECT_EQ(scroll->value(), scroll->maximum());
+}
+
+TEST_F(WindowLayout, ScrolledUpPaneHoldsItsPlaceWhileLinesArriveAndFollowsAgainAtTheBottom) {
+  OperatorWindow& w = make_window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  for (const auto& [pane, name] :
+       {std::pair{Pane::log, "log_window"}, std::pair{Pane::message, "message_window"}}) {
+    SCOPED_TRACE(name);
+    QScrollBar* scroll = find<QPlainTextEdit>(name)->verticalScrollBar();
+    for (int i = 0; i < 200; ++i) w.insert_message(pane, QString("line %1").arg(i));
+    ASSERT_GT(scroll->maximum(), 20);
+
+    scroll->setValue(10);  // the operator reads back
+    for (int i = 0; i < 50; ++i) w.insert_message(pane, QString("more %1").arg(i));
+    EXPECT_EQ(scroll->value(), 10);
+    EXPECT_GT(scroll->maximum(), 200);
+
+    scroll->setValue(scroll->maximum());  // and returns to the end
+    w.insert_message(pane, "newest");
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <fstream>
@@ -40,23 +41,24 @@ TEST_F(WindowRun, WholeRunShowsInThePanesWhatTheRunIssuedInOrder) {
   make_window();
   fill_fields();
   find<QCheckBox>("check_userfix")->setChecked(true);
-  bool button_enabled_in_dialog = true;
+  QString button_in_dialog;
   QString progress_in_dialog;
   on_save_dialog = [&] {
-    button_enabled_in_dialog = run_button()->isEnabled();
+    button_in_dialog = run_button()->text();
     progress_in_dialog = find<QProgressBar>("progress_bar")->text();
   };
 
   run_button()->click();
   EXPECT_TRUE(window->run_in_progress());
-  EXPECT_FALSE(run_button()->isEnabled());
+  EXPECT_EQ(run_button()->text(), "Stop");
   ASSERT_TRUE(wait_for_run_end());
 
   ASSERT_TRUE(window->last_result().has_value());
   EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed);
   EXPECT_TRUE(run_button()->isEnabled());
-  EXPECT_FALSE(button_enabled_in_dialog);
-  EXPECT_EQ(progress_in_dialog, "13/13 Log");
+  EXPECT_EQ(run_button()->text(), "Run Configurator");
+  EXPECT_EQ(button_in_dialog, "Stop");
+  EXPECT_EQ(progress_in_dialog, "Saving the dump");
   EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Finished");
 
   // The export step asked the window, from the run's thread.
@@ -89,14 +91,21 @@ TEST_F(WindowRun, WholeRunShowsInThePanesWhatTheRunIssuedInOrder) {
                          ports)
                 .outcome,
             RunOutcome::completed);
-  EXPECT_EQ(log_pane().toStdString(), reference.log_pane);
-  EXPECT_EQ(message_pane().toStdString(), reference.message_pane);
-  EXPECT_THAT(log_pane().toStdString(),
-              ::testing::StartsWith("Host key: SHA256:abc\n"
-                                    "Clearing Configuration and ROM-D\n"));
-  EXPECT_THAT(log_pane().toStdString(),
-              ::testing::EndsWith("Closing Secure Shell\nConnection Closed.\n"));
-  EXPECT_THAT(message_pane().toStdString(),
+  // Beyond the run's lines: the run's heading first, the transcript's name last.
+  const std::string log = log_pane().toStdString();
+  const std::size_t heading_end = log.find('\n') + 1;
+  EXPECT_THAT(log.substr(0, heading_end),
+              ::testing::MatchesRegex("--- Run 1 at [0-9][0-9]:[0-9][0-9]:[0-9][0-9]: 127.0.0.1 "
+                                      "port 22, Zyxel AX 7501, Best Practice V4 ---\n"));
+  EXPECT_EQ(log.substr(heading_end), reference.log_pane);
+  const std::vector<std::string> written = transcripts();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(message_pane().toStdString(),
+            reference.message_pane + "Transcript: " + written[0] + "\n");
+  EXPECT_THAT(log.substr(heading_end), ::testing::StartsWith("Host key: SHA256:abc\n"
+                                                             "Clearing Configuration and ROM-D\n"));
+  EXPECT_THAT(log, ::testing::EndsWith("Closing Secure Shell\nConnection Closed.\n"));
+  EXPECT_THAT(reference.message_pane,
               ::testing::EndsWith("Successfully finished with ZyCLI \n SSH Connection Closed\n"));
 
   // The password reached the device connection and nothing else.
@@ -113,11 +122,27 @@ TEST_F(WindowRun, PanesKeepEarlierRunsAndTheButtonStartsTheNextRun) {
   run_button()->click();
   ASSERT_TRUE(wait_for_run_end());
   const QString first_log = log_pane();
+  const QString first_messages = message_pane();
   run_button()->click();
   ASSERT_TRUE(window->run_in_progress());
   ASSERT_TRUE(wait_for_run_end());
   EXPECT_EQ(recorded.connects, 2);
-  EXPECT_EQ(log_pane(), first_log + first_log);
+  ASSERT_TRUE(log_pane().startsWith(first_log));
+  EXPECT_EQ(without_run_headings(log_pane()),
+            without_run_headings(first_log) + without_run_headings(first_log));
+  // Each run has its heading and names its own transcript.
+  EXPECT_THAT(first_log.toStdString(), ::testing::StartsWith(run_heading_start(1)));
+  EXPECT_THAT(log_pane().mid(first_log.size()).toStdString(),
+              ::testing::StartsWith(run_heading_start(2)));
+  const auto transcript_named = [](const QString& pane) {
+    const QString last = pane.split('\n', Qt::SkipEmptyParts).back();
+    EXPECT_TRUE(last.startsWith("Transcript: ")) << last.toStdString();
+    return last.mid(QString("Transcript: ").size()).toStdString();
+  };
+  const std::string first_transcript = transcript_named(first_messages);
+  const std::string second_transcript = transcript_named(message_pane());
+  EXPECT_NE(first_transcript, second_transcript);
+  EXPECT_THAT(transcripts(), ::testing::UnorderedElementsAre(first_transcript, second_transcript));
 }
 
 TEST_F(WindowRun, FailedConnectionEndsTheRunAndTheWindowStaysUsable) {
@@ -131,7 +156,11 @@ TEST_F(WindowRun, FailedConnectionEndsTheRunAndTheWindowStaysUsable) {
   run_button()->click();
   ASSERT_TRUE(wait_for_run_end());
   EXPECT_EQ(window->last_result()->outcome, RunOutcome::connect_failed);
-  EXPECT_EQ(message_pane(), "An error occurred: SSH support is not built in yet\n");
+  ASSERT_EQ(transcripts().size(), 1u);
+  EXPECT_EQ(message_pane().toStdString(),
+            "An error occurred: SSH support is not built in yet (router 127.0.0.1, port 22)\n"
+            "Transcript: " +
+                transcripts()[0] + "\n");
   EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Connection failed");
   EXPECT_TRUE(run_button()->isEnabled());
 }
@@ -148,13 +177,16 @@ TEST_F(WindowRun, SheetThatCannotBeOpenedStopsTheRunAfterTheConnection) {
   ASSERT_TRUE(wait_for_run_end());
   EXPECT_EQ(window->last_result()->outcome, RunOutcome::failed);
   EXPECT_EQ(recorded.connects, 1);
-  EXPECT_EQ(log_pane(), "Host key: SHA256:abc\n");
-  EXPECT_EQ(message_pane(), "Run stopped: Google Sheets support is not built in yet\n");
+  EXPECT_EQ(without_run_headings(log_pane()), "Host key: SHA256:abc\n");
+  ASSERT_EQ(transcripts().size(), 1u);
+  EXPECT_EQ(message_pane().toStdString(),
+            "Run stopped: Google Sheets support is not built in yet\nTranscript: " +
+                transcripts()[0] + "\n");
   EXPECT_EQ(count("exec sys atcd"), 0);
   EXPECT_TRUE(run_button()->isEnabled());
 }
 
-TEST_F(WindowRun, ClosingDuringARunAsksThenStopsTheRunAndWaitsForIt) {
+TEST_F(WindowRun, ClosingDuringARunAsksTheStopQuestionThenStopsTheRunAndWaitsForIt) {
   pace_scale = 1;  // the router's own pacing: the run would take a minute
   make_window();
   window->show();
@@ -166,12 +198,14 @@ TEST_F(WindowRun, ClosingDuringARunAsksThenStopsTheRunAndWaitsForIt) {
   window->save_file();
   EXPECT_EQ(recorded.connects, 1);
 
-  quit_answer = true;
+  stop_answer = true;
   EXPECT_FALSE(window->close());  // held until the run has ended
-  EXPECT_EQ(recorded.quit_questions, 1);
+  EXPECT_EQ(recorded.stop_questions, 1);
+  EXPECT_EQ(recorded.quit_questions, 0) << "not the idle question";
   ASSERT_TRUE(testing::wait_until([this] { return !window->isVisible(); }, 10000));
   EXPECT_FALSE(window->run_in_progress());
-  EXPECT_EQ(recorded.quit_questions, 1);  // asked once
+  EXPECT_EQ(recorded.stop_questions, 1);  // asked once
+  EXPECT_EQ(recorded.quit_questions, 0);
   ASSERT_TRUE(window->last_result().has_value());
   EXPECT_EQ(window->last_result()->outcome, RunOutcome::cancelled);
   EXPECT_THAT(message_pane().toStdString(),
@@ -181,19 +215,21 @@ TEST_F(WindowRun, ClosingDuringARunAsksThenStopsTheRunAndWaitsForIt) {
   EXPECT_EQ(recorded.save_dialogs, 0);
 }
 
-TEST_F(WindowRun, NoInTheQuitBoxLeavesTheWindowAndTheRunAlone) {
+TEST_F(WindowRun, NoToTheStopQuestionOnClosingLeavesTheWindowAndTheRunAlone) {
   pace_scale = 0.01;
   make_window();
   window->show();
   fill_fields();
   run_button()->click();
-  quit_answer = false;
+  stop_answer = false;
+  quit_answer = true;  // would close the window, were it asked
   EXPECT_FALSE(window->close());
   EXPECT_TRUE(window->isVisible());
   ASSERT_TRUE(wait_for_run_end());
   EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(recorded.quit_questions, 1);
+  EXPECT_EQ(recorded.stop_questions, 1);
+  EXPECT_EQ(recorded.quit_questions, 0);
 }
 
 TEST_F(WindowRun, CloseMenuEntryAsksAndClosesWithoutARun) {
@@ -207,6 +243,21 @@ TEST_F(WindowRun, CloseMenuEntryAsksAndClosesWithoutARun) {
   close_entry->trigger();
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(recorded.quit_questions, 2);
+}
+
+TEST_F(WindowRun, LogPaneScrolledUpDuringARunStaysWhereTheOperatorReads) {
+  pace_scale = 0.01;
+  make_window();
+  window->show();
+  fill_fields();
+  QScrollBar* scroll = find<QPlainTextEdit>("log_window")->verticalScrollBar();
+  run_button()->click();
+  ASSERT_TRUE(testing::wait_until([&] { return scroll->maximum() > 5; }));
+  scroll->setValue(2);
+  const int maximum_then = scroll->maximum();
+  ASSERT_TRUE(wait_for_run_end());
+  EXPECT_GT(scroll->maximum(), maximum_then) << "lines went on arriving";
+  EXPECT_EQ(scroll->value(), 2);
 }
 
 TEST_F(WindowRun, EventLoopKeepsTurningWhileTheRunWorks) {

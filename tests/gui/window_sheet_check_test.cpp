@@ -66,7 +66,7 @@ TEST_F(WindowSheetCheck, NoStopsTheRunBeforeTheRouterIsCleared) {
               HasSubstr(" problems (see the message pane). Clear the router and configure it "
                         "anyway?"));
   EXPECT_EQ(window->last_result()->outcome, RunOutcome::sheet_problems);
-  const std::string pane = message_pane().toStdString();
+  const std::string pane = before_transcript_line(message_pane());
   EXPECT_THAT(pane, StartsWith("Sheet check: "));
   EXPECT_THAT(pane, HasSubstr(" problems; nothing has been sent to the router yet.\nREFUSED "
                               "(unsafe character): "));
@@ -84,7 +84,7 @@ TEST_F(WindowSheetCheck, YesClearsAndConfiguresAndTheEndCountsTheProblems) {
   EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed_with_problems);
   EXPECT_GT(window->last_result()->problems.refused, 0);
   EXPECT_TRUE(router_received_a_command());
-  EXPECT_THAT(message_pane().toStdString(),
+  EXPECT_THAT(before_transcript_line(message_pane()),
               ::testing::EndsWith(" (see above) \n SSH Connection Closed\n"));
   EXPECT_THAT(message_pane().toStdString(), HasSubstr("Finished with ZyCLI, problems: "));
   EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Finished with problems");

@@ -7,6 +7,7 @@
 
 #include "fake_google.h"
 #include "scratch_dir.h"
+#include "sheets/client_secrets.h"
 #include "sheets/google_sheet.h"
 #include "sheets/oauth_token_endpoint.h"
 #include "sheets/sheet_errors.h"
@@ -385,6 +386,21 @@ TEST_F(GoogleCredentials, MissingCredentialsJsonIsNamed) {
   EXPECT_NE(error.find((dir_ / "credentials.json").string() + " not found"), std::string::npos)
       << error;
   EXPECT_TRUE(browser_.opened_urls.empty());
+}
+
+TEST_F(GoogleCredentials, MissingCredentialsJsonGivenRelativeNamesTheFolderSearched) {
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  std::string error;
+  try {
+    load_client_secrets("credentials.json");
+  } catch (const GoogleAuthError& e) {
+    error = e.what();
+  }
+  std::filesystem::current_path(saved);
+  EXPECT_EQ(error.substr(0, error.find(':')), "credentials.json not found (looked for in " +
+                                                  std::filesystem::canonical(dir_.path()).string() +
+                                                  ")");
 }
 
 TEST_F(GoogleCredentials, RefusedCodeExchangeIsAClearErrorWithoutSecrets) {

@@ -1,0 +1,23 @@
+#include "gui/connect_error_text.h"
+
+#include <utility>
+
+namespace cpe {
+
+std::string with_router_named(const std::string& text, const std::string& address,
+                              const std::string& port) {
+  return text + " (router " + address + ", port " + port + ")";
+}
+
+ConnectFn naming_the_router(ConnectFn connect) {
+  return [inner = std::move(connect)](const std::string& address, const std::string& port,
+                                      const std::string& user, const std::string& password) {
+    try {
+      return inner(address, port, user, password);
+    } catch (const ConnectError& e) {
+      throw ConnectError(with_router_named(e.what(), address, port));
+    }
+  };
+}
+
+}  // namespace cpe

@@ -1,0 +1,109 @@
+// The save dialog of the dump export refuses a path that cannot take the dump and asks again,
+// before anything is written; the run waits for the answer.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QMessageBox>
+#include <filesystem>
+#include <fstream>
+
+#include "run/configuration_run.h"
+#include "window_fixture.h"
+
+namespace cpe {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using testing::WindowTest;
+
+class WindowSavePath : public WindowTest {
+ protected:
+  void run() {
+    make_window();
+    entry("raddress_entry")->setText("127.0.0.1");
+    fill_sheet_address();
+    run_button()->click();
+    ASSERT_TRUE(wait_for_run_end());
+  }
+};
+
+TEST_F(WindowSavePath, BadPathsAreRefusedWithTheirReasonUntilOneCanTakeTheDump) {
+  std::ofstream(folder + "/a-file") << "x";
+  fs::create_directories(folder + "/read-only");
+  fs::permissions(folder + "/read-only", fs::perms::owner_read | fs::perms::owner_exec);
+  struct Bad {
+    std::string path;
+    std::string reason;
+  };
+  std::vector<Bad> bad = {
+      {folder, "the save path names a folder, not a file: " + folder},
+      {folder + "/sub/", "the save path names a folder, not a file: " + folder + "/sub/"},
+      {"/nonexistent-dir/x.json", "the folder to save in does not exist: /nonexistent-dir"},
+      {folder + "/a-file/x.json", "the folder to save in is not a folder: " + folder + "/a-file"},
+  };
+  // The owner of everything writes in a read-only folder all the same.
+  if (::geteuid() != 0) {
+    bad.push_back({folder + "/read-only/x.json", "cannot write in the folder to save in: " +
+                                                     folder + "/read-only: Permission denied"});
+  }
+  for (const Bad& b : bad) save_answers << QString::fromStdString(b.path);
+  const std::string good = folder + "/dumps/config.json";
+  fs::create_directories(folder + "/dumps");
+  save_answers << QString::fromStdString(good);
+
+  run();
+  fs::permissions(folder + "/read-only", fs::perms::owner_all);
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed);
+  ASSERT_EQ(save_refusals.size(), static_cast<qsizetype>(bad.size()));
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    EXPECT_EQ(save_refusals[static_cast<qsizetype>(i)].toStdString(), bad[i].reason);
+  }
+  EXPECT_EQ(recorded.save_dialogs, static_cast<int>(bad.size()) + 1);
+  EXPECT_TRUE(fs::exists(good));
+  EXPECT_FALSE(fs::exists("/nonexistent-dir"));
+  EXPECT_THAT(message_pane().toStdString(), HasSubstr("ROM-D dump saved to " + good + "\n"));
+  // The dump was fetched once, after the answer.
+  EXPECT_EQ(std::count(recorded.events.begin(), recorded.events.end(), "exec zycli cfgdump romd"),
+            1);
+}
+
+TEST_F(WindowSavePath, CancelAfterARefusalGoesOnWithoutTheDump) {
+  save_answers << "/nonexistent-dir/x.json"
+               << "";
+  run();
+  EXPECT_EQ(save_refusals.size(), 1);
+  EXPECT_EQ(recorded.save_dialogs, 2);
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed);
+  EXPECT_THAT(message_pane().toStdString(),
+              HasSubstr("ROM-D dump not saved: no file was chosen\n"));
+  EXPECT_THAT(message_pane().toStdString(), ::testing::Not(HasSubstr("Run stopped")));
+}
+
+TEST(SavePathRefusal, TheBoxNamesTheReasonAsPlainText) {
+  const WindowDialogs dialogs = standard_dialogs();
+  QString title, text;
+  Qt::TextFormat format = Qt::AutoText;
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [&, poll] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      poll->stop();
+      poll->deleteLater();
+      title = box->windowTitle();
+      text = box->text();
+      format = box->textFormat();
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  poll->start(5);
+  dialogs.refuse_save_path(nullptr, "the folder to save in does not exist: /<b>x</b>");
+  EXPECT_EQ(title, "Select file");
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_EQ(text,
+            "The dump cannot be saved there: the folder to save in does not exist: /<b>x</b>\n\n"
+            "Choose another file, or Cancel to go on without saving the dump.");
+}
+
+}  // namespace
+}  // namespace cpe

@@ -1,0 +1,166 @@
+// Stopping a run from the window: the button reads "Stop" during a run and asks first, closing
+// the window asks the same question, and a stop ends the run also while it waits for the Google
+// sign-in.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <chrono>
+#include <thread>
+
+#include "run/configuration_run.h"
+#include "window_fixture.h"
+
+namespace cpe {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::WindowTest;
+
+// A Google sheet that waits for a sign-in that never comes, as the consent flow waits: it polls
+// the stop request and would give up only after a minute.
+class SignInThatNeverComes : public Sheet {
+ public:
+  explicit SignInThatNeverComes(std::function<void(const std::string&)> tell)
+      : tell_(std::move(tell)) {}
+  void watch_for_stop(StopRequested stop_requested) override { stop_ = std::move(stop_requested); }
+  void get_sheet_credentials() override {
+    tell_("Please sign in to Google in the web browser");
+    for (int i = 0; i < 3000; ++i) {
+      if (stop_ && stop_()) throw RunCancelled();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    throw std::runtime_error("the sign-in wait was not stopped");
+  }
+  Grid read_sheet_grid(const std::string&, const std::string&) override {
+    return testing::filled_sheet();
+  }
+
+ private:
+  std::function<void(const std::string&)> tell_;
+  StopRequested stop_;
+};
+
+class WindowStop : public WindowTest {
+ protected:
+  void start() {
+    window->show();
+    entry("raddress_entry")->setText("127.0.0.1");
+    fill_sheet_address();
+    run_button()->click();
+    ASSERT_TRUE(window->run_in_progress());
+  }
+  // Waits until the run configures its sections: the router has been cleared.
+  bool wait_for_sections() {
+    return testing::wait_until(
+        [this] { return find<QProgressBar>("progress_bar")->text().contains("/13"); }, 10000);
+  }
+  QString progress() { return find<QProgressBar>("progress_bar")->text(); }
+};
+
+TEST_F(WindowStop, NoToTheStopQuestionLetsTheRunGoOnToItsEnd) {
+  pace_scale = 0.01;
+  make_window();
+  start();
+  EXPECT_EQ(run_button()->text(), "Stop");
+  EXPECT_TRUE(run_button()->isEnabled());
+  ASSERT_TRUE(wait_for_sections());
+
+  stop_answer = false;
+  run_button()->click();
+  EXPECT_EQ(recorded.stop_questions, 1);
+  EXPECT_EQ(recorded.stop_question, kStopQuestion);
+  EXPECT_EQ(run_button()->text(), "Stop");
+  ASSERT_TRUE(wait_for_run_end());
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed);
+  EXPECT_EQ(progress(), "Finished");
+  EXPECT_EQ(recorded.quit_questions, 0);
+}
+
+TEST_F(WindowStop, YesToTheStopQuestionStopsTheRunAndTheButtonIsReadyAgain) {
+  pace_scale = 1;  // the router's own pacing: the run would take a minute
+  make_window();
+  start();
+  ASSERT_TRUE(wait_for_sections());
+
+  stop_answer = true;
+  run_button()->click();
+  EXPECT_EQ(recorded.stop_question, kStopQuestion);
+  EXPECT_EQ(run_button()->text(), "Stopping ...");
+  EXPECT_FALSE(run_button()->isEnabled());
+  ASSERT_TRUE(wait_for_run_end(10000));
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::cancelled);
+  EXPECT_EQ(progress(), "Run stopped");
+  EXPECT_THAT(message_pane().toStdString(),
+              HasSubstr("Run stopped: the run was stopped by the operator\n"));
+  EXPECT_EQ(recorded.save_dialogs, 0);
+  EXPECT_TRUE(window->isVisible()) << "a stop does not close the window";
+  EXPECT_EQ(run_button()->text(), "Run Configurator");
+  EXPECT_TRUE(run_button()->isEnabled());
+
+  quit_answer = false;
+  window->close();  // idle again: the idle question
+  EXPECT_EQ(recorded.quit_questions, 1);
+}
+
+TEST_F(WindowStop, TheSaveDialogWaitsWhileTheStopQuestionIsOpen) {
+  make_window();
+  QStringList order;
+  QString progress_while_asked;
+  WindowDialogs d = dialogs();
+  d.ask_stop = [&](QWidget*, const QString&) {
+    order << "stop question";
+    // The operator thinks while the run goes on to its last section and its export.
+    EXPECT_TRUE(testing::wait_until([this] {
+      return log_pane().contains("Closing Secure Shell") || log_pane().contains("System Log");
+    }));
+    QTest::qWait(300);
+    progress_while_asked = progress();
+    order << "answered No";
+    return false;
+  };
+  d.choose_save_path = [&](QWidget*) {
+    order << "save dialog";
+    return save_answer;
+  };
+  window = std::make_unique<OperatorWindow>(services(), d);
+  start();
+  run_button()->click();  // Stop, then No
+  ASSERT_TRUE(wait_for_run_end());
+  EXPECT_EQ(order.join(", ").toStdString(), "stop question, answered No, save dialog");
+  EXPECT_EQ(progress_while_asked.toStdString(), "13/13 Log");
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed);
+}
+
+TEST_F(WindowStop, StopAndCloseDuringTheGoogleSignInAskBeforeClearingAndEndTheWait) {
+  enum class How { button, close };
+  for (const How how : {How::button, How::close}) {
+    SCOPED_TRACE(how == How::button ? "Stop button" : "closing the window");
+    recorded.stop_questions = 0;
+    WindowServices s = services();
+    s.open_sheet = [](const std::string&, std::function<void(const std::string&)> tell) {
+      return std::make_unique<SignInThatNeverComes>(std::move(tell));
+    };
+    window = std::make_unique<OperatorWindow>(s, dialogs());
+    start();
+    ASSERT_TRUE(testing::wait_until([this] { return message_pane().contains("sign in"); }));
+
+    stop_answer = true;
+    if (how == How::button) {
+      run_button()->click();
+    } else {
+      EXPECT_FALSE(window->close());
+    }
+    EXPECT_EQ(recorded.stop_questions, 1);
+    EXPECT_EQ(recorded.stop_question, kStopQuestionBeforeClearing);
+    // The sheet would wait a minute; the stop ends the wait at its next poll.
+    ASSERT_TRUE(wait_for_run_end(10000));
+    EXPECT_EQ(window->last_result()->outcome, RunOutcome::cancelled);
+    EXPECT_EQ(window->isVisible(), how == How::button);
+    EXPECT_EQ(recorded.quit_questions, 0);
+  }
+  EXPECT_THAT(recorded.events, ::testing::Not(::testing::Contains("exec sys atcd")));
+}
+
+}  // namespace
+}  // namespace cpe
