@@ -69,6 +69,10 @@ class EmulatorServer {
   struct Connection;
   friend struct Connection;
 
+  // The constructor's work; on a throw the constructor gives back what it took with release().
+  void open();
+  // Closes the bind, the listening socket and the log; safe to call more than once.
+  void release();
   void handle(Connection& connection);
   std::string answer(const std::string& command);
   void log_request(const std::string& command);
