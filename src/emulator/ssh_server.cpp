@@ -330,7 +330,7 @@ void EmulatorServer::release() {
 }
 
 std::string EmulatorServer::answer(const std::string& command) {
-  const std::lock_guard lock(router_mutex_);
+  const MutexLock lock(router_mutex_);
   try {
     return router_.answer(command);
   } catch (const std::exception& e) {
@@ -341,8 +341,8 @@ std::string EmulatorServer::answer(const std::string& command) {
 }
 
 void EmulatorServer::log_request(const std::string& command) {
+  const MutexLock lock(log_mutex_);
   if (!log_) return;
-  const std::lock_guard lock(log_mutex_);
   const std::string line = log_line(command) + "\n";
   std::fwrite(line.data(), 1, line.size(), log_);
   std::fflush(log_);
