@@ -3,7 +3,7 @@ PRESET ?= dev
 PACE ?= 1
 BUILD_DIR = build/$(PRESET)
 
-.PHONY: all bootstrap configure build test sanitize bench demo run screenshot fuzz clean
+.PHONY: all bootstrap configure build test tidy thread-safety sanitize bench demo run screenshot fuzz clean
 
 all: build
 
@@ -18,6 +18,14 @@ build: configure
 
 test: build
 	@ctest --preset $(PRESET)
+
+# clang-tidy over src/ with .clang-tidy's checks; a warning fails.
+tidy: build
+	@scripts/tidy.sh
+
+# Clang's thread-safety analysis over the front ends and their libraries; a finding fails.
+thread-safety: bootstrap
+	@cmake --preset clang && cmake --build --preset clang
 
 # The whole suite under the address and undefined-behaviour sanitizers, then the threaded parts
 # (the run, the command line, the window) under the thread sanitizer.

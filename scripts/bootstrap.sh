@@ -8,6 +8,7 @@ packages=(
   ninja-build
   g++
   clang-14
+  clang-tidy  # make tidy
   libclang-rt-14-dev
   make
   pkg-config

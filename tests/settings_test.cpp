@@ -28,8 +28,8 @@ TEST(Settings, ReadsGivenKeys) {
 
 TEST(Settings, BadFilesAreClearErrors) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"not json", "not valid JSON"},
-      {"[1]", "one JSON object"},
+      {"not json", "settings file is not valid JSON: "},
+      {"[1]", "settings file is not a JSON object"},
       {R"({"pace_scal": 1})", "unknown setting \"pace_scal\""},
       {R"({"pace_scale": "fast"})", "\"pace_scale\" must be a number"},
       {R"({"answer_timeout_s": -1})", "\"answer_timeout_s\" must not be negative"},

@@ -7,8 +7,8 @@ namespace cpe {
 namespace {
 
 // Blocks grow with the arena, so a small document stays small and a large one needs few blocks.
-constexpr std::size_t kFirstBlock = 16 * 1024;
-constexpr std::size_t kLargestBlock = 8 * 1024 * 1024;
+constexpr std::size_t kFirstBlock = std::size_t{16} * 1024;
+constexpr std::size_t kLargestBlock = std::size_t{8} * 1024 * 1024;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace cpe {
 
@@ -23,8 +24,8 @@ void EmulatorDevice::exec_detached(const std::string& command) {
 }
 
 ConnectFn make_emulator_connect(EmulatorOptions options) {
-  return [options](const std::string&, const std::string&, const std::string&,
-                   const std::string&) -> std::unique_ptr<Device> {
+  return [options = std::move(options)](const std::string&, const std::string&, const std::string&,
+                                        const std::string&) -> std::unique_ptr<Device> {
     return std::make_unique<EmulatorDevice>(options);
   };
 }

@@ -40,7 +40,7 @@ Json first_entry(const RouterConfig& config, std::string_view object) {
   return entries.empty() ? Json::object() : entry_json(object, entries.front());
 }
 
-std::string get(const Entry& entry, std::string_view param, std::string fallback = "") {
+std::string get(const Entry& entry, std::string_view param, const std::string& fallback = "") {
   const auto it = entry.find(param);
   return it == entry.end() ? fallback : it->second;
 }

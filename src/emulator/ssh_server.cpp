@@ -245,12 +245,23 @@ struct EmulatorServer::Connection {
 
 EmulatorServer::EmulatorServer(EmulatorServerOptions options)
     : options_(std::move(options)), router_(options_.emulator) {
+  // The destructor does not run for a constructor that throws: give back what was taken so far.
+  try {
+    open();
+  } catch (const std::exception&) {
+    release();
+    throw;
+  }
+}
+
+void EmulatorServer::open() {
   if (ssh_init() != SSH_OK) throw std::runtime_error("libssh could not be initialised");
   if (!options_.log_path.empty()) {
     log_ = std::fopen(options_.log_path.c_str(), "ae");
     if (!log_) {
+      const int error = errno;
       throw std::runtime_error("cannot open the log file " + options_.log_path + ": " +
-                               std::strerror(errno));
+                               std::strerror(error));
     }
   }
 
@@ -288,6 +299,10 @@ EmulatorServer::EmulatorServer(EmulatorServerOptions options)
     throw std::runtime_error("cannot generate a host key");
   }
   bind_ = ssh_bind_new();
+  if (!bind_) {
+    ssh_key_free(key);
+    throw std::runtime_error("libssh could not make a server");
+  }
   const int no = 0;
   ssh_bind_options_set(bind_, SSH_BIND_OPTIONS_PROCESS_CONFIG, &no);
   // The bind owns the key from here on.
@@ -302,13 +317,20 @@ EmulatorServer::~EmulatorServer() {
   for (auto& connection : connections_) {
     if (connection->thread.joinable()) connection->thread.join();
   }
+  release();
+}
+
+void EmulatorServer::release() {
   if (bind_) ssh_bind_free(bind_);
+  bind_ = nullptr;
   if (listen_fd_ >= 0) ::close(listen_fd_);
+  listen_fd_ = -1;
   if (log_) std::fclose(log_);
+  log_ = nullptr;
 }
 
 std::string EmulatorServer::answer(const std::string& command) {
-  const std::lock_guard lock(router_mutex_);
+  const MutexLock lock(router_mutex_);
   try {
     return router_.answer(command);
   } catch (const std::exception& e) {
@@ -319,8 +341,8 @@ std::string EmulatorServer::answer(const std::string& command) {
 }
 
 void EmulatorServer::log_request(const std::string& command) {
+  const MutexLock lock(log_mutex_);
   if (!log_) return;
-  const std::lock_guard lock(log_mutex_);
   const std::string line = log_line(command) + "\n";
   std::fwrite(line.data(), 1, line.size(), log_);
   std::fflush(log_);
@@ -341,8 +363,9 @@ void EmulatorServer::serve(int stop_fd) {
   while (!stopping_) {
     pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_fd, POLLIN, 0}};
     const int ready = poll(fds, 2, 1000);
+    const int poll_error = ready < 0 ? errno : 0;
     reap_finished();
-    if (ready < 0 && errno != EINTR) break;
+    if (ready < 0 && poll_error != EINTR) break;
     if (fds[1].revents != 0) break;
     if (!(fds[0].revents & POLLIN)) continue;
     const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -387,6 +410,10 @@ void EmulatorServer::handle(Connection& c) {
   ssh_set_blocking(c.session, 0);
 
   ssh_event event = ssh_event_new();
+  if (!event) {
+    c.release();
+    return;
+  }
   ssh_event_add_session(event, c.session);
   const auto login_deadline = std::chrono::steady_clock::now() + kLoginTime;
   while (!stopping_ && !c.drop && c.failed_logins < kMaxPasswordTries) {

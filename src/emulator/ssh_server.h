@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "emulator/router_emulator.h"
+#include "threads/mutex.h"
 
 struct ssh_bind_struct;
 struct ssh_session_struct;
@@ -69,6 +69,10 @@ class EmulatorServer {
   struct Connection;
   friend struct Connection;
 
+  // The constructor's work; on a throw the constructor gives back what it took with release().
+  void open() CPE_NO_THREAD_SAFETY_ANALYSIS;
+  // Closes the bind, the listening socket and the log; safe to call more than once.
+  void release() CPE_NO_THREAD_SAFETY_ANALYSIS;
   void handle(Connection& connection);
   std::string answer(const std::string& command);
   void log_request(const std::string& command);
@@ -80,11 +84,14 @@ class EmulatorServer {
   ssh_bind_struct* bind_ = nullptr;
   std::atomic<bool> stopping_{false};
 
-  std::mutex router_mutex_;
-  RouterEmulator router_;
+  // Every connection's thread asks the one router model.
+  Mutex router_mutex_;
+  RouterEmulator router_ CPE_GUARDED_BY(router_mutex_);
 
-  std::mutex log_mutex_;
-  std::FILE* log_ = nullptr;
+  // Every connection's thread appends to the one log; open() and release() set it while no
+  // connection runs.
+  Mutex log_mutex_;
+  std::FILE* log_ CPE_GUARDED_BY(log_mutex_) = nullptr;
 
   std::list<std::unique_ptr<Connection>> connections_;
 };

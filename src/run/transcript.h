@@ -11,11 +11,11 @@
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "ports/ports.h"
 #include "run/configuration_run.h"
+#include "threads/mutex.h"
 
 namespace cpe {
 
@@ -44,10 +44,11 @@ class Transcript {
 
   void write(const std::string& tag, const std::string& text);
 
-  std::mutex mutex_;
-  std::string secret_;
-  std::filesystem::path path_;
-  int fd_ = -1;
+  // The run's thread and a batch's printing thread may write at once: one line at a time.
+  Mutex mutex_;
+  std::string secret_;          // set once by the constructor
+  std::filesystem::path path_;  // set once by the constructor
+  int fd_ CPE_GUARDED_BY(mutex_) = -1;
 };
 
 // Copies every pane line to the transcript, then passes it on.

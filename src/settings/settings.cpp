@@ -6,10 +6,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/json_object.h"
+
 namespace cpe {
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 void read_text(const Json& value, const std::string& key, std::string& out) {
   if (!value.is_string()) throw SettingsError("setting \"" + key + "\" must be a text");
@@ -55,11 +57,10 @@ bool is_host_key_fingerprint(std::string_view text) {
 Settings parse_settings(std::string_view json_text) {
   Json doc;
   try {
-    doc = Json::parse(json_text);
-  } catch (const Json::parse_error& e) {
-    throw SettingsError(std::string("settings file is not valid JSON: ") + e.what());
+    doc = parse_json_object(json_text, JsonErrorDetail::parser_message);
+  } catch (const JsonObjectError& e) {
+    throw SettingsError(std::string("settings file is ") + e.what());
   }
-  if (!doc.is_object()) throw SettingsError("settings file must hold one JSON object");
 
   Settings s;
   using Reader = std::function<void(const Json&, const std::string&)>;

@@ -23,6 +23,7 @@ void open_in_browser(const std::string& url) {
   char* const argv[] = {program.data(), argument.data(), nullptr};
   std::vector<std::string> environment = desktop_environment(environ);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   const long max_descriptor = sysconf(_SC_OPEN_MAX);

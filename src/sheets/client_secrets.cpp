@@ -2,13 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_object.h"
 #include "files/regular_file.h"
 #include "sheets/sheet_errors.h"
 
 namespace cpe {
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 std::string text_member(const Json& client, const char* key, bool required) {
   const auto it = client.find(key);
@@ -25,11 +26,11 @@ std::string text_member(const Json& client, const char* key, bool required) {
 ClientSecrets parse_client_secrets(std::string_view json_text) {
   Json doc;
   try {
-    doc = Json::parse(json_text);
-  } catch (const Json::parse_error& e) {
-    throw GoogleAuthError("not valid JSON (at byte " + std::to_string(e.byte) + ")");
+    // The client secret must not be quoted: only the position of a fault is shown.
+    doc = parse_json_object(json_text, JsonErrorDetail::position);
+  } catch (const JsonObjectError& e) {
+    throw GoogleAuthError(e.what());
   }
-  if (!doc.is_object()) throw GoogleAuthError("not a JSON object");
   const auto installed = doc.find("installed");
   if (installed == doc.end() || !installed->is_object()) {
     throw GoogleAuthError(

@@ -12,12 +12,12 @@
 #include <cerrno>
 #include <condition_variable>
 #include <list>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "sheets/sheet_errors.h"
 #include "sheets/url_encoding.h"
+#include "threads/mutex.h"
 
 namespace cpe {
 namespace {
@@ -112,9 +112,9 @@ struct LoopbackRedirectServer::Impl {
   int stop_fd = -1;
   int port = 0;
   std::thread thread;
-  std::mutex mutex;
+  Mutex mutex;
   std::condition_variable arrived;
-  std::optional<RedirectOutcome> outcome;
+  std::optional<RedirectOutcome> outcome CPE_GUARDED_BY(mutex);
 
   ~Impl() {
     if (listen_fd >= 0) ::close(listen_fd);
@@ -150,7 +150,7 @@ struct LoopbackRedirectServer::Impl {
     if (!state || *state != expected_state) return kNotAccepted;
     if (got.code.empty() && got.error.empty()) got.error = "no authorization code in the answer";
     {
-      std::lock_guard lock(mutex);
+      const MutexLock lock(mutex);
       if (outcome) {
         return {200, page("Sign-in already received",
                           "You can close this tab and go back to the CPE configurator.")};
@@ -261,8 +261,9 @@ std::string LoopbackRedirectServer::redirect_uri() const {
 }
 
 std::optional<RedirectOutcome> LoopbackRedirectServer::wait(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(impl_->mutex);
-  impl_->arrived.wait_for(lock, timeout, [this] { return impl_->outcome.has_value(); });
+  MutexLock lock(impl_->mutex);
+  lock.wait_for(impl_->arrived, timeout,
+                [this]() CPE_REQUIRES(impl_->mutex) { return impl_->outcome.has_value(); });
   return impl_->outcome;
 }
 

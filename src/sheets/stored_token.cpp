@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_object.h"
 #include "sheets/sheet_errors.h"
 
 namespace cpe {
@@ -21,12 +22,11 @@ std::string optional_text(const Json& doc, const char* key) {
 StoredToken parse_stored_token(std::string_view json_text) {
   Json doc;
   try {
-    doc = Json::parse(json_text);
-  } catch (const Json::parse_error& e) {
-    // e.what() quotes the text it stopped at; only the position is safe to show.
-    throw GoogleAuthError("not valid JSON (at byte " + std::to_string(e.byte) + ")");
+    // The token's text must not be quoted: only the position of a fault is shown.
+    doc = parse_json_object(json_text, JsonErrorDetail::position);
+  } catch (const JsonObjectError& e) {
+    throw GoogleAuthError(e.what());
   }
-  if (!doc.is_object()) throw GoogleAuthError("not a JSON object");
 
   StoredToken t;
   t.token = optional_text(doc, "token");

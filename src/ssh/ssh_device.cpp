@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "core/romd_dump.h"
 #include "core/utf8.h"
@@ -42,7 +43,8 @@ void set_timeout(ssh_session session, double seconds) {
   long micro = 0;
   if (seconds > 0) {
     whole = static_cast<long>(std::floor(seconds));
-    micro = std::max(1L, static_cast<long>(std::llround((seconds - whole) * 1e6)));
+    micro =
+        std::max(1L, static_cast<long>(std::llround((seconds - static_cast<double>(whole)) * 1e6)));
     if (micro >= 1000000) {
       whole += 1;
       micro = 0;
@@ -300,8 +302,9 @@ void SshDevice::exec_detached(const std::string& command) {
 }
 
 ConnectFn make_ssh_connect(SshOptions options) {
-  return [options](const std::string& address, const std::string& port, const std::string& user,
-                   const std::string& password) -> std::unique_ptr<Device> {
+  return [options = std::move(options)](const std::string& address, const std::string& port,
+                                        const std::string& user,
+                                        const std::string& password) -> std::unique_ptr<Device> {
     return SshDevice::connect(address, port, user, password, options);
   };
 }

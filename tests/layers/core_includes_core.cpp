@@ -1,0 +1,2 @@
+// Builds: a core file sees the core headers.
+#include "core/grid.h"
