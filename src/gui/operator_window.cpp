@@ -714,7 +714,7 @@ QString OperatorWindow::get_save_path() {
   if (stop_requested_) return {};
   show_phase(RunPhase::saving_dump);
   while (true) {
-    const QString path = dialogs_.choose_save_path(this);
+    QString path = dialogs_.choose_save_path(this);
     if (path.isEmpty()) return path;
     const std::optional<std::string> problem = save_path_problem(path.toStdString());
     if (!problem) return path;
