@@ -110,7 +110,7 @@ QComboBox* make_option_menu(const char* name, const auto& options) {
   return menu;
 }
 
-QPlainTextEdit* make_pane(const char* name, const QColor& colour, int height, int width,
+QPlainTextEdit* make_pane(const char* name, const QColor& colour, int width, int height,
                           const QString& placeholder) {
   auto* pane = new QPlainTextEdit;
   pane->setPlaceholderText(placeholder);
@@ -305,9 +305,9 @@ QFrame* OperatorWindow::build_right_frame(QWidget* area) {
   auto* layout = new QVBoxLayout(frame);
   layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
   layout->setSpacing(2 * kPadding);
-  log_window_ = make_pane("log_window", kLogColour, kLogPaneHeight, kPaneWidth,
+  log_window_ = make_pane("log_window", kLogColour, kPaneWidth, kLogPaneHeight,
                           "Commands sent to the router and its answers");
-  message_window_ = make_pane("message_window", kMessageColour, kMessagePaneHeight, kPaneWidth,
+  message_window_ = make_pane("message_window", kMessageColour, kPaneWidth, kMessagePaneHeight,
                               "Warnings, unexpected answers, errors and the result of a run");
   layout->addWidget(log_window_, 0, Qt::AlignHCenter);
   layout->addWidget(message_window_, 0, Qt::AlignHCenter);

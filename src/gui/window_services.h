@@ -1,5 +1,6 @@
 // What the operator window needs from the rest of the program: the device connection, the sheet
-// reader, the dump export and the settings. main wires the real adapters; tests wire fakes.
+// reader, the settings, the built-in router model of the sheet check, the console and where the
+// inputs are remembered. main wires the real adapters; tests wire fakes.
 #pragma once
 
 #include <functional>

@@ -147,6 +147,7 @@ TEST(CheckSheet, NamesTheCellsOfEveryCommandOfTheExamples) {
 TEST(CheckSheet, VoipRowWithoutColumnENamesItsColumnC) {
   const fs::path sheet = sheet_with(example("best-practice-v3"), {{70, ""}}, "c-fallback.csv");
   const json report = check_json(sheet.string(), "V3", "EX5601-T0");
+  fs::remove(sheet);
   const json* voip = command_starting(report, "cfg sip_sp edit");
   ASSERT_NE(voip, nullptr);
   EXPECT_EQ(cells_of((*voip)["sources"]), "E66|E67|E69|C70|E71|E72|E73|E74 E75|E76");
@@ -253,6 +254,7 @@ TEST(CheckSheet, BadArgumentsAndMissingSheets) {
   const fs::path empty = fs::path(::testing::TempDir()) / "empty.csv";
   std::ofstream(empty) << "";
   EXPECT_EQ(check(empty.string(), "V4", "AX7501").exit_code, 4);
+  fs::remove(empty);
 }
 
 // preview --explain puts the cells under the live lines only; the panes stay exact.

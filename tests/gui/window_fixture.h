@@ -65,9 +65,12 @@ inline std::string answer_like_router(const std::string& command) {
 
 // A folder of the test's own for saved dumps.
 inline std::string test_folder() {
+  // A parameterised test's name holds a "/": one folder per test, never a folder inside one that
+  // is left behind.
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::replace(name.begin(), name.end(), '/', '_');
   const auto dir = std::filesystem::temp_directory_path() /
-                   ("cpe_gui_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                   ("cpe_gui_" + std::to_string(::getpid()) + "_" + name);
   std::filesystem::create_directories(dir);
   return dir.string();
 }

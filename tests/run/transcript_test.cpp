@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -131,9 +132,14 @@ class TranscriptFolder : public ::testing::Test {
     return inputs;
   }
 
-  const fs::path root =
-      fs::temp_directory_path() / ("cpe_transcripts_" + std::to_string(getpid()) + "_" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  // A parameterised test's name holds a "/": flattened, so the whole folder is removed.
+  static std::string flat(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+  }
+  const fs::path root = fs::temp_directory_path() /
+                        ("cpe_transcripts_" + std::to_string(getpid()) + "_" +
+                         flat(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 };
 
 fs::perms permissions(const fs::path& p) { return fs::symlink_status(p).permissions(); }
