@@ -181,14 +181,7 @@ OperatorWindow::OperatorWindow(WindowServices services, WindowDialogs dialogs, Q
 
 OperatorWindow::~OperatorWindow() {
   destroying_ = true;
-  if (!worker_.joinable()) return;
-  cancel_->cancel();
-  // The worker's last pane lines are carried out on this thread: serve them while waiting.
-  while (!worker_done_.load()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if (worker_.joinable()) worker_.join();
+  run_.stop_and_wait([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
 }
 
 void OperatorWindow::show_fitted() {
@@ -402,11 +395,11 @@ void OperatorWindow::save_file() {
 }
 
 void OperatorWindow::on_run_button() {
-  if (!run_in_progress_) {
+  if (!run_.in_progress()) {
     save_file();
     return;
   }
-  if (stop_requested_ || asking_) return;
+  if (run_.stop_requested() || asking_) return;
   if (confirm_stop()) request_stop();
 }
 
@@ -414,23 +407,22 @@ bool OperatorWindow::confirm_stop() {
   if (!dialogs_.ask_stop) return false;
   asking_ = true;
   const bool stop =
-      dialogs_.ask_stop(this, router_touched_ ? kStopQuestion : kStopQuestionBeforeClearing);
+      dialogs_.ask_stop(this, run_.router_touched() ? kStopQuestion : kStopQuestionBeforeClearing);
   asking_ = false;
   return stop;
 }
 
 void OperatorWindow::request_stop() {
   // The run may have ended while the question was open.
-  if (!run_in_progress_ || stop_requested_) return;
-  stop_requested_ = true;
-  cancel_->cancel();
+  if (!run_.in_progress() || run_.stop_requested()) return;
+  run_.request_stop();
   run_button_->setText("Stopping ...");
   run_button_->setEnabled(false);
   set_progress(progress_bar_->value(), "Stopping the run ...");
 }
 
 void OperatorWindow::check_inputs(const RunInputs& inputs, const std::string& sheet_address_text) {
-  if (run_in_progress_) return;
+  if (run_.in_progress()) return;
   const std::vector<FieldProblem> problems = input_problems(inputs, sheet_address_text);
   std::vector<QLineEdit*> marked;
   for (const FieldProblem& problem : problems) {
@@ -486,18 +478,11 @@ void OperatorWindow::set_marked(QLineEdit* entry, bool marked) {
   entry->setPalette(palette);
 }
 
-std::shared_ptr<CancelToken> OperatorWindow::begin_work(const QString& status) {
-  auto token = std::make_shared<CancelToken>();
-  cancel_ = token;
-  run_in_progress_ = true;
-  stop_requested_ = false;
-  worker_done_ = false;
-  router_touched_ = false;
+void OperatorWindow::begin_work(const QString& status) {
   run_button_->setText("Stop");
   run_button_->setToolTip("Stops the run, after asking");
   progress_bar_->setRange(0, kRunSections);
   set_progress(0, status);
-  return token;
 }
 
 void OperatorWindow::start_run(RunInputs inputs, std::string sheet_address_text) {
@@ -511,10 +496,11 @@ void OperatorWindow::start_run(RunInputs inputs, std::string sheet_address_text)
                                      QString::fromStdString(inputs.router_port),
                                      QString::fromStdString(inputs.boxes),
                                      QString::fromStdString(inputs.practice)));
-  auto token = begin_work(phase_text(RunPhase::connecting));
-  worker_ = std::thread(
-      [this, inputs = std::move(inputs), sheet_address_text = std::move(sheet_address_text),
-       token = std::move(token)] { carry_out_run(inputs, sheet_address_text, token); });
+  begin_work(phase_text(RunPhase::connecting));
+  run_.start([this, inputs = std::move(inputs), sheet_address_text = std::move(sheet_address_text)](
+                 const std::shared_ptr<CancelToken>& token) {
+    carry_out_run(inputs, sheet_address_text, token);
+  });
 }
 
 void OperatorWindow::carry_out_run(const RunInputs& inputs, const std::string& sheet_address_text,
@@ -529,7 +515,7 @@ void OperatorWindow::carry_out_run(const RunInputs& inputs, const std::string& s
       return services_.open_sheet(sheet_address_text, std::move(tell));
     };
     job = observed(std::move(job), RunObserver{[this](RunPhase phase) { operator_->phase(phase); },
-                                               [this] { router_touched_ = true; }});
+                                               [this] { run_.mark_router_touched(); }});
     const JobReport report = run_job(inputs, job, *operator_, *services_.console);
     result = report.result;
     if (!report.transcript.empty()) {
@@ -546,11 +532,10 @@ void OperatorWindow::carry_out_run(const RunInputs& inputs, const std::string& s
   }
   QMetaObject::invokeMethod(
       this, [this, result] { on_run_ended(result); }, Qt::QueuedConnection);
-  worker_done_ = true;
 }
 
 void OperatorWindow::check_sheet() {
-  if (run_in_progress_) return;
+  if (run_.in_progress()) return;
   const std::string sheet_address_text = field_text(saddress_entry_).toStdString();
   RunInputs fields;
   fields.sheet_address = fix_sheet_address(sheet_address_text);
@@ -569,8 +554,8 @@ void OperatorWindow::check_sheet() {
   SheetCheckRequest request{defpractice_->currentText().toStdString(),
                             defbox_->currentText().toStdString(), sheet_address_text,
                             fields.sheet_address, fields.sheet_page};
-  auto token = begin_work("Checking the sheet ...");
-  worker_ = std::thread([this, request = std::move(request), token = std::move(token)] {
+  begin_work("Checking the sheet ...");
+  run_.start([this, request = std::move(request)](const std::shared_ptr<CancelToken>& token) {
     carry_out_check(request, token);
   });
 }
@@ -625,19 +610,15 @@ void OperatorWindow::carry_out_check(const SheetCheckRequest& request,
   }
   QMetaObject::invokeMethod(
       this, [this, result, status] { on_run_ended(result, status); }, Qt::QueuedConnection);
-  worker_done_ = true;
 }
 
 void OperatorWindow::on_run_ended(const RunResult& result, const QString& status) {
-  if (worker_.joinable()) worker_.join();
-  run_in_progress_ = false;
-  cancel_.reset();
+  run_.finish();
   last_result_ = result;
   if (destroying_) return;
   run_button_->setText("Run Configurator");
   run_button_->setToolTip("Does everything!");
   run_button_->setEnabled(true);
-  stop_requested_ = false;
   const bool through = result.outcome == RunOutcome::completed ||
                        result.outcome == RunOutcome::completed_with_problems;
   set_progress(through ? progress_bar_->maximum() : progress_bar_->value(),
@@ -651,7 +632,7 @@ void OperatorWindow::on_closing() { close(); }
 void OperatorWindow::closeEvent(QCloseEvent* event) {
   if (quit_confirmed_) {
     // Asked already: the window closes once the run has ended (on_run_ended closes it again).
-    if (run_in_progress_) {
+    if (run_.in_progress()) {
       event->ignore();
     } else {
       remember_inputs();
@@ -664,7 +645,7 @@ void OperatorWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   bool quit = false;
-  if (run_in_progress_ && !stop_requested_) {
+  if (run_.in_progress() && !run_.stop_requested()) {
     // Closing now stops the run: the question says what that leaves behind.
     quit = confirm_stop();
   } else {
@@ -677,7 +658,7 @@ void OperatorWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   quit_confirmed_ = true;
-  if (run_in_progress_) {
+  if (run_.in_progress()) {
     request_stop();
     event->ignore();
     return;
@@ -711,7 +692,7 @@ void OperatorWindow::insert_message(Pane pane, const QString& text) {
 bool OperatorWindow::is_checked_usergroup() const { return check_userfix_->isChecked(); }
 
 QString OperatorWindow::get_save_path() {
-  if (stop_requested_) return {};
+  if (run_.stop_requested()) return {};
   show_phase(RunPhase::saving_dump);
   while (true) {
     QString path = dialogs_.choose_save_path(this);
@@ -725,7 +706,7 @@ QString OperatorWindow::get_save_path() {
 }
 
 bool OperatorWindow::ask_clear_anyway(const QString& question) {
-  if (stop_requested_ || !dialogs_.ask_clear_anyway) return false;
+  if (run_.stop_requested() || !dialogs_.ask_clear_anyway) return false;
   return dialogs_.ask_clear_anyway(this, question);
 }
 
@@ -741,7 +722,7 @@ void OperatorWindow::show_phase(RunPhase phase) {
 
 void OperatorWindow::set_progress(int value, const QString& text) {
   progress_bar_->setValue(value);
-  const QString shown = stop_requested_ ? QString("Stopping the run ...") : text;
+  const QString shown = run_.stop_requested() ? QString("Stopping the run ...") : text;
   if (progress_bar_->format() == shown) return;
   progress_bar_->setFormat(shown);
   emit progress_text_changed(shown);

@@ -5,14 +5,13 @@
 
 #include <QMainWindow>
 #include <QString>
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gui/required_fields.h"
+#include "gui/run_controller.h"
 #include "gui/run_observer.h"
 #include "gui/window_dialogs.h"
 #include "gui/window_services.h"
@@ -100,7 +99,7 @@ class OperatorWindow : public QMainWindow {
   // A phase before or after the sections: "Connecting", "Reading the sheet", ...
   void show_phase(RunPhase phase);
 
-  bool run_in_progress() const { return run_in_progress_; }
+  bool run_in_progress() const { return run_.in_progress(); }
   // The quit or stop question is open.
   bool question_open() const { return asking_; }
   // The outcome of the last run that ended.
@@ -150,8 +149,8 @@ class OperatorWindow : public QMainWindow {
                      const std::shared_ptr<CancelToken>& token);
   // The worker thread's body of a sheet check.
   void carry_out_check(const SheetCheckRequest& request, const std::shared_ptr<CancelToken>& token);
-  // Marks the window busy with a new stop token, shows `status` on the progress bar.
-  std::shared_ptr<CancelToken> begin_work(const QString& status);
+  // The button and the progress bar of a run or check that starts, `status` on the bar.
+  void begin_work(const QString& status);
   // `status`, when given, is shown on the progress bar instead of the outcome's text.
   void on_run_ended(const RunResult& result, const QString& status = {});
   // The progress bar at `value` of its range with `text`; while a stop is under way it keeps
@@ -180,14 +179,8 @@ class OperatorWindow : public QMainWindow {
   QScrollArea* scroll_ = nullptr;
   QWidget* frame_area_ = nullptr;
 
-  // The run in progress, if any. Only the window's thread touches these, but worker_done_.
-  std::thread worker_;
-  std::shared_ptr<CancelToken> cancel_;
-  std::atomic<bool> worker_done_{false};
-  // Set by the run's thread before its first command goes to the router.
-  std::atomic<bool> router_touched_{false};
-  bool run_in_progress_ = false;
-  bool stop_requested_ = false;
+  // The run in progress, if any.
+  RunController run_;
   std::optional<RunResult> last_result_;
   int runs_started_ = 0;
 
