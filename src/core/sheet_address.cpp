@@ -2,6 +2,8 @@
 
 #include <regex>
 
+#include "core/text_forms.h"
+
 namespace cpe {
 
 std::string fix_sheet_address(std::string_view address) {
@@ -11,6 +13,19 @@ std::string fix_sheet_address(std::string_view address) {
     return match[1].str();
   }
   return std::string(address);
+}
+
+bool is_web_address(std::string_view text) {
+  const std::string start = text::lower(text.substr(0, 16));
+  return start.starts_with("http://") || start.starts_with("https://") ||
+         start.starts_with("docs.google.com/");
+}
+
+bool names_sheet_file(std::string_view source) {
+  if (is_web_address(source)) return false;
+  const bool csv_name =
+      source.size() >= 4 && text::lower(source.substr(source.size() - 4)) == ".csv";
+  return csv_name || text::contains(source, "/");
 }
 
 }  // namespace cpe

@@ -13,4 +13,14 @@ namespace cpe {
 // without a "/" stays part of it.
 std::string fix_sheet_address(std::string_view address);
 
+// True when `text` begins with "http://", "https://" or "docs.google.com/" (any case): an address
+// pasted from the browser, never a file on disk.
+bool is_web_address(std::string_view text);
+
+// True when `source` names a local sheet file rather than a Google Sheets document: it is not a
+// web address, and it ends in ".csv" (any case) or holds a "/". A bare document id (letters,
+// digits, "-" and "_") is never a file. The sheet source and the checks before a run share this
+// one rule, so a missing file is reported as such instead of being taken for a document id.
+bool names_sheet_file(std::string_view source);
+
 }  // namespace cpe

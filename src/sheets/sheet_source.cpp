@@ -18,12 +18,12 @@ bool is_local_csv(const std::string& address) {
 }
 
 std::string sheet_document_id(const std::string& address) {
-  return is_local_csv(address) ? address : fix_sheet_address(address);
+  return names_sheet_file(address) ? address : fix_sheet_address(address);
 }
 
 std::unique_ptr<Sheet> open_sheet(const std::string& address, const Settings& settings,
                                   OperatorNotice tell_operator) {
-  if (is_local_csv(address)) return std::make_unique<CsvSheet>(address);
+  if (names_sheet_file(address)) return std::make_unique<CsvSheet>(address);
   return std::make_unique<GoogleSheet>(google_sheet_config(settings, std::move(tell_operator)));
 }
 

@@ -1,6 +1,6 @@
-// Picks the sheet source for what the operator typed as the sheet address: an existing local
-// .csv file is read from disk (work without Google access), anything else is a Google Sheets
-// document id.
+// Picks the sheet source for what the operator typed as the sheet address: a text that names a
+// local file (names_sheet_file: it ends in ".csv" or holds a "/" and is not a web address) is read
+// from disk (work without Google access), anything else is a Google Sheets document.
 #pragma once
 
 #include <memory>
@@ -15,12 +15,13 @@ namespace cpe {
 // True when `address` names an existing regular file whose name ends in ".csv" (any case).
 bool is_local_csv(const std::string& address);
 
-// What the run takes as the sheet's document id: a local .csv file's path as it stands, otherwise
+// What the run takes as the sheet's document id: a local file's path as it stands, otherwise
 // the id inside a pasted Google Sheets address (fix_sheet_address), or the bare id typed.
 std::string sheet_document_id(const std::string& address);
 
-// A CsvSheet for a local .csv file, else a GoogleSheet configured from `settings`; the consent
-// URL, when one is needed, goes to `tell_operator`.
+// A CsvSheet for a text that names a local file (also when the file is missing: reading it then
+// says so), else a GoogleSheet configured from `settings`; the consent URL, when one is needed,
+// goes to `tell_operator`.
 std::unique_ptr<Sheet> open_sheet(const std::string& address, const Settings& settings,
                                   OperatorNotice tell_operator);
 

@@ -39,5 +39,33 @@ INSTANTIATE_TEST_SUITE_P(
         // Blanks are not trimmed.
         AddressCase{" /d/ id /x", " id "}));
 
+struct SourceCase {
+  std::string source;
+  bool file;
+};
+
+class NamesSheetFile : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(NamesSheetFile, TellsFilesFromGoogleDocuments) {
+  EXPECT_EQ(names_sheet_file(GetParam().source), GetParam().file) << GetParam().source;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, NamesSheetFile,
+    ::testing::Values(
+        // A .csv name is a file whether it exists or not, any case, with or without a folder.
+        SourceCase{"nope.csv", true}, SourceCase{"PAGE.CSV", true},
+        SourceCase{"examples/best-practice-v4.csv", true}, SourceCase{"/tmp/x.Csv", true},
+        // A "/" makes a path of any other name too.
+        SourceCase{"exports/page.txt", true}, SourceCase{"./page", true},
+        // Google addresses, with or without the scheme, and bare ids are documents.
+        SourceCase{"https://docs.google.com/spreadsheets/d/1AbC/edit#gid=0", false},
+        SourceCase{"HTTPS://docs.google.com/spreadsheets/d/1AbC", false},
+        SourceCase{"http://docs.google.com/spreadsheets/d/1AbC", false},
+        SourceCase{"docs.google.com/spreadsheets/d/1AbC/edit", false},
+        SourceCase{"1AbC-xyz_09", false}, SourceCase{"", false},
+        // "csv" without the dot is no file name.
+        SourceCase{"1AbCcsv", false}));
+
 }  // namespace
 }  // namespace cpe

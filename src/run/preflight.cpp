@@ -1,0 +1,89 @@
+#include "run/preflight.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+
+#include "core/sheet_address.h"
+
+namespace cpe {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// " (looked for in /the/working/folder)" for a relative path, so a technician who started the
+// tool from another folder sees where the file was expected.
+std::string looked_in(const fs::path& path) {
+  if (path.is_absolute()) return "";
+  std::error_code error;
+  const fs::path here = fs::current_path(error);
+  if (error) return "";
+  return " (looked for in " + here.string() + ")";
+}
+
+}  // namespace
+
+std::optional<std::string> save_path_problem(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  const fs::path target(path);
+  std::error_code error;
+  if (path.back() == '/' || fs::is_directory(target, error)) {
+    return "the save path names a folder, not a file: " + path;
+  }
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const fs::file_status status = fs::status(folder, error);
+  if (error || !fs::exists(status)) {
+    return "the folder to save in does not exist: " + folder.string() + looked_in(folder);
+  }
+  if (!fs::is_directory(status)) {
+    return "the folder to save in is not a folder: " + folder.string();
+  }
+  // The saved dump is written as a temporary file in the same folder, then renamed over the
+  // target: the folder itself must take new files.
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return "cannot write in the folder to save in: " + folder.string() + ": " +
+           std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> sheet_source_problem(const std::string& source) {
+  if (source.empty()) return "no sheet is named: give a .csv file or a Google Sheets address";
+  if (!names_sheet_file(source)) {
+    if (is_web_address(source) && fix_sheet_address(source) == source) {
+      return "not a Google Sheets address (it holds no /d/DOCUMENT-ID): " + source;
+    }
+    return std::nullopt;
+  }
+  const fs::path file(source);
+  std::error_code error;
+  const fs::file_status status = fs::status(file, error);
+  if (error || !fs::exists(status)) return "no such sheet file: " + source + looked_in(file);
+  if (fs::is_directory(status)) return "the sheet file is a folder: " + source;
+  if (!fs::is_regular_file(status)) return "the sheet file is not a regular file: " + source;
+  if (faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) != 0) {
+    return "cannot read the sheet file " + source + ": " + std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> port_problem(std::string_view port) {
+  const std::string reason =
+      "the port must be a whole number from 1 to 65535: \"" + std::string(port) + "\"";
+  if (port.empty() || port.find_first_not_of("0123456789") != std::string_view::npos) {
+    return reason;
+  }
+  unsigned long value = 0;
+  const auto [end, failure] = std::from_chars(port.data(), port.data() + port.size(), value);
+  if (failure != std::errc() || end != port.data() + port.size() || value < 1 || value > 65535) {
+    return reason;
+  }
+  return std::nullopt;
+}
+
+}  // namespace cpe
