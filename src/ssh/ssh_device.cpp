@@ -16,7 +16,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMaxPollMs = 1000;
+// The longest single wait for the socket: a stop request is seen within this much.
+constexpr int kMaxPollMs = 200;
 
 std::string seconds_text(double seconds) {
   std::ostringstream out;
@@ -203,8 +204,8 @@ void SshDevice::require_open(const std::string& command) const {
 }
 
 void SshDevice::fail_lost(const std::string& command) const {
-  throw DeviceError("the connection to the router was lost (" +
-                    error_text(session_, "disconnected") + ") at: " + command);
+  throw ConnectionLost("the connection to the router was lost (" +
+                       error_text(session_, "disconnected") + ") at: " + command);
 }
 
 void SshDevice::fail_timeout(const std::string& command) const {
@@ -213,6 +214,7 @@ void SshDevice::fail_timeout(const std::string& command) const {
 }
 
 void SshDevice::wait(const std::string& command, const Deadline& deadline) {
+  if (options_.stop_requested && options_.stop_requested()) throw RunCancelled();
   if (deadline.passed()) fail_timeout(command);
   if (ssh_event_dopoll(event_, deadline.remaining_ms(kMaxPollMs)) == SSH_ERROR) {
     fail_lost(command);

@@ -142,13 +142,14 @@ TEST_F(RouterRun, ExitStatusTellsHowTheRunEnded) {
   closed.insert(closed.end(), {"--password-env", "CPE_TEST_ROUTER_PW"});
   EXPECT_EQ(cpe_configure(closed, {"CPE_TEST_ROUTER_PW=x"}).exit_code, 3);
 
+  // A sheet file that is not there is bad input, found before connecting.
   auto no_sheet = run_args(router.port());
   no_sheet[10] = (dir / "missing.csv").string();
   no_sheet.insert(no_sheet.end(), {"--password-env", "CPE_TEST_ROUTER_PW"});
   const auto missing =
       cpe_configure(no_sheet, {std::string("CPE_TEST_ROUTER_PW=") + testing::kEmulatorPassword});
-  EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_THAT(missing.out, HasSubstr("! Run stopped: "));
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_THAT(missing.out, Not(HasSubstr("Connecting to")));
 }
 
 TEST_F(RouterRun, HostKeyOptionRefusesAnotherKey) {
