@@ -10,12 +10,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "emulator/router_emulator.h"
 #include "support/emulator_process.h"
@@ -304,6 +306,39 @@ TEST(SshDeviceFailure, ADroppedConnectionIsADeviceError) {
     EXPECT_NE(text.find("cfg firewall edit --Level Low"), std::string::npos) << text;
   }
   EXPECT_THROW(device->exec("cfg wan get"), DeviceError) << "the connection is not reopened";
+}
+
+// A router that drops the first connection only: the loss is told apart from other failures (a
+// batch tries the run again), and the next connection is served as usual.
+TEST(SshDeviceFailure, ALostConnectionIsToldApartAndTheNextConnectionIsServed) {
+  EmulatorProcess emulator({"--drop-after", "1", "--drop-connections", "1"});
+  {
+    auto device = connect_to(emulator);
+    EXPECT_EQ(device->exec("cfg firewall edit --Level High"), kSuccess);
+    EXPECT_THROW(device->exec("cfg firewall edit --Level Low"), ConnectionLost);
+  }
+  auto device = connect_to(emulator);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(device->exec("cfg firewall edit --Level High"), kSuccess);
+}
+
+// A stop request ends the wait for an answer that does not come, long before its time-out.
+TEST(SshDeviceFailure, AStopRequestEndsTheWaitForAnAnswerWithinASecond) {
+  EmulatorProcess emulator({"--hang-on", "cfg tr69"});
+  std::atomic<bool> stop{false};
+  SshOptions options;
+  options.answer_timeout_s = 60;
+  options.stop_requested = [&stop] { return stop.load(); };
+  auto device = connect_to(emulator, options);
+  std::thread stopper([&stop] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop = true;
+  });
+  const auto start = Clock::now();
+  EXPECT_THROW(device->exec("cfg tr69 edit --EnableCWMP 1"), RunCancelled);
+  const auto waited = Clock::now() - start;
+  stopper.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  EXPECT_LT(waited, std::chrono::milliseconds(1300)) << "the stop was seen late";
 }
 
 TEST(SshDeviceFailure, NoAnswerWithinTheAnswerTimeOutIsADeviceError) {
