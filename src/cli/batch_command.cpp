@@ -31,58 +31,54 @@ namespace {
 constexpr double kRetryBaseDelayS = 2;
 
 // The job lines and, on a terminal, a last line that tells how far the batch is: rewritten in
-// place, and moved down under each job line. Every call may come from any worker.
+// place, and moved down under each job line. The job lines (they carry routers' error texts) go
+// through `shown`; the terminal's own controls straight to `raw`, the stream under it. Every
+// call may come from any worker.
 class BatchProgress {
  public:
-  BatchProgress(std::ostream& out, std::size_t jobs, bool live)
-      : out_(out), waiting_(jobs), live_(live) {}
+  BatchProgress(std::ostream& shown, std::ostream& raw, std::size_t jobs, bool live)
+      : shown_(shown), raw_(raw), waiting_(jobs), live_(live) {}
 
   void line(const std::string& text) {
     std::lock_guard lock(mutex_);
-    if (live_) out_ << "\r\x1b[K";
-    out_ << text << '\n';
-    draw();
+    write(text);
   }
   void started(const std::string& text) {
     std::lock_guard lock(mutex_);
     --waiting_;
     ++running_;
-    if (live_) out_ << "\r\x1b[K";
-    out_ << text << '\n';
-    draw();
+    write(text);
   }
   void finished(const std::string& text, bool done) {
     std::lock_guard lock(mutex_);
     --running_;
     ++(done ? done_ : failed_);
-    if (live_) out_ << "\r\x1b[K";
-    out_ << text << '\n';
-    draw();
+    write(text);
   }
   void not_started(const std::string& text) {
     std::lock_guard lock(mutex_);
     --waiting_;
-    if (live_) out_ << "\r\x1b[K";
-    out_ << text << '\n';
-    draw();
+    write(text);
   }
   // Clears the live line for what comes after the batch.
   void end() {
     std::lock_guard lock(mutex_);
-    if (live_) out_ << "\r\x1b[K" << std::flush;
+    if (live_) raw_ << "\r\x1b[K" << std::flush;
   }
 
  private:
-  void draw() {
+  void write(const std::string& text) {
+    if (live_) raw_ << "\r\x1b[K" << std::flush;
+    shown_ << text << '\n' << std::flush;
     if (live_) {
-      out_ << "done " << done_ << " / failed " << failed_ << " / running " << running_
-           << " / waiting " << waiting_;
+      raw_ << "done " << done_ << " / failed " << failed_ << " / running " << running_
+           << " / waiting " << waiting_ << std::flush;
     }
-    out_ << std::flush;
   }
 
   std::mutex mutex_;
-  std::ostream& out_;
+  std::ostream& shown_;
+  std::ostream& raw_;
   std::size_t waiting_;
   std::size_t running_ = 0;
   std::size_t done_ = 0;
@@ -148,7 +144,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   const auto cancel = std::make_shared<CancelToken>();
   const SignalStop stop_on_interrupt(cancel);
   const JobServices services = real_services(settings, cancel);
-  BatchProgress progress(out, jobs.size(), isatty(STDOUT_FILENO) != 0);
+  BatchProgress progress(out, terminal, jobs.size(), isatty(STDOUT_FILENO) != 0);
   std::mutex err_mutex;
   const RetryPolicy policy{args.retries, kRetryBaseDelayS * settings.pace_scale};
 

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cli/batch.h"
 #include "support/child_process.h"
 #include "support/emulator_process.h"
 #include "support/terminal_process.h"
@@ -444,6 +445,178 @@ TEST_F(CommandLine, CtrlCDuringAnAnswerThatNeverComesStopsTheRunWithinASecond) {
   const auto received = read_lines(log);
   ASSERT_FALSE(received.empty());
   EXPECT_THAT(received.back(), HasSubstr("cfg lan edit")) << "nothing is sent after the stop";
+}
+
+// A jobs file line for the example V4 sheet on an AX 7501 at `port`.
+std::string job_line(const std::string& port, const std::string& variable,
+                     const std::string& save) {
+  return "127.0.0.1," + port + ",root," + variable + ",V4,AX7501," + CPE_EXAMPLES_DIR +
+         "/best-practice-v4.csv,," + save + ",\n";
+}
+
+constexpr const char* kJobsHeading =
+    "router,port,user,password variable,practice,device,sheet,page,save path,privileges\n";
+
+TEST_F(CommandLine, BatchTriesALostConnectionAgainAndListsTheJobsThatDidNotComplete) {
+  const fs::path drops_log = dir / "drops.log";
+  const fs::path refuses_log = dir / "refuses.log";
+  // The first router drops its first connection at the sixth request; the second has another
+  // password than the jobs file gives.
+  testing::EmulatorProcess drops({"--model", "AX7501", "--drop-after", "5", "--drop-connections",
+                                  "1", "--log", drops_log.string()});
+  testing::EmulatorProcess refuses({"--model", "AX7501", "--log", refuses_log.string()},
+                                   "another-password");
+  std::ofstream(dir / "jobs.csv") << kJobsHeading << job_line(drops.port(), "PW_A", "a.json")
+                                  << job_line(refuses.port(), "PW_B", "b.json");
+  const std::vector<std::string> env = {std::string("PW_A=") + testing::kEmulatorPassword,
+                                        std::string("PW_B=") + testing::kEmulatorPassword};
+  const Output o =
+      cpe_configure({"batch", "jobs.csv", "--parallel", "2", "--failed-jobs", "failed.csv"}, env);
+  EXPECT_EQ(o.status, 1) << o.out << o.err;
+  EXPECT_THAT(o.out, HasSubstr("line 2: 127.0.0.1:" + drops.port() +
+                               " failed: the connection to the router was lost"));
+  EXPECT_THAT(o.out, HasSubstr("; attempt 2 of 3 in "));
+  EXPECT_THAT(o.out, HasSubstr("line 3: 127.0.0.1:" + refuses.port() + " connect failed: "));
+  EXPECT_THAT(o.out, HasSubstr("1 of 2 runs completed"));
+  EXPECT_THAT(o.out, HasSubstr("Report: batch-report.json\n"));
+  EXPECT_THAT(o.out, Not(HasSubstr("\x1b[K"))) << "no live line off a terminal";
+
+  // The report is written without --report.
+  const auto report = nlohmann::json::parse(read(dir / "batch-report.json"));
+  EXPECT_EQ(report["exit_status"], 1);
+  const auto& dropped = report["jobs"][0];
+  EXPECT_EQ(dropped["outcome"], "completed");
+  EXPECT_EQ(dropped["attempts"], 2);
+  ASSERT_EQ(dropped["earlier_attempts"].size(), 1u);
+  EXPECT_THAT(dropped["earlier_attempts"][0]["error"].get<std::string>(),
+              HasSubstr("the connection to the router was lost"));
+  EXPECT_EQ(dropped["port"], std::stoi(drops.port()));
+  EXPECT_EQ(dropped["file"], "a.json");
+  const auto& refused = report["jobs"][1];
+  EXPECT_EQ(refused["outcome"], "connect failed");
+  EXPECT_EQ(refused["exit_status"], 3);
+  EXPECT_EQ(refused["attempts"], 3);
+  EXPECT_EQ(report["totals"]["attempts"], 5);
+  EXPECT_EQ(report["totals"]["completed"], 1);
+  // Each attempt is a whole run from the start, with a transcript of its own.
+  const auto received = read_lines(drops_log);
+  EXPECT_EQ(std::count(received.begin(), received.end(), "sys atcd"), 2);
+  EXPECT_EQ(received[6], "sys atcd") << "the repeat began after the sixth request";
+  EXPECT_EQ(received.back(), "zycli cfgdump romd");
+  EXPECT_EQ(read(refuses_log), "");
+  EXPECT_EQ(transcripts().size(), 5u);
+  EXPECT_TRUE(fs::exists(dir / "a.json"));
+  EXPECT_FALSE(fs::exists(dir / "b.json"));
+
+  // The failed jobs, ready to run again: here once the right password is given.
+  const auto failed = parse_jobs(read(dir / "failed.csv"));
+  ASSERT_EQ(failed.size(), 1u) << read(dir / "failed.csv");
+  EXPECT_EQ(failed[0].inputs.router_port, refuses.port());
+  EXPECT_EQ(failed[0].save_path, "b.json");
+  const Output again =
+      cpe_configure({"batch", "failed.csv", "--report", "again.json"}, {"PW_B=another-password"});
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_TRUE(fs::exists(dir / "b.json"));
+}
+
+TEST_F(CommandLine, BatchRefusesJobsInEachOthersWayWhenTheFileIsChecked) {
+  const fs::path log = dir / "router.log";
+  testing::EmulatorProcess router({"--model", "AX7501", "--log", log.string()});
+  testing::EmulatorProcess other({"--model", "AX7501", "--log", log.string()});
+  const std::vector<std::string> env = {std::string("PW=") + testing::kEmulatorPassword};
+  struct Case {
+    std::string jobs;
+    std::vector<std::string> more;
+    std::string said;
+  };
+  const std::vector<Case> table = {
+      {job_line(router.port(), "PW", "a.json") + job_line(router.port(), "PW", "b.json"),
+       {},
+       "jobs file line 2, column 1 (router address): the same router and port as line 1"},
+      {job_line(router.port(), "PW", "a.json") + job_line(other.port(), "PW", "./a.json"),
+       {},
+       "jobs file line 2, column 9 (save path): the same save path as line 1"},
+      {job_line(router.port(), "PW", "nofolder/a.json"),
+       {},
+       "jobs file line 1, column 9 (save path): the folder to save in does not exist"},
+      {job_line("ssh", "PW", ""), {}, "jobs file line 1, column 2 (port): the port must be"},
+      {job_line(router.port(), "PW", "a.json"),
+       {"--report", "a.json"},
+       "--report a.json is the save path of jobs file line 1"},
+      {job_line(router.port(), "PW", ""),
+       {"--failed-jobs", "adir/"},
+       "--failed-jobs: the save path names a folder"},
+      {job_line(router.port(), "PW_UNSET", ""),
+       {},
+       "jobs file line 1: the password variable PW_UNSET is not set"},
+  };
+  for (const Case& c : table) {
+    std::ofstream(dir / "jobs.csv") << c.jobs;
+    std::vector<std::string> args = {"batch", "jobs.csv"};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    const Output o = cpe_configure(args, env);
+    EXPECT_EQ(o.status, 2) << c.said << "\n" << o.out << o.err;
+    EXPECT_THAT(o.err, HasSubstr("cpe-configure batch: " + c.said));
+    EXPECT_THAT(o.err, HasSubstr("no router was touched"));
+    EXPECT_EQ(read(log), "") << c.said;
+    EXPECT_TRUE(transcripts().empty()) << c.said;
+    EXPECT_FALSE(fs::exists(dir / "batch-report.json")) << "no batch ran";
+  }
+}
+
+TEST_F(CommandLine, CtrlCStopsTheBatchAndTheJobsNotStartedNeverConnect) {
+  std::ofstream(dir / "settings.json") << R"({"pace_scale": 0, "answer_timeout_s": 60})";
+  const fs::path hangs_log = dir / "hangs.log";
+  const fs::path second_log = dir / "second.log";
+  const fs::path third_log = dir / "third.log";
+  testing::EmulatorProcess hangs(
+      {"--model", "AX7501", "--hang-on", "cfg lan edit", "--log", hangs_log.string()});
+  testing::EmulatorProcess second({"--model", "AX7501", "--log", second_log.string()});
+  testing::EmulatorProcess third({"--model", "AX7501", "--log", third_log.string()});
+  std::ofstream(dir / "jobs.csv") << job_line(hangs.port(), "PW", "")
+                                  << job_line(second.port(), "PW", "")
+                                  << job_line(third.port(), "PW", "");
+  Started batch(dir, {"batch", "jobs.csv", "--failed-jobs", "failed.csv"},
+                {std::string("PW=") + testing::kEmulatorPassword});
+  ASSERT_TRUE(logged(hangs_log, "cfg lan edit")) << batch.out() << batch.err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto asked = Clock::now();
+  batch.signal(SIGINT);
+  const int status = batch.wait(std::chrono::seconds(30));
+  const auto took = Clock::now() - asked;
+  EXPECT_EQ(status, 6) << batch.out() << batch.err();
+  EXPECT_LT(took, std::chrono::milliseconds(1000)) << "the stop waited for the answer";
+  EXPECT_THAT(batch.out(), HasSubstr("line 2: 127.0.0.1:" + second.port() + " not started"));
+  const auto report = nlohmann::json::parse(read(dir / "batch-report.json"));
+  EXPECT_EQ(report["exit_status"], 6);
+  EXPECT_EQ(report["jobs"][0]["outcome"], "stopped");
+  EXPECT_EQ(report["jobs"][0]["exit_status"], 6);
+  EXPECT_EQ(report["jobs"][1]["outcome"], "not started");
+  EXPECT_EQ(report["jobs"][2]["outcome"], "not started");
+  EXPECT_EQ(report["jobs"][2]["attempts"], 0);
+  EXPECT_EQ(report["totals"]["not_started"], 2);
+  EXPECT_EQ(read(second_log), "") << "a job not started logged in";
+  EXPECT_EQ(read(third_log), "") << "a job not started logged in";
+  EXPECT_THAT(read_lines(hangs_log).back(), HasSubstr("cfg lan edit"));
+  EXPECT_EQ(parse_jobs(read(dir / "failed.csv")).size(), 3u) << "none of them completed";
+}
+
+TEST_F(CommandLine, BatchOnATerminalKeepsALiveLine) {
+  testing::EmulatorProcess router({"--model", "AX7501"});
+  std::ofstream(dir / "jobs.csv") << job_line(router.port(), "PW", "");
+  testing::OnATerminal terminal(dir, {"batch", "jobs.csv"},
+                                {std::string("PW=") + testing::kEmulatorPassword});
+  const int status = terminal.wait_for_end(std::chrono::seconds(60));
+  ASSERT_TRUE(WIFEXITED(status)) << terminal.output();
+  EXPECT_EQ(WEXITSTATUS(status), 0) << terminal.output();
+  const std::string& out = terminal.output();
+  EXPECT_THAT(out, HasSubstr("\r\x1b[Kline 1: 127.0.0.1:" + router.port() +
+                             " started\r\n"
+                             "done 0 / failed 0 / running 1 / waiting 0"));
+  EXPECT_THAT(out, HasSubstr("\r\x1b[Kline 1: 127.0.0.1:" + router.port() +
+                             " completed\r\n"
+                             "done 1 / failed 0 / running 0 / waiting 0"));
+  EXPECT_THAT(out, HasSubstr("1 of 1 runs completed"));
 }
 
 }  // namespace
