@@ -447,6 +447,24 @@ TEST_F(CommandLine, CtrlCDuringAnAnswerThatNeverComesStopsTheRunWithinASecond) {
   EXPECT_THAT(received.back(), HasSubstr("cfg lan edit")) << "nothing is sent after the stop";
 }
 
+TEST_F(CommandLine, CtrlCWhileTheRouterTakesTheConnectionAndNeverSpeaks) {
+  std::ofstream(dir / "settings.json") << R"({"pace_scale": 0, "connect_timeout_s": 60})";
+  const SilentPort silent;
+  Started run(dir, run_args(silent.port()), with_password());
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (run.out().find("Connecting to") == std::string::npos && Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto asked = Clock::now();
+  run.signal(SIGINT);
+  const int status = run.wait(std::chrono::seconds(30));
+  EXPECT_EQ(status, 6) << run.out() << run.err();
+  EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(1000));
+  EXPECT_THAT(run.out(), HasSubstr("Connecting to 127.0.0.1:" + silent.port() + " as root ..."));
+  EXPECT_THAT(run.out(), HasSubstr("! Run stopped: the run was stopped by the operator"));
+}
+
 // A jobs file line for the example V4 sheet on an AX 7501 at `port`.
 std::string job_line(const std::string& port, const std::string& variable,
                      const std::string& save) {

@@ -203,6 +203,47 @@ TEST(SshDeviceConnect, ARouterThatNeverSpeaksTimesOut) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << "the connect time-out was not used";
 }
 
+// Watching for a stop, the connection is made without blocking: the same time-out, logins and
+// refusals, and a stop ends a connection that never gets an answer.
+TEST(SshDeviceConnect, WatchingForAStopConnectsAndTimesOutAlike) {
+  SshOptions options;
+  options.stop_requested = [] { return false; };
+  EmulatorProcess emulator;
+  auto device = connect_to(emulator, options);
+  EXPECT_EQ(device->exec("cfg firewall edit --Level High"), kSuccess);
+  EXPECT_THROW(connect_to(emulator, options, "not-the-password"), ConnectError);
+
+  const SilentPort silent(true);
+  options.connect_timeout_s = 0.5;
+  const auto start = Clock::now();
+  try {
+    SshDevice::connect("127.0.0.1", silent.port(), "root", "x", options);
+    FAIL() << "connected to a port that never speaks";
+  } catch (const ConnectError& error) {
+    EXPECT_EQ(std::string(error.what()), "no SSH answer from 127.0.0.1 port " + silent.port() +
+                                             " within 0.5 s while connecting");
+  }
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(450));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(SshDeviceConnect, AStopRequestEndsAConnectionThatNeverGetsAnAnswer) {
+  const SilentPort silent(true);
+  std::atomic<bool> stop{false};
+  SshOptions options;
+  options.connect_timeout_s = 60;
+  options.stop_requested = [&stop] { return stop.load(); };
+  std::thread stopper([&stop] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop = true;
+  });
+  const auto start = Clock::now();
+  EXPECT_THROW(SshDevice::connect("127.0.0.1", silent.port(), "root", "x", options), RunCancelled);
+  const auto waited = Clock::now() - start;
+  stopper.join();
+  EXPECT_LT(waited, std::chrono::milliseconds(1300)) << "the stop was seen late";
+}
+
 TEST(SshDeviceExec, AnswersAreTheRoutersStandardOutput) {
   EmulatorProcess emulator({"--model", "AX7501"});
   auto device = connect_to(emulator);
