@@ -21,7 +21,7 @@ constexpr const char* kExitStatuses =
     "  6    stopped by Ctrl-C or SIGTERM (batch: the jobs not yet started never connect)\n"
     "  7    completed with problems\n"
     "  8    stopped before clearing the router: the sheet check found problems\n"
-    "  130  a second Ctrl-C ended the program at once";
+    "  130  ended at once: Ctrl-C at the password prompt, or a second Ctrl-C during a run";
 
 // The words of every subcommand, for the hints after a refused command line.
 std::vector<cpe::SubcommandWords> words_of(const CLI::App& app) {
