@@ -97,13 +97,16 @@ std::string now_utc() {
       std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()));
 }
 
-// The jobs file's own problems, and output files that would overwrite each other or a job's
+// Output files that cannot be written, or would overwrite each other, the jobs file or a job's
 // dump. Throws JobsFileError.
 void check_output_files(const BatchArgs& args, const std::vector<BatchJob>& jobs) {
   std::vector<std::pair<std::string, std::string>> outputs = {{"--report", args.report}};
   if (!args.failed_jobs.empty()) outputs.emplace_back("--failed-jobs", args.failed_jobs);
   for (const auto& [option, path] : outputs) {
     if (const auto problem = save_path_problem(path)) throw JobsFileError(option + ": " + *problem);
+    if (same_file(path, args.jobs_file)) {
+      throw JobsFileError(option + " " + path + " is the jobs file itself");
+    }
     for (const BatchJob& job : jobs) {
       if (!job.save_path.empty() && same_file(job.save_path, path)) {
         throw JobsFileError(option + " " + path + " is the save path of jobs file line " +
