@@ -2,20 +2,26 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iomanip>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "cli/exit_status.h"
 #include "core/json_writer.h"
 #include "core/models.h"
 #include "core/text_forms.h"
+#include "run/preflight.h"
 #include "settings/settings.h"
 #include "sheets/csv_grid.h"
 #include "sheets/sheet_source.h"
+#include "sheets/utc_time.h"
 
 namespace cpe {
 namespace {
@@ -45,6 +51,29 @@ bool is_blank(const Row& row) {
   return std::all_of(row.begin(), row.end(), [](const std::string& f) { return f.empty(); });
 }
 
+// Two paths of the same file give the same key: absolute, with "." and ".." and links resolved
+// as far as the path exists.
+std::string same_file_key(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+  return (error ? absolute.lexically_normal() : resolved).string();
+}
+
+std::string now_utc() {
+  return format_utc_timestamp(
+      std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()));
+}
+
+// A field of the jobs file as CSV writes it: in quotes when it holds a comma, a quote or a line
+// break.
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
 }  // namespace
 
 std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
@@ -59,7 +88,11 @@ std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
     const Row& row = rows[r];
     const int line = static_cast<int>(r) + 1;
     if (is_blank(row) || field(row, 0).rfind('#', 0) == 0) continue;
-    if (r == 0 && text::lower(field(row, 0)).rfind("router", 0) == 0) continue;
+    // Only the heading's own words: a router whose name begins with "router" is a job.
+    if (const std::string first = text::lower(field(row, 0));
+        r == 0 && (first == "router" || first == "router address")) {
+      continue;
+    }
     if (row.size() > 11) bad(line, 10, "the line has more than 11 fields");
 
     BatchJob job;
@@ -77,7 +110,8 @@ std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
     const auto device = device_named(field(row, 5));
     if (!device) bad(line, 5, "\"" + field(row, 5) + "\" is not AX7501, EX5601-T0 or WX5600");
     in.boxes = *device;
-    in.sheet_address = sheet_document_id(field(row, 6));
+    job.sheet = field(row, 6);
+    in.sheet_address = sheet_document_id(job.sheet);
     if (in.sheet_address.empty()) bad(line, 6, "missing");
     in.sheet_page = field(row, 7).empty() ? "cpe-config" : field(row, 7);
     job.save_path = field(row, 8);
@@ -86,6 +120,7 @@ std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
     if (!job.host_key.empty() && !is_host_key_fingerprint(job.host_key)) {
       bad(line, 10, "\"" + job.host_key + "\" is not a fingerprint SHA256:...");
     }
+    job.fields = row;
     jobs.push_back(std::move(job));
   }
   return jobs;
@@ -103,14 +138,43 @@ void resolve_passwords(std::vector<BatchJob>& jobs) {
   for (const BatchJob& job : jobs) ::unsetenv(job.password_variable.c_str());
 }
 
-std::vector<BatchResult> run_batch(const std::vector<BatchJob>& jobs, int parallel,
-                                   const std::function<JobReport(const BatchJob&)>& run_one) {
+void check_jobs(const std::vector<BatchJob>& jobs) {
+  std::map<std::string, int> routers;     // "address:port" -> line
+  std::map<std::string, int> save_paths;  // the file the path names -> line
+  for (const BatchJob& job : jobs) {
+    const RunInputs& in = job.inputs;
+    if (const auto problem = port_problem(in.router_port)) bad(job.line, 1, *problem);
+    if (const auto problem = sheet_source_problem(job.sheet)) bad(job.line, 6, *problem);
+    if (const auto problem = save_path_problem(job.save_path)) bad(job.line, 8, *problem);
+    const std::string router =
+        text::lower(in.router_address) + ":" + std::to_string(std::stoi(in.router_port));
+    if (const auto [earlier, fresh] = routers.emplace(router, job.line); !fresh) {
+      bad(job.line, 0,
+          "the same router and port as line " + std::to_string(earlier->second) + " (" +
+              in.router_address + " port " + in.router_port +
+              "): two jobs would configure one router at the same time");
+    }
+    if (!job.save_path.empty()) {
+      if (const auto [earlier, fresh] = save_paths.emplace(same_file_key(job.save_path), job.line);
+          !fresh) {
+        bad(job.line, 8,
+            "the same save path as line " + std::to_string(earlier->second) + " (" + job.save_path +
+                "): one job's dump would replace the other's");
+      }
+    }
+  }
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  return same_file_key(a) == same_file_key(b);
+}
+
+std::vector<BatchResult> run_jobs(const std::vector<BatchJob>& jobs, int parallel,
+                                  const std::function<BatchResult(const BatchJob&)>& run_one) {
   std::vector<BatchResult> results(jobs.size());
   std::atomic<std::size_t> next{0};
   const auto worker = [&] {
-    for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      results[i] = BatchResult{jobs[i], run_one(jobs[i])};
-    }
+    for (std::size_t i = next++; i < jobs.size(); i = next++) results[i] = run_one(jobs[i]);
   };
   const std::size_t threads =
       std::min<std::size_t>(jobs.size(), static_cast<std::size_t>(std::max(parallel, 1)));
@@ -120,83 +184,221 @@ std::vector<BatchResult> run_batch(const std::vector<BatchJob>& jobs, int parall
   return results;
 }
 
+std::vector<BatchResult> run_batch(const std::vector<BatchJob>& jobs, int parallel,
+                                   const std::function<JobReport(const BatchJob&)>& run_one) {
+  return run_jobs(jobs, parallel, [&run_one](const BatchJob& job) {
+    BatchResult result;
+    result.job = job;
+    result.started_at = now_utc();
+    result.report = run_one(job);
+    return result;
+  });
+}
+
+bool worth_retrying(const RunResult& result) {
+  return result.outcome == RunOutcome::connect_failed ||
+         (result.outcome == RunOutcome::failed && result.connection_lost);
+}
+
+double retry_delay_s(int retry, double base_s, double jitter) {
+  const double factor = 0.5 + std::clamp(jitter, 0.0, 1.0);
+  return base_s * std::ldexp(1.0, std::max(retry, 1) - 1) * factor;
+}
+
+BatchResult run_with_retries(const BatchJob& job, const RetryPolicy& policy,
+                             const std::function<JobReport(int attempt)>& attempt,
+                             const RetryHooks& hooks) {
+  BatchResult result;
+  result.job = job;
+  result.started_at = now_utc();
+  for (int n = 1;; ++n) {
+    result.report = attempt(n);
+    if (n > policy.retries || !worth_retrying(result.report.result)) return result;
+    const double delay = retry_delay_s(n, policy.base_delay_s, hooks.jitter ? hooks.jitter() : 0.5);
+    if (hooks.on_retry) hooks.on_retry(n + 1, delay, result.report);
+    const JobReport& failed = result.report;
+    result.earlier_attempts.push_back(
+        {failed.result.outcome, failed.result.error, failed.seconds, failed.transcript});
+    if (hooks.wait_or_stop && hooks.wait_or_stop(delay)) {
+      result.report = JobReport{};
+      result.report.result.outcome = RunOutcome::cancelled;
+      result.report.result.error =
+          "the run was stopped by the operator before attempt " + std::to_string(n + 1);
+      return result;
+    }
+  }
+}
+
+std::string job_outcome_name(const BatchResult& result) {
+  return result.started ? outcome_name(result.report.result.outcome) : "not started";
+}
+
+int job_exit_status(const BatchResult& result) {
+  return result.started ? exit_status(result.report.result.outcome)
+                        : exit_status(RunOutcome::cancelled);
+}
+
 bool ran_to_its_end(RunOutcome outcome) {
   return outcome == RunOutcome::completed || outcome == RunOutcome::completed_with_problems;
 }
 
 int batch_exit_status(const std::vector<BatchResult>& results) {
+  bool failed = false;
   bool sheet_problems = false;
   bool run_problems = false;
   for (const BatchResult& r : results) {
     const RunOutcome outcome = r.report.result.outcome;
+    if (!r.started || outcome == RunOutcome::cancelled) return exit_status(RunOutcome::cancelled);
     if (outcome == RunOutcome::sheet_problems) {
       sheet_problems = true;
     } else if (outcome == RunOutcome::completed_with_problems) {
       run_problems = true;
     } else if (outcome != RunOutcome::completed) {
-      return 1;
+      failed = true;
     }
   }
+  if (failed) return 1;
   if (sheet_problems) return 8;
   return run_problems ? 7 : 0;
 }
 
 void print_summary(const std::vector<BatchResult>& results, std::ostream& out) {
-  out << std::left << std::setw(6) << "line" << std::setw(28) << "router" << std::setw(18)
+  out << std::left << std::setw(6) << "line" << std::setw(28) << "router" << std::setw(24)
       << "outcome" << std::right << std::setw(9) << "seconds"
       << "  file\n";
   int completed = 0;
   int with_problems = 0;
+  int not_started = 0;
   for (const BatchResult& r : results) {
-    const bool ok = ran_to_its_end(r.report.result.outcome);
+    const bool ok = r.started && ran_to_its_end(r.report.result.outcome);
     completed += ok ? 1 : 0;
+    not_started += r.started ? 0 : 1;
     const RunProblems& problems = r.report.result.problems;
     with_problems += ok && problems.total() > 0 ? 1 : 0;
     const std::string router = r.job.inputs.router_address + ":" + r.job.inputs.router_port;
-    out << std::left << std::setw(6) << r.job.line << std::setw(28) << router << std::setw(18)
-        << outcome_name(r.report.result.outcome) << std::right << std::setw(9) << std::fixed
-        << std::setprecision(1) << r.report.seconds << "  "
-        << (ok && !r.job.save_path.empty() ? r.job.save_path : "-") << '\n';
-    if (!ok) out << "      " << r.report.result.error << '\n';
+    out << std::left << std::setw(6) << r.job.line << std::setw(28) << router << std::setw(24)
+        << job_outcome_name(r) << std::right << std::setw(9) << std::fixed << std::setprecision(1)
+        << r.report.seconds << "  " << (ok && !r.job.save_path.empty() ? r.job.save_path : "-")
+        << '\n';
+    if (!ok && r.started) out << "      " << r.report.result.error << '\n';
     if (ok && problems.total() > 0) {
       out << "      problems: " << problems.refused << " refused, " << problems.rejected
           << " not accepted, " << problems.saves_not_confirmed << " saves not confirmed, "
           << problems.index_errors << " index errors\n";
     }
+    for (std::size_t a = 0; a < r.earlier_attempts.size(); ++a) {
+      out << "      attempt " << a + 1 << ": " << outcome_name(r.earlier_attempts[a].outcome)
+          << ": " << r.earlier_attempts[a].error << '\n';
+    }
   }
   out << completed << " of " << results.size() << " runs completed";
   if (with_problems > 0) out << ", " << with_problems << " of them with problems";
+  if (not_started > 0) out << "; " << not_started << " not started";
   out << '\n';
 }
 
-std::string batch_report_json(const std::vector<BatchResult>& results) {
-  nlohmann::ordered_json jobs = nlohmann::ordered_json::array();
+std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run) {
+  using Json = nlohmann::ordered_json;
+  const auto text_or_null = [](const std::string& text) {
+    return text.empty() ? Json(nullptr) : Json(text);
+  };
+  const auto problems_json = [](const RunProblems& p) {
+    return Json{{"refused", p.refused},
+                {"not_accepted", p.rejected},
+                {"saves_not_confirmed", p.saves_not_confirmed},
+                {"index_errors", p.index_errors},
+                {"total", p.total()}};
+  };
+  const auto rounded = [](double seconds) { return std::round(seconds * 1000) / 1000; };
+
+  Json jobs = Json::array();
+  RunProblems all_problems;
+  std::map<std::string, int> by_outcome;
+  int completed = 0;
+  int with_problems = 0;
+  int not_started = 0;
+  int attempts = 0;
   for (const BatchResult& r : results) {
-    const bool ok = ran_to_its_end(r.report.result.outcome);
+    const bool ok = r.started && ran_to_its_end(r.report.result.outcome);
     const RunProblems& problems = r.report.result.problems;
-    nlohmann::ordered_json job;
+    completed += ok ? 1 : 0;
+    with_problems += ok && problems.total() > 0 ? 1 : 0;
+    not_started += r.started ? 0 : 1;
+    attempts += r.attempts();
+    ++by_outcome[job_outcome_name(r)];
+    all_problems.refused += problems.refused;
+    all_problems.rejected += problems.rejected;
+    all_problems.saves_not_confirmed += problems.saves_not_confirmed;
+    all_problems.index_errors += problems.index_errors;
+
+    Json job;
     job["line"] = r.job.line;
     job["router"] = r.job.inputs.router_address;
-    job["port"] = r.job.inputs.router_port;
+    const std::string& port = r.job.inputs.router_port;
+    job["port"] = port_problem(port) ? Json(port) : Json(std::stoi(port));
+    job["user"] = r.job.inputs.router_user;
     job["practice"] = r.job.inputs.practice;
     job["device"] = r.job.inputs.boxes;
-    job["outcome"] = outcome_name(r.report.result.outcome);
+    job["sheet"] = r.job.sheet.empty() ? r.job.inputs.sheet_address : r.job.sheet;
+    job["page"] = r.job.inputs.sheet_page;
+    job["outcome"] = job_outcome_name(r);
+    job["exit_status"] = job_exit_status(r);
     job["error"] = r.report.result.error;
-    job["problems"] = {{"refused", problems.refused},
-                       {"not_accepted", problems.rejected},
-                       {"saves_not_confirmed", problems.saves_not_confirmed},
-                       {"index_errors", problems.index_errors},
-                       {"total", problems.total()}};
-    job["seconds"] = std::round(r.report.seconds * 1000) / 1000;
-    job["file"] = ok && !r.job.save_path.empty() ? nlohmann::ordered_json(r.job.save_path)
-                                                 : nlohmann::ordered_json(nullptr);
-    job["transcript"] = r.report.transcript.empty() ? nlohmann::ordered_json(nullptr)
-                                                    : nlohmann::ordered_json(r.report.transcript);
+    job["problems"] = problems_json(problems);
+    job["attempts"] = r.attempts();
+    Json earlier = Json::array();
+    for (const JobAttempt& a : r.earlier_attempts) {
+      earlier.push_back({{"outcome", outcome_name(a.outcome)},
+                         {"error", a.error},
+                         {"seconds", rounded(a.seconds)},
+                         {"transcript", text_or_null(a.transcript)}});
+    }
+    job["earlier_attempts"] = std::move(earlier);
+    job["started"] = text_or_null(r.started_at);
+    job["seconds"] = rounded(r.report.seconds);
+    job["file"] = ok ? text_or_null(r.job.save_path) : Json(nullptr);
+    job["transcript"] = text_or_null(r.report.transcript);
     jobs.push_back(std::move(job));
   }
-  nlohmann::ordered_json doc;
+  Json doc;
+  doc["started"] = text_or_null(run.started_at);
+  doc["seconds"] = rounded(run.seconds);
+  doc["exit_status"] = run.exit_status;
   doc["jobs"] = std::move(jobs);
+  Json outcomes = Json::object();
+  for (const auto& [name, count] : by_outcome) outcomes[name] = count;
+  doc["totals"] = {{"jobs", results.size()},
+                   {"completed", completed},
+                   {"with_problems", with_problems},
+                   {"not_completed", static_cast<int>(results.size()) - completed},
+                   {"not_started", not_started},
+                   {"by_outcome", std::move(outcomes)},
+                   {"problems", problems_json(all_problems)},
+                   {"attempts", attempts}};
   return write_json(doc) + "\n";
+}
+
+std::string failed_jobs_csv(const std::vector<BatchResult>& results, const std::string& jobs_file) {
+  std::string text;
+  for (std::size_t c = 0; c < std::size(kColumns); ++c)
+    text += (c ? "," : "") + std::string(kColumns[c]);
+  text += '\n';
+  for (const BatchResult& r : results) {
+    if (r.started && ran_to_its_end(r.report.result.outcome)) continue;
+    std::string why =
+        "# line " + std::to_string(r.job.line) + " of " + jobs_file + ": " + job_outcome_name(r);
+    if (r.started && !r.report.result.error.empty()) why += ": " + r.report.result.error;
+    // One line, whatever the error text holds.
+    for (char& c : why) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    }
+    text += csv_field(why) + '\n';
+    for (std::size_t f = 0; f < r.job.fields.size(); ++f) {
+      text += (f ? "," : "") + csv_field(r.job.fields[f]);
+    }
+    text += '\n';
+  }
+  return text;
 }
 
 }  // namespace cpe

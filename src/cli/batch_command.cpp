@@ -1,7 +1,12 @@
 // `cpe-configure batch`: one run per line of a jobs file, up to N at a time.
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <mutex>
+#include <random>
 #include <sstream>
 
 #include "cli/batch.h"
@@ -9,12 +14,112 @@
 #include "cli/display_stream.h"
 #include "cli/signal_stop.h"
 #include "cli/terminal_operator.h"
+#include "core/console_label.h"
 #include "files/atomic_write.h"
+#include "run/preflight.h"
 #include "settings/settings.h"
+#include "sheets/utc_time.h"
 
 namespace cpe {
 
 JobServices real_services(const Settings& settings, std::shared_ptr<CancelToken> cancel);
+
+namespace {
+
+// The wait before the first repeat of a job at the router's own pacing; settings.pace_scale
+// scales it as it scales every other wait for a router.
+constexpr double kRetryBaseDelayS = 2;
+
+// The job lines and, on a terminal, a last line that tells how far the batch is: rewritten in
+// place, and moved down under each job line. The job lines (they carry routers' error texts) go
+// through `shown`; the terminal's own controls straight to `raw`, the stream under it. Every
+// call may come from any worker.
+class BatchProgress {
+ public:
+  BatchProgress(std::ostream& shown, std::ostream& raw, std::size_t jobs, bool live)
+      : shown_(shown), raw_(raw), waiting_(jobs), live_(live) {}
+
+  void line(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    write(text);
+  }
+  void started(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    --waiting_;
+    ++running_;
+    write(text);
+  }
+  void finished(const std::string& text, bool done) {
+    std::lock_guard lock(mutex_);
+    --running_;
+    ++(done ? done_ : failed_);
+    write(text);
+  }
+  void not_started(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    --waiting_;
+    write(text);
+  }
+  // Clears the live line for what comes after the batch.
+  void end() {
+    std::lock_guard lock(mutex_);
+    if (live_) raw_ << "\r\x1b[K" << std::flush;
+  }
+
+ private:
+  void write(const std::string& text) {
+    if (live_) raw_ << "\r\x1b[K" << std::flush;
+    shown_ << text << '\n' << std::flush;
+    if (live_) {
+      raw_ << "done " << done_ << " / failed " << failed_ << " / running " << running_
+           << " / waiting " << waiting_ << std::flush;
+    }
+  }
+
+  std::mutex mutex_;
+  std::ostream& shown_;
+  std::ostream& raw_;
+  std::size_t waiting_;
+  std::size_t running_ = 0;
+  std::size_t done_ = 0;
+  std::size_t failed_ = 0;
+  bool live_;
+};
+
+std::string seconds_text(double seconds) {
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(1) << seconds;
+  return text.str();
+}
+
+std::string now_utc() {
+  return format_utc_timestamp(
+      std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()));
+}
+
+// Output files that cannot be written, or would overwrite each other, the jobs file or a job's
+// dump. Throws JobsFileError.
+void check_output_files(const BatchArgs& args, const std::vector<BatchJob>& jobs) {
+  std::vector<std::pair<std::string, std::string>> outputs = {{"--report", args.report}};
+  if (!args.failed_jobs.empty()) outputs.emplace_back("--failed-jobs", args.failed_jobs);
+  for (const auto& [option, path] : outputs) {
+    if (const auto problem = save_path_problem(path)) throw JobsFileError(option + ": " + *problem);
+    if (same_file(path, args.jobs_file)) {
+      throw JobsFileError(option + " " + path + " is the jobs file itself");
+    }
+    for (const BatchJob& job : jobs) {
+      if (!job.save_path.empty() && same_file(job.save_path, path)) {
+        throw JobsFileError(option + " " + path + " is the save path of jobs file line " +
+                            std::to_string(job.line));
+      }
+    }
+  }
+  if (outputs.size() == 2 && same_file(outputs[0].second, outputs[1].second)) {
+    throw JobsFileError("--report and --failed-jobs name the same file " + args.report);
+  }
+}
+
+}  // namespace
 
 int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& err) {
   // The job lines carry routers' error texts: never raw to a terminal.
@@ -22,65 +127,110 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   Settings settings;
   std::vector<BatchJob> jobs;
   try {
-    settings = load_settings();
+    settings = settings_from(args.settings);
     std::ifstream in(args.jobs_file, std::ios::binary);
     if (!in) throw JobsFileError("cannot read the jobs file " + args.jobs_file);
     std::ostringstream text;
     text << in.rdbuf();
     jobs = parse_jobs(text.str());
+    if (jobs.empty()) throw JobsFileError("the jobs file holds no job");
+    check_jobs(jobs);
+    check_output_files(args, jobs);
     resolve_passwords(jobs);
   } catch (const std::exception& e) {
-    err << "cpe-configure batch: " << e.what() << '\n';
-    return kUsageError;
-  }
-  if (jobs.empty()) {
-    err << "cpe-configure batch: the jobs file holds no job\n";
+    err << "cpe-configure batch: " << e.what() << "; no router was touched\n";
     return kUsageError;
   }
 
+  const auto batch_started = std::chrono::steady_clock::now();
+  const std::string batch_started_at = now_utc();
   const auto cancel = std::make_shared<CancelToken>();
   const SignalStop stop_on_interrupt(cancel);
   const JobServices services = real_services(settings, cancel);
-  std::mutex out_mutex;
+  BatchProgress progress(out, terminal, jobs.size(), isatty(STDOUT_FILENO) != 0);
+  std::mutex err_mutex;
+  const RetryPolicy policy{args.retries, kRetryBaseDelayS * settings.pace_scale};
+
   const auto run_one = [&](const BatchJob& job) {
-    {
-      std::lock_guard lock(out_mutex);
-      out << "line " << job.line << ": " << job.inputs.router_address << ":"
-          << job.inputs.router_port << " started\n"
-          << std::flush;
+    const std::string name = "line " + std::to_string(job.line) + ": " + job.inputs.router_address +
+                             ":" + job.inputs.router_port;
+    // A stopped batch starts nothing more: the jobs still waiting never connect.
+    if (cancel->cancelled()) {
+      BatchResult result;
+      result.job = job;
+      result.started = false;
+      result.report.result.outcome = RunOutcome::cancelled;
+      progress.not_started(name + " not started");
+      return result;
     }
-    TerminalOperator op(out, TerminalStyle{.live = false}, job.privileges, job.save_path,
-                        args.force);
-    std::ostringstream console;
-    JobReport report;
-    if (job.host_key.empty()) {
-      report = run_job(job.inputs, services, op, console);
-    } else {
+    progress.started(name + " started");
+    JobServices pinned_services;
+    if (!job.host_key.empty()) {
       Settings pinned = settings;
       pinned.host_keys[job.inputs.router_address] = job.host_key;
-      report = run_job(job.inputs, real_services(pinned, cancel), op, console);
+      pinned_services = real_services(pinned, cancel);
     }
-    std::lock_guard lock(out_mutex);
-    out << "line " << job.line << ": " << job.inputs.router_address << ":" << job.inputs.router_port
-        << " " << outcome_name(report.result.outcome);
-    if (!report.result.error.empty()) out << ": " << report.result.error;
-    out << '\n' << std::flush;
-    if (args.verbose) err << console.str();
-    return report;
+    const JobServices& job_services = job.host_key.empty() ? services : pinned_services;
+    const auto attempt = [&](int) {
+      TerminalOperator op(out, TerminalStyle{.live = false}, job.privileges, job.save_path,
+                          args.force);
+      std::ostringstream console;
+      show_console_labels(console);
+      JobReport report = run_job(job.inputs, job_services, op, console);
+      if (args.verbose) {
+        std::lock_guard lock(err_mutex);
+        std::istringstream lines(console.str());
+        for (std::string l; std::getline(lines, l);) {
+          err << "line " << job.line << ": " << l << '\n';
+        }
+        err << std::flush;
+      }
+      return report;
+    };
+    std::mt19937_64 random(std::random_device{}());
+    RetryHooks hooks;
+    hooks.wait_or_stop = [&cancel](double seconds) {
+      return cancel->wait_for(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+    };
+    hooks.jitter = [&random] { return std::uniform_real_distribution<double>(0, 1)(random); };
+    hooks.on_retry = [&](int next, double delay, const JobReport& failed) {
+      progress.line(name + " " + outcome_name(failed.result.outcome) + ": " + failed.result.error +
+                    "; attempt " + std::to_string(next) + " of " +
+                    std::to_string(policy.retries + 1) + " in " + seconds_text(delay) + " s");
+    };
+    BatchResult result = run_with_retries(job, policy, attempt, hooks);
+    std::string line = name + " " + job_outcome_name(result);
+    if (!result.report.result.error.empty()) line += ": " + result.report.result.error;
+    progress.finished(line, ran_to_its_end(result.report.result.outcome));
+    return result;
   };
-  const std::vector<BatchResult> results = run_batch(jobs, args.parallel, run_one);
+  const std::vector<BatchResult> results = run_jobs(jobs, args.parallel, run_one);
+  progress.end();
 
   out << '\n';
   print_summary(results, out);
-  if (!args.report.empty()) {
+  int status = batch_exit_status(results);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - batch_started).count();
+  try {
+    write_file_atomically(args.report,
+                          batch_report_json(results, {batch_started_at, seconds, status}));
+    out << "Report: " << args.report << '\n';
+  } catch (const FileWriteError& e) {
+    err << "cpe-configure batch: the report was not written: " << e.what() << '\n';
+    status = 1;
+  }
+  if (!args.failed_jobs.empty()) {
     try {
-      write_file_atomically(args.report, batch_report_json(results));
+      write_file_atomically(args.failed_jobs, failed_jobs_csv(results, args.jobs_file));
+      out << "Jobs that did not complete: " << args.failed_jobs << '\n';
     } catch (const FileWriteError& e) {
-      err << "cpe-configure batch: the report was not written: " << e.what() << '\n';
-      return 1;
+      err << "cpe-configure batch: the failed jobs were not written: " << e.what() << '\n';
+      status = 1;
     }
   }
-  return batch_exit_status(results);
+  out << std::flush;
+  return status;
 }
 
 }  // namespace cpe

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/settings_options.h"
+
 namespace cpe {
 
 struct PreviewArgs {
@@ -47,14 +49,18 @@ struct RouterRunArgs {
   std::string host_key;  // "SHA256:..." the router must present; empty: any
   bool verbose = false;
   bool force = false;  // clear and configure the router although the sheet check found problems
+  SettingsArgs settings;
 };
 
 struct BatchArgs {
   std::string jobs_file;
   int parallel = 1;
-  std::string report;
+  std::string report = "batch-report.json";
+  std::string failed_jobs;  // where the jobs that did not complete go; empty: nowhere
+  int retries = 2;          // further attempts after a connect failure or a lost connection
   bool verbose = false;
   bool force = false;  // as for run, for every job
+  SettingsArgs settings;
 };
 
 int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& err);

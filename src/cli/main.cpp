@@ -1,10 +1,81 @@
-// cpe-configure: the headless front end (preview, run, batch).
+// cpe-configure: the headless front end (preview, check, run, batch).
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 
+#include "cli/argument_hints.h"
 #include "cli/commands.h"
 #include "cli/display_stream.h"
 #include "secrets/secret_memory.h"
+
+namespace {
+
+constexpr const char* kExitStatuses =
+    "Exit status:\n"
+    "  0    completed\n"
+    "  1    failed (batch: a job failed)\n"
+    "  2    bad arguments or input, found before connecting: nothing was sent\n"
+    "  3    connect failed (no connection, login refused, another host key)\n"
+    "  4    the sheet page is empty\n"
+    "  5    the sheet service answered with an HTTP error\n"
+    "  6    stopped by Ctrl-C or SIGTERM (batch: the jobs not yet started never connect)\n"
+    "  7    completed with problems\n"
+    "  8    stopped before clearing the router: the sheet check found problems\n"
+    "  130  ended at once: Ctrl-C at the password prompt, or a second Ctrl-C during a run";
+
+// The words of every subcommand, for the hints after a refused command line.
+std::vector<cpe::SubcommandWords> words_of(const CLI::App& app) {
+  std::vector<cpe::SubcommandWords> words;
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
+    cpe::SubcommandWords entry{sub->get_name(), {}};
+    for (const CLI::Option* option : sub->get_options()) {
+      const bool flag = option->get_type_size() == 0;
+      for (const std::string& name : option->get_lnames()) {
+        entry.options.push_back({"--" + name, !flag});
+      }
+      for (const std::string& name : option->get_snames()) {
+        entry.options.push_back({"-" + name, !flag});
+      }
+    }
+    words.push_back(std::move(entry));
+  }
+  return words;
+}
+
+// The parser's message (unless the command line holds a password, which it might repeat), the
+// hints, and where to read more; exit status 2.
+int refuse_arguments(const CLI::App& app, const CLI::ParseError& error,
+                     const std::vector<std::string>& arguments) {
+  std::string subcommand;
+  for (const CLI::App* sub : app.get_subcommands()) subcommand = sub->get_name();
+  const std::string who = "cpe-configure" + (subcommand.empty() ? "" : " " + subcommand);
+  const bool password_given =
+      std::any_of(arguments.begin(), arguments.end(),
+                  [](const std::string& a) { return cpe::is_password_option(a); });
+  if (!password_given) std::cerr << who << ": " << error.what() << '\n';
+  for (const std::string& hint : cpe::argument_hints(arguments, words_of(app))) {
+    std::cerr << who << ": " << hint << '\n';
+  }
+  std::cerr << "Run \"" << who << " --help\" for the options.\n";
+  return cpe::kUsageError;
+}
+
+// --settings, --connect-timeout and --answer-timeout, for the subcommands that connect.
+void add_settings_options(CLI::App* sub, cpe::SettingsArgs& settings) {
+  const CLI::Validator seconds([](std::string& text) { return cpe::seconds_option_problem(text); },
+                               "SECONDS");
+  sub->add_option("--settings", settings.path,
+                  "Settings file to read instead of settings.json in the working folder");
+  sub->add_option("--connect-timeout", settings.connect_timeout_s,
+                  "Seconds for each stage of connecting (0: no limit; default: the settings)")
+      ->check(seconds);
+  sub->add_option("--answer-timeout", settings.answer_timeout_s,
+                  "Seconds to wait for each answer of the router (0: no limit; default: the "
+                  "settings)")
+      ->check(seconds);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Before any password is read: a core dump of a run would hold it.
@@ -14,6 +85,8 @@ int main(int argc, char** argv) {
   CLI::App app{
       "Configures a Zyxel router from a customer configuration sheet, or previews the run."};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("cpe-configure ") + CPE_VERSION);
+  app.footer(kExitStatuses);
 
   cpe::PreviewArgs preview;
   auto* p = app.add_subcommand("preview",
@@ -68,6 +141,7 @@ int main(int argc, char** argv) {
   r->add_flag("--verbose", run.verbose, "Diagnostic lines on standard error");
   r->add_flag("--force", run.force,
               "Clear and configure the router even when the sheet check finds problems");
+  add_settings_options(r, run.settings);
 
   cpe::BatchArgs batch;
   auto* b = app.add_subcommand("batch", "One run per line of a jobs file");
@@ -75,12 +149,30 @@ int main(int argc, char** argv) {
   b->add_option("--parallel", batch.parallel, "Runs at the same time")
       ->check(CLI::Range(1, 256))
       ->capture_default_str();
-  b->add_option("--report", batch.report, "JSON report of every job");
+  b->add_option("--report", batch.report, "JSON report of every job")->capture_default_str();
+  b->add_option("--failed-jobs", batch.failed_jobs,
+                "Write the jobs that did not complete here, in the jobs-file format, to run them "
+                "again");
+  b->add_option("--retries", batch.retries,
+                "Further attempts of a job after a connect failure or a lost connection")
+      ->check(CLI::Range(0, 10))
+      ->capture_default_str();
   b->add_flag("--verbose", batch.verbose, "Diagnostic lines on standard error");
   b->add_flag("--force", batch.force,
               "Clear and configure each router even when the sheet check finds problems");
+  add_settings_options(b, batch.settings);
 
-  CLI11_PARSE(app, argc, argv);
+  for (CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
+    sub->footer(kExitStatuses);
+  }
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help and --version are parse "errors" of exit code 0.
+    if (e.get_exit_code() == 0) return app.exit(e);
+    return refuse_arguments(app, e, std::vector<std::string>(argv + 1, argv + argc));
+  }
   // Error texts and diagnostics carry router answers and sheet values: never raw to a terminal.
   cpe::DisplayStream err(std::cerr);
   if (p->parsed()) return cpe::preview_command(preview, std::cout, err);

@@ -9,8 +9,10 @@
 #include "cli/password_source.h"
 #include "cli/signal_stop.h"
 #include "cli/terminal_operator.h"
+#include "core/console_label.h"
 #include "core/models.h"
 #include "emulator/emulator_device.h"
+#include "run/preflight.h"
 #include "run/run_job.h"
 #include "secrets/secret_memory.h"
 #include "settings/settings.h"
@@ -22,8 +24,11 @@ namespace cpe {
 JobServices real_services(const Settings& settings, std::shared_ptr<CancelToken> cancel) {
   JobServices services;
   services.settings = settings;
-  services.cancel = std::move(cancel);
-  services.connect = make_ssh_connect(ssh_options_from(settings));
+  services.cancel = cancel;
+  SshOptions ssh = ssh_options_from(settings);
+  // A stop request ends a wait for the router (an answer that does not come) within a second.
+  if (cancel) ssh.stop_requested = [cancel] { return cancel->cancelled(); };
+  services.connect = make_ssh_connect(std::move(ssh));
   services.router_model = make_router_model;
   services.open_sheet = [settings](const std::string& address,
                                    std::function<void(const std::string&)> tell) {
@@ -32,25 +37,46 @@ JobServices real_services(const Settings& settings, std::shared_ptr<CancelToken>
   return services;
 }
 
+std::string router_and_port(const std::string& address, const std::string& port) {
+  // An IPv6 address in brackets, as ssh and browsers write it, so the port stays apart.
+  const bool v6 = address.find(':') != std::string::npos;
+  return (v6 ? "[" + address + "]" : address) + ":" + port;
+}
+
+std::string closing_line(const std::string& save_path, bool saved, const std::string& transcript) {
+  std::string line;
+  if (saved) {
+    line = "Dump saved to " + save_path;
+  } else if (save_path.empty()) {
+    line = "No dump saved (no --save given)";
+  } else {
+    line = "No dump saved (the run did not reach its end; " + save_path + " is as it was)";
+  }
+  return line + (transcript.empty() ? "; no transcript" : "; transcript: " + transcript);
+}
+
 int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err) {
+  const auto refuse = [&err](const std::string& reason) {
+    err << "cpe-configure run: " << reason << '\n';
+    return kUsageError;
+  };
   const auto practice = practice_named(args.practice);
   const auto device = device_named(args.device);
-  if (!practice || !device) {
-    err << "cpe-configure run: "
-        << (!practice ? "--practice must be V4 or V3"
-                      : "--device must be AX7501, EX5601-T0 or WX5600")
-        << '\n';
-    return kUsageError;
-  }
+  if (!practice) return refuse("--practice must be V4 or V3");
+  if (!device) return refuse("--device must be AX7501, EX5601-T0 or WX5600");
   if (!args.host_key.empty() && !is_host_key_fingerprint(args.host_key)) {
-    err << "cpe-configure run: --host-key must be a fingerprint SHA256:... as ssh-keygen -l "
-           "prints it\n";
-    return kUsageError;
+    return refuse("--host-key must be a fingerprint SHA256:... as ssh-keygen -l prints it");
+  }
+  // What can be known before connecting is checked before connecting: a bad save path found at
+  // the end would leave a cleared router without its dump.
+  for (const auto& problem :
+       {port_problem(args.port), sheet_source_problem(args.sheet), save_path_problem(args.save)}) {
+    if (problem) return refuse(*problem + "; nothing was sent to the router");
   }
   Settings settings;
   std::string password;
   try {
-    settings = load_settings();
+    settings = settings_from(args.settings);
     if (!args.host_key.empty()) settings.host_keys[args.router] = args.host_key;
     if (!args.password_env.empty()) {
       password = password_from_env(args.password_env);
@@ -61,8 +87,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
           std::cin, err, "Router password for " + args.user + "@" + args.router + ": ");
     }
   } catch (const std::exception& e) {
-    err << "cpe-configure run: " << e.what() << '\n';
-    return kUsageError;
+    return refuse(e.what());
   }
 
   const bool terminal = isatty(STDOUT_FILENO);
@@ -72,6 +97,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   TerminalOperator op(out, style, args.privileges, args.save, args.force);
   std::ostringstream discarded;
   std::ostream& console = args.verbose ? err : discarded;
+  show_console_labels(console);
 
   const auto cancel = std::make_shared<CancelToken>();
   const SignalStop stop_on_interrupt(cancel);
@@ -84,9 +110,14 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
                    sheet_document_id(args.sheet),
                    args.page};
   wipe(password);
+  out << "Connecting to " << router_and_port(args.router, args.port) << " as " << args.user
+      << " ..." << std::endl;
   const JobReport report = run_job(std::move(inputs), real_services(settings, cancel), op, console);
-  if (!report.transcript.empty()) err << "Transcript: " << report.transcript << '\n';
-  return exit_status(report.result.outcome);
+  const RunOutcome outcome = report.result.outcome;
+  const bool saved = !args.save.empty() && (outcome == RunOutcome::completed ||
+                                            outcome == RunOutcome::completed_with_problems);
+  out << closing_line(args.save, saved, report.transcript) << std::endl;
+  return exit_status(outcome);
 }
 
 }  // namespace cpe

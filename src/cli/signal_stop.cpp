@@ -32,7 +32,7 @@ SignalStop::SignalStop(std::shared_ptr<CancelToken> token) {
       if (sigwait(&set, &signal) != 0 || signal == SIGUSR2) return;
       if (asked) std::_Exit(130);
       asked = true;
-      std::cerr << "\nStopping the run at its next pause or command (again to quit at once)\n";
+      std::cerr << "\nStopping within a second (Ctrl-C again to quit at once)\n";
       token->cancel();
     }
   });

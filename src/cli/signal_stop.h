@@ -1,6 +1,6 @@
-// Ctrl-C or SIGTERM during a run asks the run to stop at its next pause or command, so the
-// router is left between two commands and the connection is closed, rather than cut mid-way.
-// A second signal ends the process at once.
+// Ctrl-C or SIGTERM during a run asks the run to stop: at its next pause or command, or within a
+// second while it waits for the router or for Google; the connection is then closed in order.
+// A second signal ends the process at once (exit status 130).
 #pragma once
 
 #include <memory>

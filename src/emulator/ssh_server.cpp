@@ -92,6 +92,7 @@ struct EmulatorServer::Connection {
   bool authenticated = false;
   int failed_logins = 0;
   long exec_requests = 0;
+  long number = 0;  // 1 for the server's first connection
   bool drop = false;
   std::list<std::unique_ptr<Channel>> channels;
   ssh_server_callbacks_struct server_callbacks{};
@@ -132,8 +133,9 @@ struct EmulatorServer::Connection {
     const std::string text = command ? command : "";
     self.server->log_request(text);
     ++self.exec_requests;
-    const auto& drop_after = self.server->options_.drop_after;
-    if (drop_after && self.exec_requests > *drop_after) self.drop = true;
+    const EmulatorServerOptions& options = self.server->options_;
+    const bool drops = !options.drop_connections || self.number <= *options.drop_connections;
+    if (options.drop_after && drops && self.exec_requests > *options.drop_after) self.drop = true;
     slot->pending = text;
     return SSH_OK;
   }
@@ -382,6 +384,7 @@ void EmulatorServer::serve(int stop_fd) {
     auto connection = std::make_unique<Connection>();
     connection->server = this;
     connection->session = session;
+    connection->number = ++accepted_;
     Connection& c = *connection;
     connections_.push_back(std::move(connection));
     c.thread = std::thread([this, &c] {

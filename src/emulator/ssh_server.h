@@ -31,6 +31,8 @@ struct EmulatorServerOptions {
   std::string log_path;
   // Each connection answers this many exec requests and drops the connection at the next one.
   std::optional<long> drop_after;
+  // ... on the first this many connections only (a router that drops once); none: on every one.
+  std::optional<long> drop_connections;
   // A command containing this text is never answered (its channel stays open); empty: none.
   std::string hang_on;
   // A command containing this text is answered with bytes that are not UTF-8; empty: none.
@@ -94,6 +96,7 @@ class EmulatorServer {
   std::FILE* log_ CPE_GUARDED_BY(log_mutex_) = nullptr;
 
   std::list<std::unique_ptr<Connection>> connections_;
+  long accepted_ = 0;  // connections taken so far (the serving loop's own)
 };
 
 }  // namespace cpe

@@ -29,6 +29,7 @@ constexpr const char* kUsage =
     "  --dump FILE          serve this file's text for \"zycli cfgdump romd\"\n"
     "  --log FILE           append every exec request received, one per line\n"
     "  --drop-after N       drop each connection when its exec request N+1 arrives\n"
+    "  --drop-connections K ... but only the first K connections (default: every one)\n"
     "  --hang-on TEXT       never answer a command containing TEXT\n"
     "  --garble-on TEXT     answer a command containing TEXT with bytes that are not UTF-8\n"
     "  --answer-on TEXT=ANSWER\n"
@@ -112,6 +113,8 @@ cpe::EmulatorServerOptions parse_arguments(int argc, char** argv) {
       options.log_path = value;
     } else if (option == "--drop-after") {
       options.drop_after = parse_count(option, value, 1L << 30);
+    } else if (option == "--drop-connections") {
+      options.drop_connections = parse_count(option, value, 1L << 30);
     } else if (option == "--hang-on") {
       options.hang_on = value;
     } else if (option == "--garble-on") {

@@ -25,6 +25,13 @@ class DeviceError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The connection to the router went away during a request (as opposed to an answer that did
+// not come in time or could not be read): a batch may try the whole run again.
+class ConnectionLost : public DeviceError {
+ public:
+  using DeviceError::DeviceError;
+};
+
 // The sheet service answered with an HTTP error. what() names the status and Google's message.
 class SheetHttpError : public std::runtime_error {
  public:

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/console_label.h"
 #include "core/layouts.h"
 #include "run/device_ops.h"
 #include "run/dump_export.h"
@@ -61,14 +62,14 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
   std::ostream& console = ports.console;
   Operator& op = ports.op;
   const auto stopped = [&](RunOutcome outcome, const std::string& error) {
-    console << error << '\n';
+    console << ConsoleLabel{"run stopped"} << error << '\n';
     op.insert_message(Pane::message, "Run stopped: " + error);
     return RunResult{outcome, error, {}};
   };
 
-  console << inputs.router_address << '\n'
-          << inputs.router_port << '\n'
-          << inputs.router_user << '\n';
+  console << ConsoleLabel{"router"} << inputs.router_address << '\n'
+          << ConsoleLabel{"port"} << inputs.router_port << '\n'
+          << ConsoleLabel{"user"} << inputs.router_user << '\n';
 
   std::unique_ptr<ConnectionGuard> connection;
   try {
@@ -128,7 +129,7 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
                             " (see above) \n SSH Connection Closed");
       return with_problems({RunOutcome::completed_with_problems, "", {}});
     } catch (const SheetHttpError& e) {
-      console << e.what() << '\n';
+      console << ConsoleLabel{"sheet HTTP error"} << e.what() << '\n';
       op.insert_message(
           Pane::message,
           std::string("HTTP ERROR: Did you inlclude the right URL and Sheet-Page? \n") + e.what());
@@ -136,6 +137,10 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
     }
   } catch (const RunCancelled& e) {
     return with_problems(stopped(RunOutcome::cancelled, e.what()));
+  } catch (const ConnectionLost& e) {
+    RunResult result = with_problems(stopped(RunOutcome::failed, e.what()));
+    result.connection_lost = true;
+    return result;
   } catch (const std::exception& e) {
     return with_problems(stopped(RunOutcome::failed, e.what()));
   }

@@ -58,6 +58,9 @@ struct RunResult {
   RunOutcome outcome = RunOutcome::failed;
   std::string error;     // the failure's text; empty for a completed run
   RunProblems problems;  // what went wrong before the run ended
+  // A failed run whose connection to the router went away (ConnectionLost): trying the whole
+  // run again may complete it.
+  bool connection_lost = false;
 };
 
 // The number of sections `progress` counts through.

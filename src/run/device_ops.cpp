@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/command_refusal.h"
+#include "core/console_label.h"
 #include "core/section_text.h"
 #include "core/text_forms.h"
 #include "core/utf8.h"
@@ -50,14 +51,14 @@ void apply_command(const std::string& command, DeviceContext& ctx) {
     ctx.op.insert_message(Pane::message, command + answer);
     ++ctx.problems.rejected;
   }
-  ctx.console << utf8_length(answer) << '\n';
+  ctx.console << ConsoleLabel{"answer length"} << utf8_length(answer) << '\n';
   ctx.op.insert_message(Pane::log, "\n");
   ctx.pacer.pause(kCommandPause);
 }
 
 void save_romd(DeviceContext& ctx) {
   const std::string answer = ctx.device.exec("zycli save_default save romd");
-  ctx.console << answer << '\n';
+  ctx.console << ConsoleLabel{"ROM-D save answer"} << answer << '\n';
   if (reports_failure(answer)) {
     std::string_view shown = answer;
     if (shown.ends_with('\n')) shown.remove_suffix(1);

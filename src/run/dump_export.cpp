@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/cfg_sections/cfg_privilege.h"
+#include "core/console_label.h"
 #include "core/extraction.h"
 #include "core/json_writer.h"
 #include "core/models.h"
@@ -48,7 +49,7 @@ void add_privileges(DumpTree& dump, const std::string& path, const Grid& grid,
 void export_dump(Device& device, Operator& op, const Grid& grid, std::string_view boxes,
                  RunState& state, std::ostream& console) {
   const std::string path = op.get_save_path();
-  console << path << '\n';
+  console << ConsoleLabel{"save path"} << path << '\n';
 
   DumpTree dump = parse_romd_dump(device.exec(std::string(kDumpCommand)));
   clean_wifi(dump);

@@ -116,7 +116,7 @@ const char* outcome_name(RunOutcome outcome) {
     case RunOutcome::sheet_http_error:
       return "sheet HTTP error";
     case RunOutcome::cancelled:
-      return "cancelled";
+      return "stopped";
   }
   return "failed";
 }

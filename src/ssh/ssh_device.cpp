@@ -1,11 +1,13 @@
 #include "ssh/ssh_device.h"
 
 #include <libssh/libssh.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "core/romd_dump.h"
@@ -17,7 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMaxPollMs = 1000;
+// The longest single wait for the socket: a stop request is seen within this much.
+constexpr int kMaxPollMs = 200;
 
 std::string seconds_text(double seconds) {
   std::ostringstream out;
@@ -150,7 +153,36 @@ std::unique_ptr<SshDevice> SshDevice::connect(const std::string& address, const 
     fail("the connection options were refused for address \"" + address + "\"");
   }
   set_timeout(session, options.connect_timeout_s);
-  if (ssh_connect(session) != SSH_OK) fail("could not connect to " + address);
+  // With a stop to watch for, the connection is made without blocking, so that a router that
+  // takes the connection and never speaks does not hold a stopped run for the whole time-out.
+  const bool watch_stop = static_cast<bool>(options.stop_requested);
+  const auto wait_for_router = [&](const Deadline& deadline, const std::string& stage) {
+    if (options.stop_requested()) {
+      ssh_disconnect(session);
+      ssh_free(session);
+      throw RunCancelled();
+    }
+    if (deadline.passed()) {
+      ssh_disconnect(session);
+      ssh_free(session);
+      throw ConnectError("no SSH answer from " + address + " port " + port + " within " +
+                         seconds_text(options.connect_timeout_s) + " s while " + stage);
+    }
+    pollfd socket{ssh_get_fd(session), POLLIN, 0};
+    const int wait_ms = deadline.remaining_ms(kMaxPollMs);
+    if (socket.fd < 0 || poll(&socket, 1, wait_ms) < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(wait_ms, 20)));
+    }
+  };
+  if (watch_stop) {
+    ssh_set_blocking(session, 0);
+    const Deadline connecting(options.connect_timeout_s);
+    int rc = SSH_AGAIN;
+    while ((rc = ssh_connect(session)) == SSH_AGAIN) wait_for_router(connecting, "connecting");
+    if (rc != SSH_OK) fail("could not connect to " + address);
+  } else if (ssh_connect(session) != SSH_OK) {
+    fail("could not connect to " + address);
+  }
   std::string fingerprint = fingerprint_of(session);
   if (const auto pinned = options.host_keys.find(address);
       pinned != options.host_keys.end() && pinned->second != fingerprint) {
@@ -161,7 +193,12 @@ std::unique_ptr<SshDevice> SshDevice::connect(const std::string& address, const 
         ", not the one pinned for " + address + " (" + pinned->second + "); no password was sent");
   }
 
-  const int auth = ssh_userauth_password(session, nullptr, password.c_str());
+  int auth = SSH_AUTH_AGAIN;
+  const Deadline login(options.connect_timeout_s);
+  while ((auth = ssh_userauth_password(session, nullptr, password.c_str())) == SSH_AUTH_AGAIN &&
+         watch_stop) {
+    wait_for_router(login, "logging in");
+  }
   if (auth != SSH_AUTH_SUCCESS) {
     fail(auth == SSH_AUTH_PARTIAL ? "the router asks for more than a password"
                                   : "the router refused the login of " + user);
@@ -205,8 +242,8 @@ void SshDevice::require_open(const std::string& command) const {
 }
 
 void SshDevice::fail_lost(const std::string& command) const {
-  throw DeviceError("the connection to the router was lost (" +
-                    error_text(session_, "disconnected") + ") at: " + command);
+  throw ConnectionLost("the connection to the router was lost (" +
+                       error_text(session_, "disconnected") + ") at: " + command);
 }
 
 void SshDevice::fail_timeout(const std::string& command) const {
@@ -215,6 +252,7 @@ void SshDevice::fail_timeout(const std::string& command) const {
 }
 
 void SshDevice::wait(const std::string& command, const Deadline& deadline) {
+  if (options_.stop_requested && options_.stop_requested()) throw RunCancelled();
   if (deadline.passed()) fail_timeout(command);
   if (ssh_event_dopoll(event_, deadline.remaining_ms(kMaxPollMs)) == SSH_ERROR) {
     fail_lost(command);

@@ -32,6 +32,9 @@ struct SshOptions {
   // Router address -> the "SHA256:..." fingerprint its host key must have; a router not listed
   // is taken with whatever key it presents.
   std::map<std::string, std::string> host_keys = {};
+  // Asked at least once a second while the device waits for the router; once it gives true
+  // the wait ends with RunCancelled. Empty: waits end only by their time-outs.
+  StopRequested stop_requested = {};
 };
 
 SshOptions ssh_options_from(const Settings& settings);
@@ -52,7 +55,8 @@ class SshDevice : public Device {
   SshDevice& operator=(const SshDevice&) = delete;
 
   // Standard output read to its end; standard error read and dropped as it comes, so that it
-  // can never fill the channel's window. Throws DeviceError when the connection is lost, no
+  // can never fill the channel's window. Throws RunCancelled within a second of a stop request,
+  // ConnectionLost when the connection is lost, DeviceError when no
   // answer ends within the answer time-out, either stream exceeds its limit, or the answer is
   // not UTF-8.
   std::string exec(const std::string& command) override;

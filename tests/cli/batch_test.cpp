@@ -2,10 +2,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -38,6 +42,13 @@ TEST(ParseJobs, ReadsEveryColumnWithDefaults) {
   EXPECT_FALSE(jobs[1].privileges);
   EXPECT_EQ(jobs[1].inputs.router_password, "") << "passwords are resolved separately";
   EXPECT_EQ(jobs[1].host_key, "");
+}
+
+TEST(ParseJobs, OnlyTheHeadingsOwnWordsMakeAHeading) {
+  EXPECT_EQ(parse_jobs("Router Address,port\n10.0.0.1,22,root,PW,V4,AX7501,s,,,\n").size(), 1u);
+  const auto jobs = parse_jobs("router1.shop.example,22,root,PW,V4,AX7501,s,,,\n");
+  ASSERT_EQ(jobs.size(), 1u) << "a router named router... on the first line was skipped";
+  EXPECT_EQ(jobs[0].inputs.router_address, "router1.shop.example");
 }
 
 TEST(ParseJobs, TheEleventhColumnPinsTheHostKey) {
@@ -133,6 +144,319 @@ TEST(RunBatch, RunsAtMostNAtATimeAndKeepsFileOrder) {
   EXPECT_TRUE(report["jobs"][3]["file"].is_null()) << "a failed job wrote no file";
   EXPECT_EQ(report["jobs"][0]["file"], "out1.json");
   EXPECT_EQ(report["jobs"][0]["router"], "10.0.0.1");
+}
+
+namespace fs = std::filesystem;
+
+// A folder with a sheet file, made the working folder for the test.
+class CheckJobs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    root_ = fs::temp_directory_path() / ("cpe_check_jobs_" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "out");
+    std::ofstream(root_ / "sheet.csv") << "a,b,c,d,value\n";
+    fs::current_path(root_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(root_);
+  }
+  fs::path previous_;
+  fs::path root_;
+};
+
+TEST_F(CheckJobs, RefusesWhatWouldFailLateAndJobsInEachOthersWay) {
+  const std::string ok = "10.0.0.1,22,root,PW,V4,AX7501,sheet.csv,,out/a.json,\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {ok + "10.0.0.1,22,root,PW,V4,AX7501,sheet.csv,,out/b.json,\n",
+       "jobs file line 2, column 1 (router address): the same router and port as line 1 "
+       "(10.0.0.1 port 22): two jobs would configure one router at the same time"},
+      // The same router written otherwise: a port of its own digits, a name in capitals, the
+      // default port.
+      {ok + "10.0.0.1,022,root,PW,V4,AX7501,sheet.csv,,,\n", "line 2, column 1 (router address)"},
+      {"Router.Example,,root,PW,V4,AX7501,sheet.csv,,,\nrouter.example,22,root,PW,V4,AX7501,"
+       "sheet.csv,,,\n",
+       "line 2, column 1 (router address): the same router and port as line 1"},
+      {ok + "10.0.0.2,22,root,PW,V4,AX7501,sheet.csv,,./out/../out/a.json,\n",
+       "jobs file line 2, column 9 (save path): the same save path as line 1 "
+       "(./out/../out/a.json): one job's dump would replace the other's"},
+      {"10.0.0.1,0,root,PW,V4,AX7501,sheet.csv,,,\n",
+       "line 1, column 2 (port): the port must be a whole number from 1 to 65535: \"0\""},
+      {"10.0.0.1,ssh,root,PW,V4,AX7501,sheet.csv,,,\n", "line 1, column 2 (port)"},
+      {"10.0.0.1,22,root,PW,V4,AX7501,nope.csv,,,\n",
+       "line 1, column 7 (sheet): no such sheet file: nope.csv"},
+      {"10.0.0.1,22,root,PW,V4,AX7501,sheet.csv,,missing/a.json,\n",
+       "line 1, column 9 (save path): the folder to save in does not exist: missing"},
+      {"10.0.0.1,22,root,PW,V4,AX7501,sheet.csv,,out/,\n",
+       "line 1, column 9 (save path): the save path names a folder, not a file: out/"},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      check_jobs(parse_jobs(text));
+      ADD_FAILURE() << "accepted " << text;
+    } catch (const JobsFileError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(message)) << text;
+    }
+  }
+  // Other routers, other ports, no save path twice, Google documents: fine.
+  EXPECT_NO_THROW(check_jobs(parse_jobs(ok + "10.0.0.1,2222,root,PW,V4,AX7501,1AbC,,,\n"
+                                             "10.0.0.2,22,root,PW,V4,AX7501,1AbC,,,\n"
+                                             "10.0.0.3,22,root,PW,V4,AX7501,1AbC,,,\n")));
+}
+
+TEST(WorthRetrying, ConnectFailuresAndLostConnectionsOnly) {
+  struct Case {
+    RunOutcome outcome;
+    bool lost;
+    bool retry;
+  };
+  for (const Case& c :
+       {Case{RunOutcome::connect_failed, false, true}, Case{RunOutcome::failed, true, true},
+        Case{RunOutcome::failed, false, false}, Case{RunOutcome::cancelled, false, false},
+        Case{RunOutcome::completed, false, false},
+        Case{RunOutcome::completed_with_problems, false, false},
+        Case{RunOutcome::sheet_problems, false, false}, Case{RunOutcome::no_data, false, false},
+        Case{RunOutcome::sheet_http_error, false, false}}) {
+    RunResult result;
+    result.outcome = c.outcome;
+    result.connection_lost = c.lost;
+    EXPECT_EQ(worth_retrying(result), c.retry) << outcome_name(c.outcome) << " lost " << c.lost;
+  }
+}
+
+TEST(RetryDelay, DoublesWithEachRepeatWithinHalfAndOneAndAHalf) {
+  EXPECT_DOUBLE_EQ(retry_delay_s(1, 2, 0.5), 2);
+  EXPECT_DOUBLE_EQ(retry_delay_s(2, 2, 0.5), 4);
+  EXPECT_DOUBLE_EQ(retry_delay_s(3, 2, 0.5), 8);
+  EXPECT_DOUBLE_EQ(retry_delay_s(1, 2, 0), 1);
+  EXPECT_DOUBLE_EQ(retry_delay_s(1, 2, 1), 3);
+  EXPECT_DOUBLE_EQ(retry_delay_s(2, 0, 0.7), 0) << "no pacing, no wait";
+}
+
+JobReport ended(RunOutcome outcome, const std::string& error = "", bool lost = false) {
+  JobReport report;
+  report.result.outcome = outcome;
+  report.result.error = error;
+  report.result.connection_lost = lost;
+  report.transcript = "t-" + error;
+  return report;
+}
+
+TEST(RunWithRetries, RepeatsWhatMayCompleteAndRecordsEveryAttempt) {
+  const BatchJob job = parse_jobs("10.0.0.1,22,root,PW,V4,AX7501,s,,,\n").at(0);
+  struct Case {
+    std::string name;
+    std::vector<JobReport> attempts;  // what each attempt gives, in turn
+    int retries;
+    int made;
+    RunOutcome outcome;
+  };
+  const std::vector<Case> table = {
+      {"dropped once",
+       {ended(RunOutcome::failed, "lost", true), ended(RunOutcome::completed)},
+       2,
+       2,
+       RunOutcome::completed},
+      {"login refused every time",
+       {ended(RunOutcome::connect_failed, "refused"), ended(RunOutcome::connect_failed, "refused"),
+        ended(RunOutcome::connect_failed, "refused")},
+       2,
+       3,
+       RunOutcome::connect_failed},
+      {"no retries asked for",
+       {ended(RunOutcome::connect_failed, "refused")},
+       0,
+       1,
+       RunOutcome::connect_failed},
+      {"a failure a repeat would not mend",
+       {ended(RunOutcome::failed, "timeout")},
+       2,
+       1,
+       RunOutcome::failed},
+      {"completed at once", {ended(RunOutcome::completed)}, 2, 1, RunOutcome::completed},
+  };
+  for (const Case& c : table) {
+    std::deque<JobReport> answers(c.attempts.begin(), c.attempts.end());
+    std::vector<double> waits;
+    std::vector<int> announced;
+    RetryHooks hooks;
+    hooks.wait_or_stop = [&](double s) {
+      waits.push_back(s);
+      return false;
+    };
+    hooks.jitter = [] { return 0.5; };
+    hooks.on_retry = [&](int next, double, const JobReport&) { announced.push_back(next); };
+    int calls = 0;
+    const BatchResult result = run_with_retries(
+        job, {c.retries, 2},
+        [&](int n) {
+          EXPECT_EQ(n, ++calls) << c.name;
+          JobReport next = answers.front();
+          answers.pop_front();
+          return next;
+        },
+        hooks);
+    EXPECT_EQ(calls, c.made) << c.name;
+    EXPECT_EQ(result.attempts(), c.made) << c.name;
+    EXPECT_EQ(result.report.result.outcome, c.outcome) << c.name;
+    ASSERT_EQ(result.earlier_attempts.size(), static_cast<std::size_t>(c.made - 1)) << c.name;
+    for (int i = 0; i + 1 < c.made; ++i) {
+      EXPECT_EQ(result.earlier_attempts[i].error, c.attempts[i].result.error) << c.name;
+      EXPECT_EQ(result.earlier_attempts[i].transcript, c.attempts[i].transcript) << c.name;
+      EXPECT_DOUBLE_EQ(waits.at(i), 2.0 * (1 << i)) << c.name;
+      EXPECT_EQ(announced.at(i), i + 2) << c.name;
+    }
+    EXPECT_FALSE(result.started_at.empty());
+  }
+}
+
+TEST(RunWithRetries, AStopDuringTheWaitEndsTheJobStopped) {
+  const BatchJob job = parse_jobs("10.0.0.1,22,root,PW,V4,AX7501,s,,,\n").at(0);
+  RetryHooks hooks;
+  hooks.wait_or_stop = [](double) { return true; };
+  int calls = 0;
+  const BatchResult result = run_with_retries(
+      job, {2, 2},
+      [&](int) {
+        ++calls;
+        return ended(RunOutcome::connect_failed, "refused");
+      },
+      hooks);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(result.report.result.outcome, RunOutcome::cancelled);
+  EXPECT_THAT(result.report.result.error, HasSubstr("before attempt 2"));
+  ASSERT_EQ(result.earlier_attempts.size(), 1u);
+  EXPECT_EQ(result.earlier_attempts[0].outcome, RunOutcome::connect_failed);
+}
+
+BatchResult result_of(const BatchJob& job, RunOutcome outcome, bool started = true) {
+  BatchResult r;
+  r.job = job;
+  r.started = started;
+  r.report.result.outcome = outcome;
+  return r;
+}
+
+TEST(BatchExitStatus, StoppedThenFailedThenSheetProblemsThenProblems) {
+  const BatchJob job = parse_jobs("10.0.0.1,22,root,PW,V4,AX7501,s,,,\n").at(0);
+  using O = RunOutcome;
+  struct Case {
+    std::vector<BatchResult> results;
+    int status;
+  };
+  const std::vector<Case> table = {
+      {{result_of(job, O::completed)}, 0},
+      {{result_of(job, O::completed), result_of(job, O::completed_with_problems)}, 7},
+      {{result_of(job, O::completed_with_problems), result_of(job, O::sheet_problems)}, 8},
+      {{result_of(job, O::sheet_problems), result_of(job, O::connect_failed)}, 1},
+      {{result_of(job, O::no_data), result_of(job, O::completed)}, 1},
+      {{result_of(job, O::failed), result_of(job, O::cancelled)}, 6},
+      {{result_of(job, O::completed), result_of(job, O::cancelled, false)}, 6},
+  };
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(batch_exit_status(table[i].results), table[i].status) << "case " << i;
+  }
+  EXPECT_EQ(job_exit_status(result_of(job, O::cancelled, false)), 6);
+  EXPECT_EQ(job_outcome_name(result_of(job, O::cancelled, false)), "not started");
+  EXPECT_EQ(job_outcome_name(result_of(job, O::cancelled)), "stopped");
+}
+
+TEST(BatchReport, EveryFieldPerJobAndTheTotals) {
+  const auto jobs = parse_jobs(
+      "10.0.0.1,2222,admin,PW,V4,AX7501,https://docs.google.com/spreadsheets/d/1AbC/edit,p1,"
+      "a.json,\n"
+      "10.0.0.2,,,PW,V3,WX5600,s.csv,,,\n"
+      "10.0.0.3,,,PW,V3,WX5600,s.csv,,,\n");
+  std::vector<BatchResult> results = {result_of(jobs[0], RunOutcome::completed_with_problems),
+                                      result_of(jobs[1], RunOutcome::connect_failed),
+                                      result_of(jobs[2], RunOutcome::cancelled, false)};
+  results[0].report.result.problems.rejected = 2;
+  results[0].report.seconds = 12.3456;
+  results[0].started_at = "2026-12-24T10:00:00.000000Z";
+  results[0].report.transcript = "transcripts/a.log";
+  results[1].report.result.error = "Connection refused";
+  results[1].earlier_attempts = {{RunOutcome::connect_failed, "Connection refused", 0.5, "t1"},
+                                 {RunOutcome::failed, "lost", 1.5, ""}};
+  const auto report =
+      nlohmann::json::parse(batch_report_json(results, {"2026-12-24T09:59:59.000000Z", 42.5, 6}));
+  EXPECT_EQ(report["started"], "2026-12-24T09:59:59.000000Z");
+  EXPECT_EQ(report["seconds"], 42.5);
+  EXPECT_EQ(report["exit_status"], 6);
+  const auto& a = report["jobs"][0];
+  EXPECT_EQ(a["line"], 1);
+  EXPECT_EQ(a["router"], "10.0.0.1");
+  EXPECT_EQ(a["port"], 2222) << "a number";
+  EXPECT_EQ(a["user"], "admin");
+  EXPECT_EQ(a["practice"], "Best Practice V4");
+  EXPECT_EQ(a["device"], "Zyxel AX 7501");
+  EXPECT_EQ(a["sheet"], "https://docs.google.com/spreadsheets/d/1AbC/edit") << "as written";
+  EXPECT_EQ(a["page"], "p1");
+  EXPECT_EQ(a["outcome"], "completed with problems");
+  EXPECT_EQ(a["exit_status"], 7);
+  EXPECT_EQ(a["problems"]["not_accepted"], 2);
+  EXPECT_EQ(a["problems"]["total"], 2);
+  EXPECT_EQ(a["attempts"], 1);
+  EXPECT_EQ(a["started"], "2026-12-24T10:00:00.000000Z");
+  EXPECT_EQ(a["seconds"], 12.346);
+  EXPECT_EQ(a["file"], "a.json");
+  EXPECT_EQ(a["transcript"], "transcripts/a.log");
+  const auto& b = report["jobs"][1];
+  EXPECT_EQ(b["port"], 22);
+  EXPECT_EQ(b["exit_status"], 3);
+  EXPECT_EQ(b["attempts"], 3);
+  ASSERT_EQ(b["earlier_attempts"].size(), 2u);
+  EXPECT_EQ(b["earlier_attempts"][0]["error"], "Connection refused");
+  EXPECT_EQ(b["earlier_attempts"][0]["transcript"], "t1");
+  EXPECT_EQ(b["earlier_attempts"][1]["outcome"], "failed");
+  EXPECT_TRUE(b["earlier_attempts"][1]["transcript"].is_null());
+  EXPECT_TRUE(b["file"].is_null());
+  const auto& c = report["jobs"][2];
+  EXPECT_EQ(c["outcome"], "not started");
+  EXPECT_EQ(c["exit_status"], 6);
+  EXPECT_EQ(c["attempts"], 0);
+  EXPECT_TRUE(c["transcript"].is_null());
+  const auto& totals = report["totals"];
+  EXPECT_EQ(totals["jobs"], 3);
+  EXPECT_EQ(totals["completed"], 1);
+  EXPECT_EQ(totals["with_problems"], 1);
+  EXPECT_EQ(totals["not_completed"], 2);
+  EXPECT_EQ(totals["not_started"], 1);
+  EXPECT_EQ(totals["by_outcome"]["connect failed"], 1);
+  EXPECT_EQ(totals["by_outcome"]["not started"], 1);
+  EXPECT_EQ(totals["problems"]["not_accepted"], 2);
+  EXPECT_EQ(totals["attempts"], 4);
+}
+
+TEST(FailedJobs, TheJobsThatDidNotCompleteReadBackAsTheyWere) {
+  const auto jobs = parse_jobs(
+      "router,port,user,password variable,practice,device,sheet,page,save path,privileges\n"
+      "10.0.0.1,22,root,PW,V4,AX7501,s.csv,,a.json,yes\n"
+      "10.0.0.2,2222,admin,PW_B,V3,WX5600,\"exports/page, final.csv\",,\"b \"\"x\"\".json\",\n"
+      "10.0.0.3,,,PW,V4,AX7501,s.csv,,,,SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s\n"
+      "10.0.0.4,,,PW,V4,AX7501,s.csv,,,\n");
+  std::vector<BatchResult> results = {result_of(jobs[0], RunOutcome::completed),
+                                      result_of(jobs[1], RunOutcome::failed),
+                                      result_of(jobs[2], RunOutcome::cancelled, false),
+                                      result_of(jobs[3], RunOutcome::completed_with_problems)};
+  results[1].report.result.error = "the router's answer to \"x\", then\na line break";
+  const std::string text = failed_jobs_csv(results, "jobs.csv");
+  EXPECT_THAT(text, ::testing::StartsWith("router address,port,user,password variable,practice,"
+                                          "device,sheet,page,save path,privileges,host key\n"));
+  EXPECT_THAT(text, HasSubstr("# line 3 of jobs.csv: failed: the router's answer to"));
+  EXPECT_THAT(text, HasSubstr("then a line break")) << "a comment stays on its line";
+  EXPECT_THAT(text, HasSubstr("# line 4 of jobs.csv: not started\n"));
+  const auto again = parse_jobs(text);
+  ASSERT_EQ(again.size(), 2u) << text;
+  EXPECT_EQ(again[0].fields, jobs[1].fields);
+  EXPECT_EQ(again[0].sheet, "exports/page, final.csv");
+  EXPECT_EQ(again[0].save_path, "b \"x\".json");
+  EXPECT_EQ(again[0].password_variable, "PW_B");
+  EXPECT_EQ(again[1].fields, jobs[2].fields);
+  EXPECT_EQ(again[1].host_key, jobs[2].host_key);
+  // Nothing left to do: the heading alone.
+  EXPECT_EQ(parse_jobs(failed_jobs_csv({results[0], results[3]}, "jobs.csv")).size(), 0u);
 }
 
 }  // namespace

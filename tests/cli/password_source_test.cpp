@@ -26,13 +26,16 @@ TEST(PasswordSource, FirstLineOfAFile) {
   EXPECT_THROW(password_from_file(path.string()), PasswordError);
 }
 
-TEST(PasswordSource, PromptReadsOneLineAndNeverEchoesIt) {
+// Input that is not a terminal shows nothing of what was read: the prompt ends its own line.
+TEST(PasswordSource, PromptReadsOneLineNeverEchoesItAndEndsItsLine) {
   std::istringstream in("typed secret\nnext\n");
   std::ostringstream out;
   EXPECT_EQ(password_from_prompt(in, out, "Router password: "), "typed secret");
-  EXPECT_EQ(out.str(), "Router password: ");
+  EXPECT_EQ(out.str(), "Router password: \n");
   std::istringstream empty;
-  EXPECT_THROW(password_from_prompt(empty, out, "Router password: "), PasswordError);
+  std::ostringstream asked;
+  EXPECT_THROW(password_from_prompt(empty, asked, "Router password: "), PasswordError);
+  EXPECT_EQ(asked.str(), "Router password: \n");
 }
 
 }  // namespace

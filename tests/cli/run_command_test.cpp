@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "support/child_process.h"
 #include "support/emulator_process.h"
@@ -142,13 +144,14 @@ TEST_F(RouterRun, ExitStatusTellsHowTheRunEnded) {
   closed.insert(closed.end(), {"--password-env", "CPE_TEST_ROUTER_PW"});
   EXPECT_EQ(cpe_configure(closed, {"CPE_TEST_ROUTER_PW=x"}).exit_code, 3);
 
+  // A sheet file that is not there is bad input, found before connecting.
   auto no_sheet = run_args(router.port());
   no_sheet[10] = (dir / "missing.csv").string();
   no_sheet.insert(no_sheet.end(), {"--password-env", "CPE_TEST_ROUTER_PW"});
   const auto missing =
       cpe_configure(no_sheet, {std::string("CPE_TEST_ROUTER_PW=") + testing::kEmulatorPassword});
-  EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_THAT(missing.out, HasSubstr("! Run stopped: "));
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_THAT(missing.out, Not(HasSubstr("Connecting to")));
 }
 
 TEST_F(RouterRun, HostKeyOptionRefusesAnotherKey) {
@@ -196,11 +199,13 @@ TEST_F(RouterRun, BatchRunsEveryJobAndReportsTheOneThatFailed) {
   EXPECT_EQ(report["jobs"][1]["problems"]["total"], 1);
   EXPECT_EQ(report["jobs"][0]["problems"]["total"], 0);
   EXPECT_EQ(report["jobs"][2]["outcome"], "connect failed");
+  // A refused login is tried twice more (--retries 2), each attempt a run with its transcript.
+  EXPECT_EQ(report["jobs"][2]["attempts"], 3);
   EXPECT_TRUE(fs::exists(dir / "a.json"));
   EXPECT_TRUE(fs::exists(dir / "b.json"));
   EXPECT_FALSE(fs::exists(dir / "c.json"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "transcripts"), fs::directory_iterator()),
-            3);
+            5);
   EXPECT_THAT(run.out, Not(HasSubstr(testing::kEmulatorPassword)));
 }
 
@@ -233,14 +238,50 @@ TEST_F(RouterRun, BatchGoesOnWhenOneRouterServesADumpNestedTooDeeply) {
   EXPECT_TRUE(fs::exists(dir / "c.json"));
 }
 
-// A hundred jobs for one router and port start within the same second or two: each keeps its own
+// A hundred runs for one router and port start within the same second or two (a batch refuses
+// two jobs for one router, so here they are runs of their own, 25 at a time): each keeps its own
 // transcript, readable by its owner only, in a folder of the same kind.
-TEST_F(RouterRun, BatchJobsForOneRouterKeepATranscriptEach) {
+TEST_F(RouterRun, RunsForOneRouterKeepATranscriptEach) {
   testing::EmulatorProcess router({"--model", "AX7501", "--accept-all"});
-  constexpr int kJobs = 100;
+  constexpr int kRuns = 100;
+  constexpr int kAtOnce = 25;
+  auto args = run_args(router.port());
+  args.insert(args.end(), {"--password-env", "PW_GOOD"});
+  std::vector<int> statuses(kRuns, -1);
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kAtOnce; ++w) {
+    workers.emplace_back([&, w] {
+      for (int i = w; i < kRuns; i += kAtOnce) {
+        statuses[i] =
+            cpe_configure(args, {std::string("PW_GOOD=") + testing::kEmulatorPassword}).exit_code;
+      }
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 0), kRuns);
+  std::set<std::string> transcripts;
+  for (const auto& entry : fs::directory_iterator(dir / "transcripts")) {
+    transcripts.insert(entry.path().string());
+  }
+  EXPECT_EQ(transcripts.size(), static_cast<std::size_t>(kRuns));
+  EXPECT_EQ(fs::status(dir / "transcripts").permissions(), fs::perms::owner_all);
+  for (const std::string& name : transcripts) {
+    EXPECT_EQ(fs::status(name).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    const std::string text = read(name);
+    EXPECT_EQ(text.find("started "), text.rfind("started ")) << "two runs wrote into " << name;
+    EXPECT_THAT(text, HasSubstr("| zycli save_default save romd\n")) << name;
+  }
+}
+
+// The same hundred jobs in one batch are refused when the file is checked: they would configure
+// one router at the same time. Nothing reaches the router.
+TEST_F(RouterRun, BatchRefusesJobsForOneRouterAtOnce) {
+  const fs::path router_log = dir / "router.log";
+  testing::EmulatorProcess router(
+      {"--model", "AX7501", "--accept-all", "--log", router_log.string()});
   {
     std::ofstream jobs(dir / "jobs.csv");
-    for (int i = 0; i < kJobs; ++i) {
+    for (int i = 0; i < 100; ++i) {
       jobs << "127.0.0.1," << router.port() << ",root,PW_GOOD,V4,AX7501," << CPE_EXAMPLES_DIR
            << "/best-practice-v4.csv,,,\n";
     }
@@ -248,24 +289,10 @@ TEST_F(RouterRun, BatchJobsForOneRouterKeepATranscriptEach) {
   const auto run =
       cpe_configure({"batch", "jobs.csv", "--parallel", "25", "--report", "report.json"},
                     {std::string("PW_GOOD=") + testing::kEmulatorPassword});
-  const auto report = nlohmann::json::parse(read(dir / "report.json"));
-  ASSERT_EQ(report["jobs"].size(), static_cast<std::size_t>(kJobs)) << run.out;
-  std::set<std::string> transcripts;
-  for (const auto& job : report["jobs"]) {
-    ASSERT_TRUE(job["transcript"].is_string()) << job.dump();
-    transcripts.insert(job["transcript"].get<std::string>());
-  }
-  EXPECT_EQ(transcripts.size(), static_cast<std::size_t>(kJobs));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "transcripts"), fs::directory_iterator()),
-            kJobs);
-  EXPECT_EQ(fs::status(dir / "transcripts").permissions(), fs::perms::owner_all);
-  for (const std::string& name : transcripts) {
-    const fs::path path = fs::path(name).is_absolute() ? fs::path(name) : dir / name;
-    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-    const std::string text = read(path);
-    EXPECT_EQ(text.find("started "), text.rfind("started ")) << "two jobs wrote into " << name;
-    EXPECT_THAT(text, HasSubstr("| zycli save_default save romd\n")) << name;
-  }
+  EXPECT_EQ(run.exit_code, 2) << run.out;
+  EXPECT_EQ(read(router_log), "");
+  EXPECT_FALSE(fs::exists(dir / "report.json"));
+  EXPECT_FALSE(fs::exists(dir / "transcripts"));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <map>
+
 #include "cli_run.h"
 #include "fault_cases.h"
 
@@ -36,6 +38,21 @@ TEST_P(CliFaultMatrix, EndsWithItsLineAndLeavesNothingHalfDone) {
   const Expected expected = c.expect(context);
 
   const CliRun run = run_cli(folder, rig, scenario);
+  // The command line checks the save path before it connects: these faults are refused as bad
+  // input, with the router and the earlier files untouched.
+  const std::map<std::string, std::string> refused_before_connecting = {
+      {"SavePathIsAFolder", "the save path names a folder, not a file: "},
+      {"SaveFolderMissing", "the folder to save in does not exist: "}};
+  if (const auto refused = refused_before_connecting.find(c.name);
+      refused != refused_before_connecting.end()) {
+    EXPECT_EQ(run.exit_code, 2) << run.out << run.err;
+    EXPECT_THAT(run.err, HasSubstr("cpe-configure run: " + refused->second));
+    EXPECT_THAT(run.err, HasSubstr("nothing was sent to the router"));
+    EXPECT_THAT(rig.router_requests(), ::testing::IsEmpty());
+    EXPECT_THAT(run.transcripts, ::testing::IsEmpty());
+    rig.expect_files_unharmed();
+    return;
+  }
   EXPECT_EQ(run.exit_code, exit_status_of(expected.outcome)) << run.out << run.err;
   ASSERT_EQ(run.transcripts.size(), 1u);
   expect_fault_end(expected, expected.outcome, run.message_pane, run.transcripts, rig);

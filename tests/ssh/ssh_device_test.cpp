@@ -10,12 +10,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "emulator/router_emulator.h"
 #include "support/emulator_process.h"
@@ -201,6 +203,47 @@ TEST(SshDeviceConnect, ARouterThatNeverSpeaksTimesOut) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << "the connect time-out was not used";
 }
 
+// Watching for a stop, the connection is made without blocking: the same time-out, logins and
+// refusals, and a stop ends a connection that never gets an answer.
+TEST(SshDeviceConnect, WatchingForAStopConnectsAndTimesOutAlike) {
+  SshOptions options;
+  options.stop_requested = [] { return false; };
+  EmulatorProcess emulator;
+  auto device = connect_to(emulator, options);
+  EXPECT_EQ(device->exec("cfg firewall edit --Level High"), kSuccess);
+  EXPECT_THROW(connect_to(emulator, options, "not-the-password"), ConnectError);
+
+  const SilentPort silent(true);
+  options.connect_timeout_s = 0.5;
+  const auto start = Clock::now();
+  try {
+    SshDevice::connect("127.0.0.1", silent.port(), "root", "x", options);
+    FAIL() << "connected to a port that never speaks";
+  } catch (const ConnectError& error) {
+    EXPECT_EQ(std::string(error.what()), "no SSH answer from 127.0.0.1 port " + silent.port() +
+                                             " within 0.5 s while connecting");
+  }
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(450));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(SshDeviceConnect, AStopRequestEndsAConnectionThatNeverGetsAnAnswer) {
+  const SilentPort silent(true);
+  std::atomic<bool> stop{false};
+  SshOptions options;
+  options.connect_timeout_s = 60;
+  options.stop_requested = [&stop] { return stop.load(); };
+  std::thread stopper([&stop] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop = true;
+  });
+  const auto start = Clock::now();
+  EXPECT_THROW(SshDevice::connect("127.0.0.1", silent.port(), "root", "x", options), RunCancelled);
+  const auto waited = Clock::now() - start;
+  stopper.join();
+  EXPECT_LT(waited, std::chrono::milliseconds(1300)) << "the stop was seen late";
+}
+
 TEST(SshDeviceExec, AnswersAreTheRoutersStandardOutput) {
   EmulatorProcess emulator({"--model", "AX7501"});
   auto device = connect_to(emulator);
@@ -304,6 +347,39 @@ TEST(SshDeviceFailure, ADroppedConnectionIsADeviceError) {
     EXPECT_NE(text.find("cfg firewall edit --Level Low"), std::string::npos) << text;
   }
   EXPECT_THROW(device->exec("cfg wan get"), DeviceError) << "the connection is not reopened";
+}
+
+// A router that drops the first connection only: the loss is told apart from other failures (a
+// batch tries the run again), and the next connection is served as usual.
+TEST(SshDeviceFailure, ALostConnectionIsToldApartAndTheNextConnectionIsServed) {
+  EmulatorProcess emulator({"--drop-after", "1", "--drop-connections", "1"});
+  {
+    auto device = connect_to(emulator);
+    EXPECT_EQ(device->exec("cfg firewall edit --Level High"), kSuccess);
+    EXPECT_THROW(device->exec("cfg firewall edit --Level Low"), ConnectionLost);
+  }
+  auto device = connect_to(emulator);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(device->exec("cfg firewall edit --Level High"), kSuccess);
+}
+
+// A stop request ends the wait for an answer that does not come, long before its time-out.
+TEST(SshDeviceFailure, AStopRequestEndsTheWaitForAnAnswerWithinASecond) {
+  EmulatorProcess emulator({"--hang-on", "cfg tr69"});
+  std::atomic<bool> stop{false};
+  SshOptions options;
+  options.answer_timeout_s = 60;
+  options.stop_requested = [&stop] { return stop.load(); };
+  auto device = connect_to(emulator, options);
+  std::thread stopper([&stop] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop = true;
+  });
+  const auto start = Clock::now();
+  EXPECT_THROW(device->exec("cfg tr69 edit --EnableCWMP 1"), RunCancelled);
+  const auto waited = Clock::now() - start;
+  stopper.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  EXPECT_LT(waited, std::chrono::milliseconds(1300)) << "the stop was seen late";
 }
 
 TEST(SshDeviceFailure, NoAnswerWithinTheAnswerTimeOutIsADeviceError) {
