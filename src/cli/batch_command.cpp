@@ -19,10 +19,9 @@
 #include "run/preflight.h"
 #include "settings/settings.h"
 #include "sheets/utc_time.h"
+#include "wiring/real_services.h"
 
 namespace cpe {
-
-JobServices real_services(const Settings& settings, std::shared_ptr<CancelToken> cancel);
 
 namespace {
 

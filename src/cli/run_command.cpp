@@ -18,24 +18,9 @@
 #include "settings/settings.h"
 #include "sheets/sheet_source.h"
 #include "ssh/ssh_device.h"
+#include "wiring/real_services.h"
 
 namespace cpe {
-
-JobServices real_services(const Settings& settings, std::shared_ptr<CancelToken> cancel) {
-  JobServices services;
-  services.settings = settings;
-  services.cancel = cancel;
-  SshOptions ssh = ssh_options_from(settings);
-  // A stop request ends a wait for the router (an answer that does not come) within a second.
-  if (cancel) ssh.stop_requested = [cancel] { return cancel->cancelled(); };
-  services.connect = make_ssh_connect(std::move(ssh));
-  services.router_model = make_router_model;
-  services.open_sheet = [settings](const std::string& address,
-                                   std::function<void(const std::string&)> tell) {
-    return open_sheet(address, settings, std::move(tell));
-  };
-  return services;
-}
 
 std::string router_and_port(const std::string& address, const std::string& port) {
   // An IPv6 address in brackets, as ssh and browsers write it, so the port stays apart.

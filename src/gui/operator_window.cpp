@@ -507,8 +507,10 @@ void OperatorWindow::carry_out_run(const RunInputs& inputs, const std::string& s
                                    const std::shared_ptr<CancelToken>& token) {
   RunResult result;
   try {
-    JobServices job{naming_the_router(services_.connect), services_.open_sheet, services_.settings,
-                    token, services_.router_model};
+    const ConnectFn connect =
+        services_.connect_for_run ? services_.connect_for_run(token) : services_.connect;
+    JobServices job{naming_the_router(connect), services_.open_sheet, services_.settings, token,
+                    services_.router_model};
     // The sheet reader gets the Sheet Address as typed; the run gets the document id.
     job.open_sheet = [this, sheet_address_text](const std::string&,
                                                 std::function<void(const std::string&)> tell) {

@@ -1,23 +1,21 @@
 #include "gui/services.h"
 
 #include <memory>
-#include <string>
 
-#include "emulator/emulator_device.h"
-#include "sheets/sheet_source.h"
-#include "ssh/ssh_device.h"
+#include "wiring/real_services.h"
 
 namespace cpe {
 
 WindowServices make_services(const Settings& settings) {
+  const JobServices real = real_services(settings, nullptr);
   WindowServices services;
   services.settings = settings;
-  services.connect = make_ssh_connect(ssh_options_from(settings));
-  services.router_model = make_router_model;
-  services.open_sheet = [settings](const std::string& address,
-                                   std::function<void(const std::string&)> tell_operator) {
-    return open_sheet(address, settings, std::move(tell_operator));
+  services.connect = real.connect;
+  services.connect_for_run = [settings](std::shared_ptr<CancelToken> cancel) {
+    return real_services(settings, std::move(cancel)).connect;
   };
+  services.router_model = real.router_model;
+  services.open_sheet = real.open_sheet;
   return services;
 }
 

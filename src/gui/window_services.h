@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ports/ports.h"
+#include "run/cancellation.h"
 #include "run/configuration_run.h"
 #include "run/run_job.h"
 #include "settings/settings.h"
@@ -18,6 +19,9 @@ namespace cpe {
 
 struct WindowServices {
   ConnectFn connect;
+  // The connection of one run, whose stop token ends its connecting, login and waits for an
+  // answer; empty: `connect` for every run.
+  std::function<ConnectFn(std::shared_ptr<CancelToken>)> connect_for_run;
   // Given the Sheet Address as typed (a Google Sheets URL, a bare id or a local .csv file).
   SheetOpener open_sheet;
   Settings settings;

@@ -145,6 +145,27 @@ TEST_F(WindowRun, PanesKeepEarlierRunsAndTheButtonStartsTheNextRun) {
   EXPECT_THAT(transcripts(), ::testing::UnorderedElementsAre(first_transcript, second_transcript));
 }
 
+// Each run connects with its own stop token, so a stop ends even its connecting and login.
+TEST_F(WindowRun, EachRunConnectsWatchingItsOwnStopToken) {
+  WindowServices s = services();
+  std::vector<std::shared_ptr<CancelToken>> tokens;
+  s.connect_for_run = [&tokens, connect = s.connect](std::shared_ptr<CancelToken> token) {
+    tokens.push_back(std::move(token));
+    return connect;
+  };
+  window = std::make_unique<OperatorWindow>(s, dialogs());
+  fill_fields();
+  run_button()->click();
+  ASSERT_TRUE(wait_for_run_end());
+  run_button()->click();
+  ASSERT_TRUE(wait_for_run_end());
+  ASSERT_EQ(tokens.size(), 2u);
+  EXPECT_EQ(recorded.connects, 2) << "the run's own connection was used";
+  ASSERT_TRUE(tokens[0] && tokens[1]);
+  EXPECT_NE(tokens[0], tokens[1]);
+  EXPECT_FALSE(tokens[1]->cancelled());
+}
+
 TEST_F(WindowRun, FailedConnectionEndsTheRunAndTheWindowStaysUsable) {
   WindowServices failing = services();
   failing.connect = [](const std::string&, const std::string&, const std::string&,

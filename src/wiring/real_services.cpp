@@ -1,0 +1,28 @@
+#include "wiring/real_services.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "emulator/emulator_device.h"
+#include "sheets/sheet_source.h"
+#include "ssh/ssh_device.h"
+
+namespace cpe {
+
+JobServices real_services(const Settings& settings, std::shared_ptr<CancelToken> cancel) {
+  JobServices services;
+  services.settings = settings;
+  services.cancel = cancel;
+  SshOptions ssh = ssh_options_from(settings);
+  if (cancel) ssh.stop_requested = [cancel] { return cancel->cancelled(); };
+  services.connect = make_ssh_connect(std::move(ssh));
+  services.router_model = make_router_model;
+  services.open_sheet = [settings](const std::string& address,
+                                   std::function<void(const std::string&)> tell) {
+    return open_sheet(address, settings, std::move(tell));
+  };
+  return services;
+}
+
+}  // namespace cpe
