@@ -65,6 +65,7 @@ std::vector<std::string> argument_hints(const std::vector<std::string>& argument
                                         const std::vector<SubcommandWords>& subcommands) {
   std::vector<std::string> hints;
   std::vector<std::string> names;
+  names.reserve(subcommands.size());
   for (const SubcommandWords& s : subcommands) names.push_back(s.name);
   std::string listed;
   for (std::size_t i = 0; i < names.size(); ++i) {

@@ -77,7 +77,9 @@ void add_settings_options(CLI::App* sub, cpe::SettingsArgs& settings) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_main(int argc, char** argv) {
   // Before any password is read: a core dump of a run would hold it.
   if (!cpe::keep_out_of_core_dumps()) {
     std::cerr << "cpe-configure: warning: core dumps could not be switched off\n";
@@ -179,4 +181,17 @@ int main(int argc, char** argv) {
   if (r->parsed()) return cpe::run_command(run, std::cout, err);
   if (c->parsed()) return cpe::check_command(check, std::cout, err);
   return cpe::batch_command(batch, std::cout, err);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run_main(argc, argv);
+  } catch (const std::exception& e) {
+    // Each command reports its own failures; this one happened around them (the arguments'
+    // set-up, a stream): said, with the failure status, rather than an abort.
+    std::cerr << "cpe-configure: " << e.what() << '\n';
+    return 1;
+  }
 }

@@ -11,8 +11,8 @@ WindowServices make_services(const Settings& settings) {
   WindowServices services;
   services.settings = settings;
   services.connect = real.connect;
-  services.connect_for_run = [settings](std::shared_ptr<CancelToken> cancel) {
-    return real_services(settings, std::move(cancel)).connect;
+  services.connect_for_run = [settings](const std::shared_ptr<CancelToken>& cancel) {
+    return real_services(settings, cancel).connect;
   };
   services.router_model = real.router_model;
   services.open_sheet = real.open_sheet;

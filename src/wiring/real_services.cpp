@@ -10,7 +10,7 @@
 
 namespace cpe {
 
-JobServices real_services(const Settings& settings, std::shared_ptr<CancelToken> cancel) {
+JobServices real_services(const Settings& settings, const std::shared_ptr<CancelToken>& cancel) {
   JobServices services;
   services.settings = settings;
   services.cancel = cancel;

@@ -12,6 +12,6 @@ namespace cpe {
 // SSH to the router as `settings` say (a stop through `cancel`, which may be null, ends the
 // connecting, the login and a wait for an answer within a second), the sheet reader for a local
 // CSV file or Google Sheets, and the built-in router model of the sheet check.
-JobServices real_services(const Settings& settings, std::shared_ptr<CancelToken> cancel);
+JobServices real_services(const Settings& settings, const std::shared_ptr<CancelToken>& cancel);
 
 }  // namespace cpe
