@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <mutex>
 #include <random>
 #include <sstream>
 
@@ -19,6 +18,7 @@
 #include "run/preflight.h"
 #include "settings/settings.h"
 #include "sheets/utc_time.h"
+#include "threads/mutex.h"
 #include "wiring/real_services.h"
 
 namespace cpe {
@@ -39,34 +39,34 @@ class BatchProgress {
       : shown_(shown), raw_(raw), waiting_(jobs), live_(live) {}
 
   void line(const std::string& text) {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     write(text);
   }
   void started(const std::string& text) {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     --waiting_;
     ++running_;
     write(text);
   }
   void finished(const std::string& text, bool done) {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     --running_;
     ++(done ? done_ : failed_);
     write(text);
   }
   void not_started(const std::string& text) {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     --waiting_;
     write(text);
   }
   // Clears the live line for what comes after the batch.
   void end() {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     if (live_) raw_ << "\r\x1b[K" << std::flush;
   }
 
  private:
-  void write(const std::string& text) {
+  void write(const std::string& text) CPE_REQUIRES(mutex_) {
     if (live_) raw_ << "\r\x1b[K" << std::flush;
     shown_ << text << '\n' << std::flush;
     if (live_) {
@@ -75,14 +75,14 @@ class BatchProgress {
     }
   }
 
-  std::mutex mutex_;
-  std::ostream& shown_;
-  std::ostream& raw_;
-  std::size_t waiting_;
-  std::size_t running_ = 0;
-  std::size_t done_ = 0;
-  std::size_t failed_ = 0;
-  bool live_;
+  Mutex mutex_;
+  std::ostream& shown_ CPE_GUARDED_BY(mutex_);
+  std::ostream& raw_ CPE_GUARDED_BY(mutex_);
+  std::size_t waiting_ CPE_GUARDED_BY(mutex_);
+  std::size_t running_ CPE_GUARDED_BY(mutex_) = 0;
+  std::size_t done_ CPE_GUARDED_BY(mutex_) = 0;
+  std::size_t failed_ CPE_GUARDED_BY(mutex_) = 0;
+  const bool live_;
 };
 
 std::string seconds_text(double seconds) {
@@ -147,7 +147,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   const SignalStop stop_on_interrupt(cancel);
   const JobServices services = real_services(settings, cancel);
   BatchProgress progress(out, terminal, jobs.size(), isatty(STDOUT_FILENO) != 0);
-  std::mutex err_mutex;
+  Mutex err_mutex;  // the workers' --verbose lines, one job's at a time
   const RetryPolicy policy{args.retries, kRetryBaseDelayS * settings.pace_scale};
 
   const auto run_one = [&](const BatchJob& job) {
@@ -177,7 +177,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
       show_console_labels(console);
       JobReport report = run_job(job.inputs, job_services, op, console);
       if (args.verbose) {
-        std::lock_guard lock(err_mutex);
+        const MutexLock lock(err_mutex);
         std::istringstream lines(console.str());
         for (std::string l; std::getline(lines, l);) {
           err << "line " << job.line << ": " << l << '\n';

@@ -22,7 +22,7 @@ TerminalOperator::TerminalOperator(std::ostream& out, TerminalStyle style, bool 
       force_(force) {}
 
 void TerminalOperator::insert_message(Pane pane, const std::string& text) {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   (pane == Pane::log ? log_pane_ : message_pane_) += text + "\n";
   if (!style_.live) return;
   const std::string_view mark = pane == Pane::log ? "" : "! ";
@@ -44,25 +44,25 @@ void TerminalOperator::insert_message(Pane pane, const std::string& text) {
 
 void TerminalOperator::print_note(const std::string& line) {
   if (!style_.live) return;
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   out_ << escaped_for_display(line) << '\n';
   out_.flush();
 }
 
 void TerminalOperator::progress(int step, int steps, const std::string& title) {
   if (!style_.progress) return;
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   out_ << "[" << step << "/" << steps << "] " << title << '\n';
   out_.flush();
 }
 
 std::string TerminalOperator::log_pane() const {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   return log_pane_;
 }
 
 std::string TerminalOperator::message_pane() const {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   return message_pane_;
 }
 

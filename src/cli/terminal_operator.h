@@ -3,11 +3,11 @@
 // control characters escaped; the panes' texts stay exact.
 #pragma once
 
-#include <mutex>
 #include <ostream>
 #include <string>
 
 #include "ports/ports.h"
+#include "threads/mutex.h"
 
 namespace cpe {
 
@@ -44,9 +44,11 @@ class TerminalOperator : public Operator {
   bool checked_;
   std::string save_path_;
   bool force_;
-  mutable std::mutex mutex_;
-  std::string log_pane_;
-  std::string message_pane_;
+  // The batch's workers print through one operator each, but the terminal is shared; the panes
+  // are read after the run.
+  mutable Mutex mutex_;
+  std::string log_pane_ CPE_GUARDED_BY(mutex_);
+  std::string message_pane_ CPE_GUARDED_BY(mutex_);
 };
 
 }  // namespace cpe

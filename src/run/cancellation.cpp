@@ -6,20 +6,20 @@ namespace cpe {
 
 void CancelToken::cancel() {
   {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     cancelled_ = true;
   }
   changed_.notify_all();
 }
 
 bool CancelToken::cancelled() const {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   return cancelled_;
 }
 
 bool CancelToken::wait_for(std::chrono::milliseconds duration) const {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, duration, [this] { return cancelled_; });
+  MutexLock lock(mutex_);
+  return lock.wait_for(changed_, duration, [this]() CPE_REQUIRES(mutex_) { return cancelled_; });
 }
 
 SleepingPacer::SleepingPacer(double pace_scale, std::shared_ptr<const CancelToken> token)

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <memory>
-#include <mutex>
 
 #include "ports/ports.h"
+#include "threads/mutex.h"
 
 namespace cpe {
 
@@ -20,9 +20,9 @@ class CancelToken {
   bool wait_for(std::chrono::milliseconds duration) const;
 
  private:
-  mutable std::mutex mutex_;
+  mutable Mutex mutex_;
   mutable std::condition_variable changed_;
-  bool cancelled_ = false;
+  bool cancelled_ CPE_GUARDED_BY(mutex_) = false;
 };
 
 // Real sleeps, scaled by `pace_scale` (1 = the router's pacing, 0 = no waiting).

@@ -115,7 +115,7 @@ Transcript::~Transcript() {
 }
 
 void Transcript::write(const std::string& tag, const std::string& text) {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   const std::string head = tag + std::string(tag.size() < 7 ? 7 - tag.size() : 0, ' ');
   std::istringstream lines(masked(text, secret_));
   std::string line;
