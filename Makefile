@@ -38,6 +38,8 @@ bench: PRESET = release
 bench: build
 	@$(BUILD_DIR)/bench/cpe_bench
 	@$(BUILD_DIR)/bench/gui_startup
+	@QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/bench/gui_startup
+	@$(BUILD_DIR)/bench/library_load
 	@$(BUILD_DIR)/bench/exec_overhead
 	@$(BUILD_DIR)/bench/run_overhead
 	@$(BUILD_DIR)/bench/batch_scaling

@@ -2,10 +2,12 @@
 """Times exec requests with paramiko: one connection, then N times one channel, one exec request,
 standard output read to its end. Prints one duration in microseconds per line.
 
-usage: paramiko_exec.py PORT COUNT COMMAND [nodelay]   (password in ZYXEL_EMULATOR_PASSWORD)
+usage: paramiko_exec.py PORT COUNT COMMAND [nodelay|default [PAUSE]]
+(password in ZYXEL_EMULATOR_PASSWORD)
 
 With "nodelay" the socket is opened with TCP_NODELAY; paramiko leaves Nagle's algorithm on, so
-by default each small request may wait for the peer's delayed acknowledgement.
+by default each small request may wait for the peer's delayed acknowledgement. With PAUSE
+(seconds) the connection lies idle that long before each command; the pause is not timed.
 """
 import os
 import socket
@@ -21,6 +23,7 @@ def main() -> int:
     if len(sys.argv) > 4 and sys.argv[4] == "nodelay":
         sock = socket.create_connection(("127.0.0.1", port), timeout=10)
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    pause = float(sys.argv[5]) if len(sys.argv) > 5 else 0.0
     client = paramiko.SSHClient()
     # The emulator makes a new host key at every start, as a reset router does.
     client.set_missing_host_key_policy(paramiko.AutoAddPolicy())
@@ -29,6 +32,8 @@ def main() -> int:
                    look_for_keys=False, allow_agent=False, timeout=10, sock=sock)
     try:
         for _ in range(count):
+            if pause > 0:
+                time.sleep(pause)
             start = time.perf_counter()
             _, stdout, _ = client.exec_command(command, timeout=60)
             answer = stdout.read()
