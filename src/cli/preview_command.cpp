@@ -93,8 +93,14 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   std::ostringstream discarded;
   std::ostream& console = args.verbose ? err : discarded;
 
-  const RunInputs inputs{
-      *practice, *device, "emulator", "22", "root", "", sheet_document_id(args.sheet), args.page};
+  const RunInputs inputs{.practice = *practice,
+                         .boxes = *device,
+                         .router_address = "emulator",
+                         .router_port = "22",
+                         .router_user = "root",
+                         .router_password = "",
+                         .sheet_address = sheet_document_id(args.sheet),
+                         .sheet_page = args.page};
   const JobReport report = run_job(inputs, services, shown, console);
 
   if (args.print == "commands") {

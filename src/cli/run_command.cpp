@@ -86,14 +86,14 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
 
   const auto cancel = std::make_shared<CancelToken>();
   const SignalStop stop_on_interrupt(cancel);
-  RunInputs inputs{*practice,
-                   *device,
-                   args.router,
-                   args.port,
-                   args.user,
-                   std::move(password),
-                   sheet_document_id(args.sheet),
-                   args.page};
+  RunInputs inputs{.practice = *practice,
+                   .boxes = *device,
+                   .router_address = args.router,
+                   .router_port = args.port,
+                   .router_user = args.user,
+                   .router_password = std::move(password),
+                   .sheet_address = sheet_document_id(args.sheet),
+                   .sheet_page = args.page};
   wipe(password);
   out << "Connecting to " << router_and_port(args.router, args.port) << " as " << args.user
       << " ..." << std::endl;

@@ -386,10 +386,14 @@ void OperatorWindow::remember_inputs() {
 void OperatorWindow::save_file() {
   const std::string sheet_address_text = field_text(saddress_entry_).toStdString();
   RunInputs inputs{
-      defpractice_->currentText().toStdString(), defbox_->currentText().toStdString(),
-      field_text(raddress_entry_).toStdString(), field_text(rport_entry_).toStdString(),
-      field_text(ruser_entry_).toStdString(),    field_text(rpw_entry_).toStdString(),
-      fix_sheet_address(sheet_address_text),     field_text(spage_entry_).toStdString(),
+      .practice = defpractice_->currentText().toStdString(),
+      .boxes = defbox_->currentText().toStdString(),
+      .router_address = field_text(raddress_entry_).toStdString(),
+      .router_port = field_text(rport_entry_).toStdString(),
+      .router_user = field_text(ruser_entry_).toStdString(),
+      .router_password = field_text(rpw_entry_).toStdString(),
+      .sheet_address = fix_sheet_address(sheet_address_text),
+      .sheet_page = field_text(spage_entry_).toStdString(),
   };
   check_inputs(inputs, sheet_address_text);
 }

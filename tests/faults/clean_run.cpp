@@ -89,9 +89,14 @@ CleanRun clean_run(const std::filesystem::path& sheet_csv, const std::filesystem
     };
     SectionOperator op(sent, clean.starts);
     std::ostringstream console;
-    const RunInputs inputs{"Best Practice V4", "Zyxel AX 7501", "127.0.0.1",
-                           router.port(),      "root",          kEmulatorPassword,
-                           sheet_csv.string(), "cpe-config"};
+    const RunInputs inputs{.practice = "Best Practice V4",
+                           .boxes = "Zyxel AX 7501",
+                           .router_address = "127.0.0.1",
+                           .router_port = router.port(),
+                           .router_user = "root",
+                           .router_password = kEmulatorPassword,
+                           .sheet_address = sheet_csv.string(),
+                           .sheet_page = "cpe-config"};
     const JobReport report = run_job(inputs, services, op, console);
     EXPECT_EQ(report.result.outcome, RunOutcome::completed) << op.message_pane;
     // The emulator has logged every request once it stopped.

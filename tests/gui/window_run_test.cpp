@@ -86,8 +86,14 @@ TEST_F(WindowRun, WholeRunShowsInThePanesWhatTheRunIssuedInOrder) {
     return device;
   };
   RunPorts ports{connect, sheet, reference, pacer, console_ref};
-  ASSERT_EQ(do_the_dance(RunInputs{"Best Practice V4", "Zyxel AX 7501", "127.0.0.1", "22", "root",
-                                   kPassword, "doc-id", "cpe-config"},
+  ASSERT_EQ(do_the_dance(RunInputs{.practice = "Best Practice V4",
+                                   .boxes = "Zyxel AX 7501",
+                                   .router_address = "127.0.0.1",
+                                   .router_port = "22",
+                                   .router_user = "root",
+                                   .router_password = kPassword,
+                                   .sheet_address = "doc-id",
+                                   .sheet_page = "cpe-config"},
                          ports)
                 .outcome,
             RunOutcome::completed);

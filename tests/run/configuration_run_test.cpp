@@ -47,8 +47,14 @@ class WholeRun : public ::testing::Test {
   }
 
   RunResult run(std::string practice, std::string device, std::string password = kPassword) {
-    RunInputs inputs{std::move(practice), std::move(device), "127.0.0.1", "2222", "root",
-                     std::move(password), "doc-id",          "cpe-config"};
+    RunInputs inputs{.practice = std::move(practice),
+                     .boxes = std::move(device),
+                     .router_address = "127.0.0.1",
+                     .router_port = "2222",
+                     .router_user = "root",
+                     .router_password = std::move(password),
+                     .sheet_address = "doc-id",
+                     .sheet_page = "cpe-config"};
     RunPorts ports{connect, sheet, op, pacer, console};
     return do_the_dance(inputs, ports);
   }
@@ -327,14 +333,14 @@ TEST_F(WholeRun, CancelledPauseStopsTheRun) {
    public:
     void pause(std::chrono::milliseconds) override { throw RunCancelled(); }
   } cancelling;
-  RunInputs inputs{std::string(kBestPracticeV4),
-                   std::string(kZyxelAX7501),
-                   "127.0.0.1",
-                   "22",
-                   "root",
-                   kPassword,
-                   "doc",
-                   "page"};
+  RunInputs inputs{.practice = std::string(kBestPracticeV4),
+                   .boxes = std::string(kZyxelAX7501),
+                   .router_address = "127.0.0.1",
+                   .router_port = "22",
+                   .router_user = "root",
+                   .router_password = kPassword,
+                   .sheet_address = "doc",
+                   .sheet_page = "page"};
   RunPorts ports{connect, sheet, op, cancelling, console};
   const RunResult result = do_the_dance(inputs, ports);
   EXPECT_EQ(result.outcome, RunOutcome::cancelled);

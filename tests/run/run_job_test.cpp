@@ -38,14 +38,14 @@ class JobRunner : public ::testing::Test {
   fs::path dir = fs::temp_directory_path() / ("cpe_job_" + std::to_string(getpid()));
   testing::Events events;
   JobServices services;
-  RunInputs inputs{std::string(kBestPracticeV3),
-                   std::string(kZyxelEX5601T0),
-                   "127.0.0.1",
-                   "22",
-                   "root",
-                   "pw-never-written",
-                   "doc",
-                   "cpe-config"};
+  RunInputs inputs{.practice = std::string(kBestPracticeV3),
+                   .boxes = std::string(kZyxelEX5601T0),
+                   .router_address = "127.0.0.1",
+                   .router_port = "22",
+                   .router_user = "root",
+                   .router_password = "pw-never-written",
+                   .sheet_address = "doc",
+                   .sheet_page = "cpe-config"};
   std::ostringstream out;
   std::ostringstream console;
 };

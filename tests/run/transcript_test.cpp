@@ -32,14 +32,14 @@ TEST(Transcript, RecordsPaneLinesCommandsAndAnswersWithoutThePassword) {
   const fs::path dir = fs::temp_directory_path() / ("cpe_transcript_" + std::to_string(getpid()));
   fs::remove_all(dir);
   const std::string password = "Pw-echoed-9";
-  RunInputs inputs{std::string(kBestPracticeV4),
-                   std::string(kZyxelAX7501),
-                   "10.0.0.1/../x",
-                   "22",
-                   "root",
-                   password,
-                   "doc",
-                   "cpe-config"};
+  RunInputs inputs{.practice = std::string(kBestPracticeV4),
+                   .boxes = std::string(kZyxelAX7501),
+                   .router_address = "10.0.0.1/../x",
+                   .router_port = "22",
+                   .router_user = "root",
+                   .router_password = password,
+                   .sheet_address = "doc",
+                   .sheet_page = "cpe-config"};
   testing::Events events;
   testing::FakeOperator op(events);
   testing::FakePacer pacer(events);
