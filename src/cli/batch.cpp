@@ -16,6 +16,7 @@
 #include "cli/exit_status.h"
 #include "core/json_writer.h"
 #include "core/models.h"
+#include "core/sheet_address.h"
 #include "core/text_forms.h"
 #include "run/preflight.h"
 #include "settings/settings.h"

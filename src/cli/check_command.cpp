@@ -6,6 +6,7 @@
 #include "cli/display_stream.h"
 #include "cli/exit_status.h"
 #include "core/models.h"
+#include "core/sheet_address.h"
 #include "emulator/emulator_device.h"
 #include "run/check_report.h"
 #include "run/explanation.h"

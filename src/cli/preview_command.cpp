@@ -11,6 +11,7 @@
 #include "cli/explaining_operator.h"
 #include "cli/terminal_operator.h"
 #include "core/models.h"
+#include "core/sheet_address.h"
 #include "emulator/emulator_device.h"
 #include "run/explanation.h"
 #include "run/recording_device.h"

@@ -11,6 +11,7 @@
 #include "cli/terminal_operator.h"
 #include "core/console_label.h"
 #include "core/models.h"
+#include "core/sheet_address.h"
 #include "emulator/emulator_device.h"
 #include "run/preflight.h"
 #include "run/run_job.h"

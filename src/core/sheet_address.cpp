@@ -28,4 +28,8 @@ bool names_sheet_file(std::string_view source) {
   return csv_name || text::contains(source, "/");
 }
 
+std::string sheet_document_id(std::string_view source) {
+  return names_sheet_file(source) ? std::string(source) : fix_sheet_address(source);
+}
+
 }  // namespace cpe

@@ -23,4 +23,9 @@ bool is_web_address(std::string_view text);
 // one rule, so a missing file is reported as such instead of being taken for a document id.
 bool names_sheet_file(std::string_view source);
 
+// What every front end takes as the sheet's document id from what was typed: a local file's path
+// as it stands (names_sheet_file), otherwise the id inside a pasted Google Sheets address
+// (fix_sheet_address), or the bare id typed.
+std::string sheet_document_id(std::string_view source);
+
 }  // namespace cpe

@@ -392,7 +392,7 @@ void OperatorWindow::save_file() {
       .router_port = field_text(rport_entry_).toStdString(),
       .router_user = field_text(ruser_entry_).toStdString(),
       .router_password = field_text(rpw_entry_).toStdString(),
-      .sheet_address = fix_sheet_address(sheet_address_text),
+      .sheet_address = sheet_document_id(sheet_address_text),
       .sheet_page = field_text(spage_entry_).toStdString(),
   };
   check_inputs(inputs, sheet_address_text);
@@ -434,7 +434,7 @@ void OperatorWindow::check_inputs(const RunInputs& inputs, const std::string& sh
     marked.push_back(entry_of(problem.field));
   }
   mark_fields(marked);
-  if (problems.empty()) start_run(inputs, sheet_address_text);
+  if (problems.empty()) start_run(inputs);
 }
 
 QLineEdit* OperatorWindow::entry_of(InputField field) const {
@@ -489,7 +489,7 @@ void OperatorWindow::begin_work(const QString& status) {
   set_progress(0, status);
 }
 
-void OperatorWindow::start_run(RunInputs inputs, std::string sheet_address_text) {
+void OperatorWindow::start_run(RunInputs inputs) {
   remember_inputs();
   // Each run begins with its own heading, so runs stand apart in the log pane.
   ++runs_started_;
@@ -501,13 +501,12 @@ void OperatorWindow::start_run(RunInputs inputs, std::string sheet_address_text)
                                      QString::fromStdString(inputs.boxes),
                                      QString::fromStdString(inputs.practice)));
   begin_work(phase_text(RunPhase::connecting));
-  run_.start([this, inputs = std::move(inputs), sheet_address_text = std::move(sheet_address_text)](
-                 const std::shared_ptr<CancelToken>& token) {
-    carry_out_run(inputs, sheet_address_text, token);
+  run_.start([this, inputs = std::move(inputs)](const std::shared_ptr<CancelToken>& token) {
+    carry_out_run(inputs, token);
   });
 }
 
-void OperatorWindow::carry_out_run(const RunInputs& inputs, const std::string& sheet_address_text,
+void OperatorWindow::carry_out_run(const RunInputs& inputs,
                                    const std::shared_ptr<CancelToken>& token) {
   RunResult result;
   try {
@@ -515,11 +514,6 @@ void OperatorWindow::carry_out_run(const RunInputs& inputs, const std::string& s
         services_.connect_for_run ? services_.connect_for_run(token) : services_.connect;
     JobServices job{naming_the_router(connect), services_.open_sheet, services_.settings, token,
                     services_.router_model};
-    // The sheet reader gets the Sheet Address as typed; the run gets the document id.
-    job.open_sheet = [this, sheet_address_text](const std::string&,
-                                                std::function<void(const std::string&)> tell) {
-      return services_.open_sheet(sheet_address_text, std::move(tell));
-    };
     job = observed(std::move(job), RunObserver{[this](RunPhase phase) { operator_->phase(phase); },
                                                [this] { run_.mark_router_touched(); }});
     const JobReport report = run_job(inputs, job, *operator_, *services_.console);
@@ -544,7 +538,7 @@ void OperatorWindow::check_sheet() {
   if (run_.in_progress()) return;
   const std::string sheet_address_text = field_text(saddress_entry_).toStdString();
   RunInputs fields;
-  fields.sheet_address = fix_sheet_address(sheet_address_text);
+  fields.sheet_address = sheet_document_id(sheet_address_text);
   fields.sheet_page = field_text(spage_entry_).toStdString();
   // Only the two sheet fields matter to a check: the router's may stay empty.
   std::vector<QLineEdit*> marked;
@@ -557,9 +551,11 @@ void OperatorWindow::check_sheet() {
   }
   mark_fields(marked);
   if (!marked.empty()) return;
-  SheetCheckRequest request{defpractice_->currentText().toStdString(),
-                            defbox_->currentText().toStdString(), sheet_address_text,
-                            fields.sheet_address, fields.sheet_page};
+  SheetCheckRequest request{.practice = defpractice_->currentText().toStdString(),
+                            .boxes = defbox_->currentText().toStdString(),
+                            .sheet_source = fields.sheet_address,
+                            .document_id = fields.sheet_address,
+                            .page = fields.sheet_page};
   begin_work("Checking the sheet ...");
   run_.start([this, request = std::move(request)](const std::shared_ptr<CancelToken>& token) {
     carry_out_check(request, token);

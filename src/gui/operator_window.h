@@ -66,7 +66,7 @@ class OperatorWindow : public QMainWindow {
   // "CHECK FIELD: " line for a port or sheet that cannot serve (input_problems), marks those
   // fields and gives the topmost the focus; when there is no problem, starts the run on a worker
   // thread and returns at once. `inputs.sheet_address` is the document id; `sheet_address_text`
-  // the Sheet Address as typed, for the sheet reader. Starts nothing while a run is in progress.
+  // the Sheet Address as typed, for its checks. Starts nothing while a run is in progress.
   void check_inputs(const RunInputs& inputs, const std::string& sheet_address_text);
   // "File" > "Check Sheet": checks the sheet named by Sheet Address and Sheet Page for the chosen
   // practice and device, on a worker thread, without connecting to the router: each command with
@@ -143,10 +143,9 @@ class OperatorWindow : public QMainWindow {
   void restore_inputs();
   void remember_inputs();
 
-  void start_run(RunInputs inputs, std::string sheet_address_text);
+  void start_run(RunInputs inputs);
   // The worker thread's body.
-  void carry_out_run(const RunInputs& inputs, const std::string& sheet_address_text,
-                     const std::shared_ptr<CancelToken>& token);
+  void carry_out_run(const RunInputs& inputs, const std::shared_ptr<CancelToken>& token);
   // The worker thread's body of a sheet check.
   void carry_out_check(const SheetCheckRequest& request, const std::shared_ptr<CancelToken>& token);
   // The button and the progress bar of a run or check that starts, `status` on the bar.

@@ -22,7 +22,8 @@ struct WindowServices {
   // The connection of one run, whose stop token ends its connecting, login and waits for an
   // answer; empty: `connect` for every run.
   std::function<ConnectFn(std::shared_ptr<CancelToken>)> connect_for_run;
-  // Given the Sheet Address as typed (a Google Sheets URL, a bare id or a local .csv file).
+  // Given the document id of the Sheet Address (sheet_document_id: a local file's path or a
+  // Google Sheets document id), as the command line gives it.
   SheetOpener open_sheet;
   Settings settings;
   // The built-in router model the sheet is checked against before the router is cleared; empty:

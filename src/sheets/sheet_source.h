@@ -12,13 +12,6 @@
 
 namespace cpe {
 
-// True when `address` names an existing regular file whose name ends in ".csv" (any case).
-bool is_local_csv(const std::string& address);
-
-// What the run takes as the sheet's document id: a local file's path as it stands, otherwise
-// the id inside a pasted Google Sheets address (fix_sheet_address), or the bare id typed.
-std::string sheet_document_id(const std::string& address);
-
 // A CsvSheet for a text that names a local file (also when the file is missing: reading it then
 // says so), else a GoogleSheet configured from `settings`; the consent URL, when one is needed,
 // goes to `tell_operator`.

@@ -131,8 +131,8 @@ TEST_F(WindowTest, ValuesGoToTheRunAsTypedWithTheDocumentIdOfTheSheetAddress) {
   ASSERT_TRUE(wait_for_run_end());
   EXPECT_EQ(recorded.events.at(0), "connect 127.0.0.1:2222 supervisor");
   EXPECT_EQ(recorded.password, "pa ss");
-  // The sheet reader gets the address as typed; the run reads the document id.
-  EXPECT_EQ(recorded.sheet_address_text, "https://docs.google.com/spreadsheets/d/1AbC?usp=sharing");
+  // The sheet reader and the run get the document id, as on the command line.
+  EXPECT_EQ(recorded.sheet_address_text, "1AbC?usp=sharing");
   EXPECT_NE(
       std::find(recorded.events.begin(), recorded.events.end(), "read 1AbC?usp=sharing Page 2"),
       recorded.events.end());
