@@ -2,10 +2,10 @@
 // gives, with the cells it came from, then the problems, warnings and totals.
 #include <iostream>
 
+#include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/display_stream.h"
 #include "cli/exit_status.h"
-#include "core/models.h"
 #include "core/sheet_address.h"
 #include "emulator/emulator_device.h"
 #include "run/check_report.h"
@@ -18,28 +18,21 @@
 namespace cpe {
 
 int check_command(const CheckArgs& args, std::ostream& out, std::ostream& err) {
-  const auto practice = practice_named(args.practice);
-  const auto device = device_named(args.device);
-  if (!practice || !device) {
-    err << "cpe-configure check: "
-        << (!practice ? "--practice must be V4 or V3"
-                      : "--device must be AX7501, EX5601-T0 or WX5600")
-        << '\n';
-    return kUsageError;
-  }
-  Settings settings;
-  try {
-    settings = load_settings();
-  } catch (const SettingsError& e) {
-    err << "cpe-configure: " << e.what() << '\n';
-    return kUsageError;
-  }
+  const std::optional<TemplateAndDevice> chosen =
+      template_and_device("check", args.practice, args.device, err);
+  if (!chosen) return kUsageError;
+  std::optional<Settings> loaded = settings_or_refusal(err);
+  if (!loaded) return kUsageError;
+  Settings settings = std::move(*loaded);
   const SheetOpener opener = [&settings](const std::string& address,
                                          std::function<void(const std::string&)> tell) {
     return open_sheet(address, settings, std::move(tell));
   };
-  const SheetCheckRequest request{*practice, *device, args.sheet, sheet_document_id(args.sheet),
-                                  args.page};
+  const SheetCheckRequest request{.practice = chosen->practice,
+                                  .boxes = chosen->device,
+                                  .sheet_source = args.sheet,
+                                  .document_id = sheet_document_id(args.sheet),
+                                  .page = args.page};
   const SheetCheckJob job = check_sheet_job(
       request, opener, [&err](const std::string& line) { err << line << '\n'; }, settings,
       make_router_model);
@@ -61,7 +54,7 @@ int check_command(const CheckArgs& args, std::ostream& out, std::ostream& err) {
   const SheetCheck& check = job.check;
 
   if (args.format == "json") {
-    out << check_report_json(explanation, check, *practice, *device) << std::flush;
+    out << check_report_json(explanation, check, chosen->practice, chosen->device) << std::flush;
   } else {
     DisplayStream shown(out);
     const CheckReport report = check_report(explanation, check);

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/explaining_operator.h"
@@ -35,27 +36,17 @@ std::vector<std::string> split_names(const std::string& text) {
 }  // namespace
 
 int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& err) {
-  const auto practice = practice_named(args.practice);
-  const auto device = device_named(args.device);
-  if (!practice || !device) {
-    err << "cpe-configure preview: "
-        << (!practice ? "--practice must be V4 or V3"
-                      : "--device must be AX7501, EX5601-T0 or WX5600")
-        << '\n';
-    return kUsageError;
-  }
-  Settings settings;
-  try {
-    settings = load_settings();
-  } catch (const SettingsError& e) {
-    err << "cpe-configure: " << e.what() << '\n';
-    return kUsageError;
-  }
+  const std::optional<TemplateAndDevice> chosen =
+      template_and_device("preview", args.practice, args.device, err);
+  if (!chosen) return kUsageError;
+  std::optional<Settings> loaded = settings_or_refusal(err);
+  if (!loaded) return kUsageError;
+  Settings settings = std::move(*loaded);
   settings.pace_scale = 0;
   settings.transcript_dir.clear();
 
   EmulatorOptions emulator;
-  emulator.model = *parse_router_model(*device);
+  emulator.model = *parse_router_model(chosen->device);
   if (args.interfaces) emulator.wan_names = split_names(*args.interfaces);
   emulator.accept_all = args.accept_all;
   if (!args.romd.empty()) {
@@ -94,8 +85,8 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   std::ostringstream discarded;
   std::ostream& console = args.verbose ? err : discarded;
 
-  const RunInputs inputs{.practice = *practice,
-                         .boxes = *device,
+  const RunInputs inputs{.practice = chosen->practice,
+                         .boxes = chosen->device,
                          .router_address = "emulator",
                          .router_port = "22",
                          .router_user = "root",

@@ -1,0 +1,28 @@
+// What the commands that run a configuration share before they start: the template and device
+// named on the command line, and the settings file, each refused with a message on a fault.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "settings/settings.h"
+
+namespace cpe {
+
+struct TemplateAndDevice {
+  std::string practice;  // as the layouts know it, e.g. "Best Practice V4"
+  std::string device;    // e.g. "Zyxel AX 7501"
+};
+
+// The names given to --practice and --device; nullopt after "cpe-configure <command>: " and the
+// reason on `err` when one is not known.
+std::optional<TemplateAndDevice> template_and_device(const std::string& command,
+                                                     const std::string& practice,
+                                                     const std::string& device, std::ostream& err);
+
+// settings.json of the working folder (built-in values without one); nullopt after the reason on
+// `err` when the file cannot be used.
+std::optional<Settings> settings_or_refusal(std::ostream& err);
+
+}  // namespace cpe
