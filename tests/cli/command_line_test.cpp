@@ -22,6 +22,7 @@
 
 #include "cli/batch.h"
 #include "support/child_process.h"
+#include "support/cli_folder.h"
 #include "support/emulator_process.h"
 #include "support/terminal_process.h"
 
@@ -33,19 +34,8 @@ using ::testing::Not;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> read_lines(const fs::path& p) {
-  std::vector<std::string> lines;
-  std::ifstream in(p);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+std::string read(const fs::path& p) { return testing::read_whole_file(p); }
+std::vector<std::string> read_lines(const fs::path& p) { return testing::read_file_lines(p); }
 
 struct Output {
   int status = -1;
@@ -77,17 +67,13 @@ class SilentPort {
 
 constexpr const char* kPasswordVariable = "CPE_CLI_ROUTER_PW";
 
-class CommandLine : public ::testing::Test {
+class CommandLine : public testing::CliFolder {
  protected:
+  CommandLine() : CliFolder("cpe_cli_") {}
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("cpe_cli_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
+    CliFolder::SetUp();
     fs::create_directories(dir / "adir");
-    std::ofstream(dir / "settings.json") << R"({"pace_scale": 0, "answer_timeout_s": 10})";
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   // cpe-configure with `args` in the test's folder, standard output and error apart.
   Output cpe_configure(std::vector<std::string> args, std::vector<std::string> env = {}) {
@@ -104,20 +90,11 @@ class CommandLine : public ::testing::Test {
     return {std::string(kPasswordVariable) + "=" + testing::kEmulatorPassword};
   }
 
-  std::vector<std::string> run_args(const std::string& port) {
-    return {"run",
-            "--practice",
-            "V4",
-            "--device",
-            "AX7501",
-            "--router",
-            "127.0.0.1",
-            "--port",
-            port,
-            "--sheet",
-            std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv",
-            "--password-env",
-            kPasswordVariable};
+  // A run that takes its password from kPasswordVariable.
+  static std::vector<std::string> run_args(const std::string& port) {
+    std::vector<std::string> args = CliFolder::run_args(port);
+    args.insert(args.end(), {"--password-env", kPasswordVariable});
+    return args;
   }
 
   std::vector<fs::path> transcripts() const {
@@ -128,8 +105,6 @@ class CommandLine : public ::testing::Test {
     }
     return found;
   }
-
-  fs::path dir;
 };
 
 TEST_F(CommandLine, EveryArgumentErrorExitsTwoWithTheParsersMessageAndAHint) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/cli_folder.h"
 #include "support/emulator_process.h"
 #include "support/terminal_process.h"
 
@@ -21,40 +22,11 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string read_file(const fs::path& p) { return testing::read_whole_file(p); }
 
-class PasswordPrompt : public ::testing::Test {
+class PasswordPrompt : public testing::CliFolder {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("cpe_prompt_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir / "settings.json") << R"({"pace_scale": 0, "answer_timeout_s": 10})";
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::vector<std::string> run_args(const std::string& port) {
-    return {"run",
-            "--practice",
-            "V4",
-            "--device",
-            "AX7501",
-            "--router",
-            "127.0.0.1",
-            "--port",
-            port,
-            "--sheet",
-            std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv"};
-  }
-
-  fs::path dir;
+  PasswordPrompt() : CliFolder("cpe_prompt_") {}
 };
 
 TEST_F(PasswordPrompt, CtrlCRestoresEchoEndsTheLineAndSendsNothing) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/child_process.h"
+#include "support/cli_folder.h"
 #include "support/emulator_process.h"
 
 namespace cpe {
@@ -21,31 +22,12 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string read(const fs::path& p) { return testing::read_whole_file(p); }
+std::vector<std::string> read_lines(const fs::path& p) { return testing::read_file_lines(p); }
 
-std::vector<std::string> read_lines(const fs::path& p) {
-  std::vector<std::string> lines;
-  std::ifstream in(p);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-class RouterRun : public ::testing::Test {
+class RouterRun : public testing::CliFolder {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("cpe_run_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir / "settings.json") << R"({"pace_scale": 0, "answer_timeout_s": 10})";
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  RouterRun() : CliFolder("cpe_run_") {}
 
   // cpe-configure with `args`, in the test's folder (its settings.json and transcripts/).
   testing::RunResult cpe_configure(std::vector<std::string> args,
@@ -53,20 +35,6 @@ class RouterRun : public ::testing::Test {
     std::vector<std::string> argv = {"env", "-C", dir.string(), CPE_CONFIGURE};
     argv.insert(argv.end(), args.begin(), args.end());
     return testing::run_program(argv, env, std::chrono::seconds(60));
-  }
-
-  std::vector<std::string> run_args(const std::string& port) {
-    return {"run",
-            "--practice",
-            "V4",
-            "--device",
-            "AX7501",
-            "--router",
-            "127.0.0.1",
-            "--port",
-            port,
-            "--sheet",
-            std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv"};
   }
 
   // jobs.csv with three jobs, into a.json, b.json and c.json: an AX 7501 by V4 with the
@@ -83,8 +51,6 @@ class RouterRun : public ::testing::Test {
         << "127.0.0.1," << wx_port << ",root," << variable << ",V3,WX5600," << examples
         << "/wx5600-v3.csv,,c.json,\n";
   }
-
-  fs::path dir;
 };
 
 TEST_F(RouterRun, CompletesOverSshWithThePasswordFromAVariable) {
