@@ -24,6 +24,7 @@
 #include "support/child_process.h"
 #include "support/cli_folder.h"
 #include "support/emulator_process.h"
+#include "support/silent_port.h"
 #include "support/terminal_process.h"
 
 namespace cpe {
@@ -43,27 +44,7 @@ struct Output {
   std::string err;
 };
 
-// A loopback port that accepts connections and never says a word.
-class SilentPort {
- public:
-  SilentPort() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd_, 8);
-    socklen_t length = sizeof address;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = std::to_string(ntohs(address.sin_port));
-  }
-  ~SilentPort() { ::close(fd_); }
-  const std::string& port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  std::string port_;
-};
+using testing::SilentPort;
 
 constexpr const char* kPasswordVariable = "CPE_CLI_ROUTER_PW";
 

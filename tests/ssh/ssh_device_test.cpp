@@ -21,6 +21,7 @@
 
 #include "emulator/router_emulator.h"
 #include "support/emulator_process.h"
+#include "support/silent_port.h"
 
 namespace cpe {
 namespace {
@@ -37,28 +38,7 @@ std::unique_ptr<SshDevice> connect_to(const EmulatorProcess& emulator, SshOption
   return SshDevice::connect("127.0.0.1", emulator.port(), "root", password, options);
 }
 
-// A loopback socket bound to a free port; with `listening`, it accepts TCP connections into
-// its backlog and never says anything.
-class SilentPort {
- public:
-  explicit SilentPort(bool listening) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    if (listening) listen(fd_, 8);
-    socklen_t length = sizeof address;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = std::to_string(ntohs(address.sin_port));
-  }
-  ~SilentPort() { ::close(fd_); }
-  const std::string& port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  std::string port_;
-};
+using testing::SilentPort;
 
 class TempDir {
  public:
