@@ -40,7 +40,7 @@ TEST_F(RegularFile, WhatIsNotOneIsRefusedAtOnce) {
   std::ofstream(dir_ / "large") << std::string(2000, 'x');
   const std::vector<std::pair<fs::path, std::string>> cases = {
       {dir_ / "fifo", "it is not a regular file"},
-      {dir_ / "folder", "it is not a regular file"},
+      {dir_ / "folder", "it is a folder"},
       {"/dev/zero", "it is not a regular file"},
       {dir_ / "large", "it is larger than 1000 bytes"},
       {dir_ / "missing", "No such file or directory"},

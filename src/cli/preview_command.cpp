@@ -2,6 +2,7 @@
 // pacing, so a technician can read every command of a sheet before the visit.
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -50,8 +51,12 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   if (args.interfaces) emulator.wan_names = split_names(*args.interfaces);
   emulator.accept_all = args.accept_all;
   if (!args.romd.empty()) {
-    if (!std::ifstream(args.romd, std::ios::binary)) {
-      err << "cpe-configure preview: cannot read the dump file " << args.romd << '\n';
+    // A FIFO or a device would hold the preview or never end: only a readable regular file.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(args.romd, error) ||
+        ::access(args.romd.c_str(), R_OK) != 0) {
+      err << "cpe-configure preview: cannot read the dump file " << args.romd
+          << ": it is not a readable regular file\n";
       return kUsageError;
     }
     // Read at the dump request, so the preview holds no copy of its own meanwhile.

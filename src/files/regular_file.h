@@ -5,18 +5,14 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
+
+#include "files/whole_file.h"
 
 namespace cpe {
 
-class FileReadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The whole content of `path`. Throws FileReadError naming the path when it cannot be opened, is
-// not a regular file, is larger than `max_bytes` or cannot be read.
+// The whole content of `path`. Throws FileReadError ("cannot read PATH: " and the reason) when it
+// cannot be opened, is not a regular file, is larger than `max_bytes` or cannot be read.
 std::string read_regular_file(const std::filesystem::path& path, std::size_t max_bytes);
 
 }  // namespace cpe

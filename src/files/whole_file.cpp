@@ -1,29 +1,68 @@
 #include "files/whole_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace cpe {
+namespace {
 
-std::string read_whole_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw FileReadError("it is a folder");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw FileReadError(std::strerror(errno));
-  std::string text;
-  if (const auto size = std::filesystem::file_size(path, ec); !ec) {
-    text.resize(static_cast<std::size_t>(size));
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+// Closes the descriptor however the read ends.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  if (!in.bad() && in.peek() != std::char_traits<char>::eof()) {
-    std::ostringstream rest;  // not a regular file, or one that grew while it was read
-    rest << in.rdbuf();
-    text += std::move(rest).str();
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void too_large(std::size_t max_bytes) {
+  throw FileReadError("it is larger than " + std::to_string(max_bytes) + " bytes");
+}
+
+// Reads into `text` from `filled` on up to its size; returns how far it got (less at the end of
+// the file).
+std::size_t read_into(int fd, std::string& text, std::size_t filled) {
+  while (filled < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + filled, text.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw FileReadError(std::strerror(errno));
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
   }
-  if (in.bad()) throw FileReadError(std::strerror(errno));
+  return filled;
+}
+
+}  // namespace
+
+std::string read_whole_file(const std::filesystem::path& path, std::size_t max_bytes) {
+  // O_NONBLOCK: opening a FIFO without a writer returns at once instead of waiting for one.
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) throw FileReadError(std::strerror(errno));
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) throw FileReadError(std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) throw FileReadError("it is a folder");
+  if (!S_ISREG(info.st_mode)) throw FileReadError("it is not a regular file");
+  const auto size = static_cast<unsigned long long>(info.st_size);
+  if (size > max_bytes) too_large(max_bytes);
+  // One string of the file's size, then whatever the file grew by while it was read.
+  std::string text(static_cast<std::size_t>(size), '\0');
+  text.resize(read_into(fd.get(), text, 0));
+  std::string more(65536, '\0');
+  while (const std::size_t got = read_into(fd.get(), more, 0)) {
+    if (text.size() + got > max_bytes) too_large(max_bytes);
+    text.append(more, 0, got);
+    if (got < more.size()) break;
+  }
   return text;
 }
 

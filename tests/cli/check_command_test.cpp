@@ -3,7 +3,9 @@
 // text and as JSON, without a router.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -255,6 +257,28 @@ TEST(CheckSheet, BadArgumentsAndMissingSheets) {
   std::ofstream(empty) << "";
   EXPECT_EQ(check(empty.string(), "V4", "AX7501").exit_code, 4);
   fs::remove(empty);
+}
+
+// A FIFO held `check` and `preview` for ever, /dev/zero would have filled the memory: what is not
+// a regular file is refused at once, as a sheet and as preview's dump.
+TEST(CheckSheet, WhatIsNoRegularFileIsRefusedAtOnce) {
+  const fs::path fifo = fs::path(::testing::TempDir()) / "sheet-pipe.csv";
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::string& sheet : {fifo.string(), std::string("/dev/zero")}) {
+    const testing::RunResult checked = check(sheet, "V4", "AX7501");
+    EXPECT_NE(checked.exit_code, 0) << sheet;
+    const testing::RunResult previewed = testing::run_program(
+        {CPE_CONFIGURE, "preview", "--practice", "V4", "--device", "AX7501", "--sheet", sheet});
+    EXPECT_THAT(previewed.out, HasSubstr("it is not a regular file")) << sheet;
+  }
+  const testing::RunResult dump = testing::run_program(
+      {CPE_CONFIGURE, "preview", "--practice", "V4", "--device", "AX7501", "--sheet",
+       example("best-practice-v4"), "--romd", "/dev/zero", "--save", "unused.json"});
+  EXPECT_EQ(dump.exit_code, 2);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  fs::remove(fifo);
 }
 
 // preview --explain puts the cells under the live lines only; the panes stay exact.
