@@ -1,22 +1,9 @@
 #include "core/command_refusal.h"
 
 #include "core/section_text.h"
+#include "core/utf8.h"
 
 namespace cpe {
-namespace {
-
-// The first `count` characters of `text`, counting a UTF-8 lead byte and its continuation bytes
-// as one character; a stray byte counts as one too.
-std::string_view first_characters(std::string_view text, std::size_t count) {
-  std::size_t at = 0;
-  for (std::size_t seen = 0; at < text.size() && seen < count; ++seen) {
-    ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-  }
-  return text.substr(0, at);
-}
-
-}  // namespace
 
 bool has_unsafe_character(std::string_view command) {
   constexpr std::string_view kShellCharacters = ";|&`$<>\\'\"()";

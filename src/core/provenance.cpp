@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/utf8.h"
+
 namespace cpe {
 namespace {
 
@@ -28,7 +30,10 @@ std::string describe(const ValueSource& source) {
 std::string row_label(const Grid& grid, int row) {
   for (int column = 0; column <= kColumnC; ++column) {
     if (const std::string* text = find_cell(grid, row, column); text && !text->empty()) {
-      return *text;
+      // A label is for a person to find the row by: a long cell is not repeated whole under
+      // every command it stands behind.
+      if (utf8_length(*text) <= kLongestLabel) return *text;
+      return std::string(first_characters(*text, kLongestLabel)) + "...";
     }
   }
   return {};

@@ -35,7 +35,9 @@ using ValueSources = std::vector<ValueSource>;
 // "E23 F23 VLAN": the cell names, then the label when there is one.
 std::string describe(const ValueSource& source);
 
-// The row's label: the first of its cells A to C that is not empty.
+// The row's label: the first of its cells A to C that is not empty, cut to its first
+// kLongestLabel characters and "..." when it is longer.
+inline constexpr std::size_t kLongestLabel = 80;
 std::string row_label(const Grid& grid, int row);
 
 // The sources of the values that assign_customer_config gives for the same arguments, one per

@@ -18,4 +18,8 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view text);
 // The number of characters of valid UTF-8 `text` (bytes that are not continuation bytes).
 std::size_t utf8_length(std::string_view text);
 
+// The first `count` characters of `text`, counting a UTF-8 lead byte and its continuation bytes
+// as one character; a stray byte counts as one too.
+std::string_view first_characters(std::string_view text, std::size_t count);
+
 }  // namespace cpe

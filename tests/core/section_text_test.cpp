@@ -186,6 +186,16 @@ TEST(Provenance, CellsAndLabelsOfEachValue) {
   EXPECT_EQ(cell_name({22, 4}), "E23");
 }
 
+// A hostile sheet's 5 MB label cell would stand whole under every command of its row.
+TEST(Provenance, LongLabelsAreCutToEightyCharacters) {
+  std::string eighty;
+  for (int i = 0; i < 80; ++i) eighty += "\xc3\xa9";  // é, two bytes each
+  const Grid grid = {{eighty}, {eighty + "x"}, {"", "", std::string(5'000'000, 'L')}};
+  EXPECT_EQ(row_label(grid, 0), eighty);
+  EXPECT_EQ(row_label(grid, 1), eighty + "...");
+  EXPECT_EQ(row_label(grid, 2), std::string(80, 'L') + "...");
+}
+
 TEST(SplitCommands, CutsAtEveryCommandStart) {
   struct Case {
     const char* text;
