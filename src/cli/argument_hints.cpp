@@ -58,7 +58,13 @@ std::optional<std::string> closest_word(std::string_view typed,
 
 bool is_password_option(std::string_view argument) {
   const std::string name = text::lower(option_name(argument));
-  return name == "--password" || name == "--pass" || name == "--passwd" || name == "--pw";
+  if (!name.starts_with("--")) return false;
+  // The safe ways, and their slips of the keyboard, name a variable or a file, not the password.
+  if (name.starts_with("--password-") || name.starts_with("--pasword-")) return false;
+  if (name.starts_with("--pass") || name.starts_with("--pw")) return true;
+  // A slip on the way to --password: the word after it is the password all the same, and the
+  // parser's own message would quote it.
+  return edit_distance(name, "--password") <= 2;
 }
 
 std::vector<std::string> argument_hints(const std::vector<std::string>& arguments,

@@ -26,7 +26,8 @@ std::optional<std::string> closest_word(std::string_view typed,
                                         const std::vector<std::string>& candidates);
 
 // True for what someone who wants to give the password on the command line types: --password,
-// --password=TEXT, --pass, --passwd, --pw (any case).
+// --password=TEXT, --pass, --passwd, --pw and whatever starts so, or is within two slips of the
+// keyboard of --password (any case); never --password-env or --password-file.
 bool is_password_option(std::string_view argument);
 
 // The hint for trying the password on the command line.

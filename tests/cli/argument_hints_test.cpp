@@ -31,10 +31,12 @@ TEST(ClosestWord, NearSlipsOnly) {
 
 TEST(PasswordOption, TheWaysPeopleTypeIt) {
   for (const char* word :
-       {"--password", "--password=s3cret", "--PASSWORD", "--pass", "--passwd", "--pw", "--pw=x"}) {
+       {"--password", "--password=s3cret", "--PASSWORD", "--pass", "--passwd", "--pw", "--pw=x",
+        "--passwrd", "--pasword", "--passwort", "--pwd", "--pass-word", "--passowrd=x"}) {
     EXPECT_TRUE(is_password_option(word)) << word;
   }
-  for (const char* word : {"--password-env", "--password-file", "--port", "password", "-p"}) {
+  for (const char* word : {"--password-env", "--password-file", "--pasword-env", "--password-fil",
+                           "--port", "--page", "--parallel", "password", "-p"}) {
     EXPECT_FALSE(is_password_option(word)) << word;
   }
 }

@@ -109,6 +109,9 @@ TEST_F(CommandLine, EveryArgumentErrorExitsTwoWithTheParsersMessageAndAHint) {
         "--practise is not an option of run; did you mean --practice?",
         "Run \"cpe-configure run --help\" for the options."}},
       {plus({"--pasword-env", "X"}), {"did you mean --password-env?"}},
+      // A slip of the keyboard on the way to --password: the parser's message would quote the
+      // word after it.
+      {plus({"--passwrd", "s3cret-typed"}), {"never given on the command line"}},
       {plus({"--password", "s3cret-typed"}),
        {"never given on the command line", "--password-env NAME", "--password-file PATH",
         "asked for it without echo"}},
