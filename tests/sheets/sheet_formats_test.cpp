@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/utf8.h"
 #include "sheets/client_secrets.h"
 #include "sheets/installed_app_flow.h"
 #include "sheets/pkce.h"
@@ -11,7 +12,6 @@
 #include "sheets/stored_token.h"
 #include "sheets/url_encoding.h"
 #include "sheets/utc_time.h"
-#include "core/utf8.h"
 
 namespace cpe {
 namespace {

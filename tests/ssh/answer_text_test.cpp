@@ -2,8 +2,8 @@
 // fingerprint text.
 #include <gtest/gtest.h>
 
-#include "ssh/host_key_fingerprint.h"
 #include "core/utf8.h"
+#include "ssh/host_key_fingerprint.h"
 
 namespace cpe {
 namespace {
