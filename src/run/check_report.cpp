@@ -117,8 +117,9 @@ std::string check_report_json(const RunExplanation& explanation, const SheetChec
                    {"warnings", notes_of(explanation, NoteKind::warning).size()},
                    {"not_accepted", notes_of(explanation, NoteKind::not_accepted).size()}};
   // Sheet and router texts are UTF-8 by the time they get here; a stray byte must not end the
-  // report.
-  return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  // report. Everything outside ASCII is written as \u escapes: a C1 control from a cell (U+009B,
+  // a terminal's CSI) must not reach a terminal the document is printed on.
+  return doc.dump(2, ' ', true, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace cpe

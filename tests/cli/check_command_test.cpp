@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -248,6 +249,24 @@ TEST(CheckSheet, TextAndJsonFormsSayTheSame) {
     for (const json& section : report["sections"]) commands += section["commands"].size();
     EXPECT_EQ(t["commands"], commands);
   }
+}
+
+// The JSON form may be printed on a terminal too: a C1 control from a cell (U+009B, a CSI) is
+// written as an escape, and the text it stands for reads back the same.
+TEST(CheckSheet, JsonFormIsAsciiAndReadsBackTheCells) {
+  const fs::path sheet =
+      sheet_with(example("best-practice-v4"), {{80, "sip\u009b2J\u00fcber.example"}}, "c1.csv");
+  const testing::RunResult run = check(sheet.string(), "V4", "AX7501", "json");
+  fs::remove(sheet);
+  EXPECT_TRUE(std::all_of(run.out.begin(), run.out.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+  })) << "a byte outside ASCII reached the output";
+  const json report = json::parse(run.out);
+  // A control character is refused as unsafe; its line keeps the text as the sheet has it.
+  const json* voip = command_starting(report, "REFUSED (unsafe character): cfg sip_sp edit");
+  ASSERT_NE(voip, nullptr) << run.out;
+  EXPECT_THAT((*voip)["refused"].get<std::string>(),
+              HasSubstr("--ProxyServer sip\u009b2J\u00fcber.example "));
 }
 
 TEST(CheckSheet, BadArgumentsAndMissingSheets) {
