@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ports/ports.h"
+#include "run/silent_operator.h"
 #include "ssh/ssh_device.h"
 #include "support/child_process.h"
 
@@ -26,13 +27,7 @@ class BenchRouter {
   testing::Child child_;
 };
 
-class QuietOperator : public Operator {
- public:
-  void insert_message(Pane, const std::string&) override {}
-  bool is_checked_usergroup() override { return false; }
-  std::string get_save_path() override { return {}; }
-  void progress(int, int, const std::string&) override {}
-  bool go_on_despite_sheet_problems(const std::string&) override { return false; }
-};
+// Shows nothing: the benchmarks time the run, not its panes.
+using QuietOperator = SilentOperator;
 
 }  // namespace cpe::bench

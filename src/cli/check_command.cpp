@@ -7,13 +7,12 @@
 #include "cli/display_stream.h"
 #include "cli/exit_status.h"
 #include "core/sheet_address.h"
-#include "emulator/emulator_device.h"
 #include "run/check_report.h"
 #include "run/explanation.h"
 #include "run/sheet_check.h"
 #include "run/sheet_check_job.h"
 #include "settings/settings.h"
-#include "sheets/sheet_source.h"
+#include "wiring/real_services.h"
 
 namespace cpe {
 
@@ -24,18 +23,16 @@ int check_command(const CheckArgs& args, std::ostream& out, std::ostream& err) {
   std::optional<Settings> loaded = settings_or_refusal(err);
   if (!loaded) return kUsageError;
   Settings settings = std::move(*loaded);
-  const SheetOpener opener = [&settings](const std::string& address,
-                                         std::function<void(const std::string&)> tell) {
-    return open_sheet(address, settings, std::move(tell));
-  };
+  // The real sheet reader and router model; no connection is ever made.
+  const JobServices real = real_services(settings, nullptr);
   const SheetCheckRequest request{.practice = chosen->practice,
                                   .boxes = chosen->device,
                                   .sheet_source = args.sheet,
                                   .document_id = sheet_document_id(args.sheet),
                                   .page = args.page};
   const SheetCheckJob job = check_sheet_job(
-      request, opener, [&err](const std::string& line) { err << line << '\n'; }, settings,
-      make_router_model);
+      request, real.open_sheet, [&err](const std::string& line) { err << line << '\n'; }, settings,
+      real.router_model);
   switch (job.outcome) {
     case RunOutcome::sheet_http_error:
       err << "cpe-configure check: HTTP ERROR: " << job.error << '\n';

@@ -7,19 +7,10 @@
 #include "core/run_state.h"
 #include "run/device_ops.h"
 #include "run/section_sequence.h"
+#include "run/silent_operator.h"
 
 namespace cpe {
 namespace {
-
-// Shows nothing and answers nothing yes: the check's findings come from the explanation.
-class Silent : public Operator {
- public:
-  void insert_message(Pane, const std::string&) override {}
-  bool is_checked_usergroup() override { return false; }
-  std::string get_save_path() override { return {}; }
-  void progress(int, int, const std::string&) override {}
-  bool go_on_despite_sheet_problems(const std::string&) override { return false; }
-};
 
 class NoPause : public Pacer {
  public:
@@ -63,7 +54,7 @@ SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterMo
   choose_layout(inputs.practice, inputs.boxes, state);
 
   const std::unique_ptr<Device> model = router_model(inputs.boxes);
-  Silent silent;
+  SilentOperator silent;
   NoPause pacer;
   DeviceContext ctx{*model, silent, pacer, console};
   ctx.explain = &explanation;
