@@ -17,6 +17,7 @@
 #include "files/atomic_write.h"
 #include "run/preflight.h"
 #include "settings/settings.h"
+#include "settings/settings_folder.h"
 #include "sheets/utc_time.h"
 #include "threads/mutex.h"
 #include "wiring/real_services.h"
@@ -146,6 +147,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   const auto cancel = std::make_shared<CancelToken>();
   const SignalStop stop_on_interrupt(cancel);
   const JobServices services = real_services(settings, cancel);
+  if (args.verbose) err << settings_in_use_line(settings) << std::endl;
   BatchProgress progress(out, terminal, jobs.size(), isatty(STDOUT_FILENO) != 0);
   Mutex err_mutex;  // the workers' --verbose lines, one job's at a time
   const RetryPolicy policy{args.retries, kRetryBaseDelayS * settings.pace_scale};

@@ -17,6 +17,7 @@
 #include "run/run_job.h"
 #include "secrets/secret_memory.h"
 #include "settings/settings.h"
+#include "settings/settings_folder.h"
 #include "sheets/sheet_source.h"
 #include "ssh/ssh_device.h"
 #include "wiring/real_services.h"
@@ -84,6 +85,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   std::ostringstream discarded;
   std::ostream& console = args.verbose ? err : discarded;
   show_console_labels(console);
+  console << settings_in_use_line(settings) << '\n';
 
   const auto cancel = std::make_shared<CancelToken>();
   const SignalStop stop_on_interrupt(cancel);

@@ -2,6 +2,7 @@
 // shown, writes it to PATH as PNG and exits, for the documentation.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
@@ -15,48 +16,60 @@
 #include "gui/window_dialogs.h"
 #include "secrets/secret_memory.h"
 #include "settings/settings.h"
+#include "settings/settings_folder.h"
 
 int main(int argc, char** argv) {
   // Before the operator can type a password: a core dump of a run would hold it.
   if (!cpe::keep_out_of_core_dumps()) {
     std::cerr << "cpe-configurator: warning: core dumps could not be switched off\n";
   }
+  // The options first, with no window system: --help and --version answer without a display.
+  QString screenshot_path;
+  {
+    QCoreApplication options_only(argc, argv);
+    QCoreApplication::setApplicationName("cpe-configurator");
+    QCoreApplication::setApplicationVersion(CPE_VERSION);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Configures a Zyxel router from a customer configuration sheet.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption screenshot(
+        "screenshot", "Render the window once it is shown, write it to <path> (PNG) and exit.",
+        "path");
+    parser.addOption(screenshot);
+    parser.process(options_only);
+    if (parser.isSet(screenshot)) screenshot_path = parser.value(screenshot);
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("cpe-configurator");
+  QApplication::setApplicationVersion(CPE_VERSION);
   cpe::apply_dark_appearance(app);
-
-  QCommandLineParser parser;
-  parser.setApplicationDescription(
-      "Configures a Zyxel router from a customer configuration sheet.");
-  parser.addHelpOption();
-  const QCommandLineOption screenshot(
-      "screenshot", "Render the window once it is shown, write it to <path> (PNG) and exit.",
-      "path");
-  parser.addOption(screenshot);
-  parser.process(app);
+  const bool screenshot = !screenshot_path.isEmpty();
 
   cpe::Settings settings;
+  const cpe::FolderEnvironment folders = cpe::process_folder_environment();
+  const cpe::SettingsFolder folder = cpe::find_settings_folder(folders);
   try {
-    settings = cpe::load_settings();
+    settings = cpe::load_settings_from(folder, folders);
   } catch (const cpe::SettingsError& e) {
     // A run with settings other than the ones the technician wrote could configure the router
     // wrongly: refuse to start.
-    std::cerr << "settings.json: " << e.what() << '\n';
-    cpe::show_plain_box(QMessageBox::Critical, nullptr, "Settings",
-                        QString("settings.json: ") + e.what(), QMessageBox::Ok);
+    std::cerr << e.what() << '\n';
+    cpe::show_plain_box(QMessageBox::Critical, nullptr, "Settings", e.what(), QMessageBox::Ok);
     return 1;
   }
 
   cpe::WindowServices services = cpe::make_services(settings);
   // The documentation's screenshot shows the first start, whatever this user typed before.
-  if (!parser.isSet(screenshot)) {
+  if (!screenshot) {
     services.remembered_inputs_file = cpe::default_remembered_inputs_file().toStdString();
   }
   cpe::OperatorWindow window(std::move(services));
   window.show_fitted();
 
-  if (parser.isSet(screenshot)) {
-    const QString path = parser.value(screenshot);
+  if (screenshot) {
+    const QString path = screenshot_path;
     QTimer::singleShot(0, &window, [&window, path] {
       if (!window.grab().save(path, "PNG")) {
         std::cerr << "cannot write the screenshot to " << path.toStdString() << '\n';
