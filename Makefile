@@ -79,6 +79,7 @@ package: build
 # The package built and checked without changing the machine: unpacked into a temporary folder,
 # each program's --version from there, the manual pages through man, lintian,
 # desktop-file-validate and hardening-check.
+package-check: PRESET = release
 package-check: package
 	@scripts/check_package.sh $(BUILD_DIR)
 

@@ -34,7 +34,6 @@ packages=(
   chromium
   # make package and make package-check: the package's tools and the checks on it
   dpkg-dev
-  fakeroot
   file
   lintian
   desktop-file-utils

@@ -69,10 +69,9 @@ int main(int argc, char** argv) {
   window.show_fitted();
 
   if (screenshot) {
-    const QString path = screenshot_path;
-    QTimer::singleShot(0, &window, [&window, path] {
-      if (!window.grab().save(path, "PNG")) {
-        std::cerr << "cannot write the screenshot to " << path.toStdString() << '\n';
+    QTimer::singleShot(0, &window, [&window, &screenshot_path] {
+      if (!window.grab().save(screenshot_path, "PNG")) {
+        std::cerr << "cannot write the screenshot to " << screenshot_path.toStdString() << '\n';
         QCoreApplication::exit(1);
         return;
       }

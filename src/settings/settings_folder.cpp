@@ -33,7 +33,7 @@ std::filesystem::path home_folder() {
 // directory specification), else the default below the home folder.
 std::filesystem::path xdg_base(const std::string& value, const std::filesystem::path& home,
                                const char* fallback) {
-  const std::filesystem::path given = value;
+  std::filesystem::path given = value;
   if (!value.empty() && given.is_absolute()) return given;
   return home / fallback;
 }

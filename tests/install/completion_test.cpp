@@ -74,6 +74,8 @@ TEST(Completion, OffersSubcommandsOptionsAndValues) {
       // Values of the technician's own get nothing offered.
       {{"cpe-configure", "run", "--router", ""}, {}},
       {{"cpe-configure", "run", "--port", ""}, {}},
+      {{"cpe-configure", "check", "--page", ""}, {}},
+      {{"cpe-configure", "batch", "--parallel", ""}, {}},
   };
   for (const Case& c : cases) {
     std::string line;

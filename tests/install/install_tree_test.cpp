@@ -81,6 +81,13 @@ TEST_F(InstallTree, ProgramsRunFromThereAndPagesAreGzipped) {
   }
 }
 
+TEST(PackageChangelog, ItsNewestEntryIsThisVersion) {
+  std::ifstream changelog(std::string(CPE_DATA_DIR) + "/doc/changelog");
+  std::string first;
+  std::getline(changelog, first);
+  EXPECT_EQ(first.substr(0, first.find(')') + 1), "cpe-configurator (" CPE_VERSION ")");
+}
+
 TEST_F(InstallTree, TheDesktopEntryNamesTheInstalledProgramAndIcon) {
   std::ifstream entry(prefix / "share/applications/cpe-configurator.desktop");
   std::vector<std::string> lines;

@@ -142,6 +142,9 @@ TEST(ManualPage, EveryPageHasItsSectionsAndRendersWithoutAWarning) {
   for (const std::string name : {"cpe-configure", "cpe-configurator", "zyxel-emulator"}) {
     SCOPED_TRACE(name);
     const std::string text = page(name);
+    // The heading names the version the program says it is.
+    EXPECT_THAT(text.substr(0, text.find('\n')),
+                ::testing::HasSubstr("\"cpe-configurator " CPE_VERSION "\""));
     for (const std::string section : {".SH NAME", ".SH SYNOPSIS", ".SH \"SUBCOMMANDS AND OPTIONS\"",
                                       ".SH \"EXIT STATUS\"", ".SH FILES", ".SH EXAMPLES"}) {
       EXPECT_THAT(text, ::testing::HasSubstr("\n" + section + "\n"));
