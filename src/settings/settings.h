@@ -1,5 +1,5 @@
-// The tool's settings, read from settings.json in the working directory. Every key is optional;
-// a missing file means every default.
+// The tool's settings, read from a settings.json (settings_folder.h says which one). Every key is
+// optional; a missing file means every default.
 #pragma once
 
 #include <filesystem>
