@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <iostream>
+#include <string_view>
 #include <utility>
 
 #include "gui/dark_appearance.h"
@@ -18,34 +19,60 @@
 #include "settings/settings.h"
 #include "settings/settings_folder.h"
 
+namespace {
+
+// The window's options; gives the --screenshot option.
+QCommandLineOption add_options(QCommandLineParser& parser) {
+  parser.setApplicationDescription(
+      "Configures a Zyxel router from a customer configuration sheet.");
+  parser.addHelpOption();
+  parser.addVersionOption();
+  QCommandLineOption screenshot(
+      "screenshot", "Render the window once it is shown, write it to <path> (PNG) and exit.",
+      "path");
+  parser.addOption(screenshot);
+  return screenshot;
+}
+
+// True when the command line asks only for a text (help or version), which needs no display.
+bool asks_for_text(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all" || arg == "-v" ||
+        arg == "--version") {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // Before the operator can type a password: a core dump of a run would hold it.
   if (!cpe::keep_out_of_core_dumps()) {
     std::cerr << "cpe-configurator: warning: core dumps could not be switched off\n";
   }
-  // The options first, with no window system: --help and --version answer without a display.
-  QString screenshot_path;
-  {
-    QCoreApplication options_only(argc, argv);
+  if (asks_for_text(argc, argv)) {
+    // Without a window system: help and version also answer where there is no display.
+    QCoreApplication text_only(argc, argv);
     QCoreApplication::setApplicationName("cpe-configurator");
     QCoreApplication::setApplicationVersion(CPE_VERSION);
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Configures a Zyxel router from a customer configuration sheet.");
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption screenshot(
-        "screenshot", "Render the window once it is shown, write it to <path> (PNG) and exit.",
-        "path");
-    parser.addOption(screenshot);
-    parser.process(options_only);
-    if (parser.isSet(screenshot)) screenshot_path = parser.value(screenshot);
+    add_options(parser);
+    parser.process(text_only);  // prints and exits
+    return 0;
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("cpe-configurator");
   QApplication::setApplicationVersion(CPE_VERSION);
   cpe::apply_dark_appearance(app);
-  const bool screenshot = !screenshot_path.isEmpty();
+
+  QCommandLineParser parser;
+  const QCommandLineOption screenshot_option = add_options(parser);
+  parser.process(app);
+  const bool screenshot = parser.isSet(screenshot_option);
+  const QString screenshot_path = parser.value(screenshot_option);
 
   cpe::Settings settings;
   const cpe::FolderEnvironment folders = cpe::process_folder_environment();
