@@ -68,14 +68,15 @@ said=$(desktop-file-validate "$root/usr/share/applications/cpe-configurator.desk
 echo "package-check: desktop-file-validate has nothing to say"
 
 for program in "${programs[@]}"; do
-  # Control-flow integrity and stack-clash protection are reported, as for Debian's own programs,
-  # but not required: hardening-check cannot always see them in a C++ program.
+  # Control-flow integrity is reported but not required: hardening-check reads it as "no" for
+  # Debian's own programs too. Stack-clash protection reads "unknown" where the program has no
+  # large stack frame, which does not fail.
   hardening-check --nocfprotection "$root/usr/bin/$program" ||
     fail "hardening-check $program"
 done
 
 # lintian unpacks the package itself; a home of its own keeps its caches out of the user's.
-HOME=$work lintian --fail-on error --suppress-tags-from-file /dev/null "$deb" ||
+HOME=$work lintian --fail-on error "$deb" ||
   fail "lintian reports an error"
 echo "package-check: lintian reports no error"
 
