@@ -133,6 +133,21 @@ TEST_F(SettingsFolderTest, TranscriptsStayBesideAWritableWorkingDirectoryThatIsN
   }
 }
 
+TEST_F(SettingsFolderTest, LoadedSettingsCarryTheTranscriptsFolderToUse) {
+  write(home / "conf" / "cpe-configurator" / "settings.json", R"({"transcript_dir": "runs"})");
+  EXPECT_EQ(load_settings_from(find_settings_folder(env), env).transcript_dir, "runs");
+  env.working_dir_writable = false;
+  env.xdg_state_home = (home / "state").string();
+  EXPECT_EQ(load_settings_from(find_settings_folder(env), env).transcript_dir,
+            (home / "state" / "cpe-configurator" / "transcripts").string());
+  // A settings file named instead of the folder's gets the same treatment.
+  write(home / "other.json", "{}");
+  const Settings named = load_named_settings(home / "other.json", find_settings_folder(env), env);
+  EXPECT_EQ(named.transcript_dir, (home / "state" / "cpe-configurator" / "transcripts").string());
+  EXPECT_EQ(named.folder, home / "conf" / "cpe-configurator");
+  EXPECT_EQ(named.file, home / "other.json");
+}
+
 TEST_F(SettingsFolderTest, TheHomeFolderIsRecognisedThroughALink) {
   fs::create_directory_symlink(home, home / "work" / "link-to-home");
   env.working_dir = home / "work" / "link-to-home";
