@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "run/configuration_run.h"
 #include "window_fixture.h"
@@ -172,24 +173,32 @@ TEST_F(WindowRun, EachRunConnectsWatchingItsOwnStopToken) {
   EXPECT_FALSE(tokens[1]->cancelled());
 }
 
+// A failed connection ends the run and the window stays usable. The client's own text is told
+// the router it was for; a hint that names it already is shown as the command line shows it.
 TEST_F(WindowRun, FailedConnectionEndsTheRunAndTheWindowStaysUsable) {
-  WindowServices failing = services();
-  failing.connect = [](const std::string&, const std::string&, const std::string&,
-                       const std::string&) -> std::unique_ptr<Device> {
-    throw ConnectError("SSH support is not built in yet");
-  };
-  window = std::make_unique<OperatorWindow>(failing, dialogs());
-  fill_fields();
-  run_button()->click();
-  ASSERT_TRUE(wait_for_run_end());
-  EXPECT_EQ(window->last_result()->outcome, RunOutcome::connect_failed);
-  ASSERT_EQ(transcripts().size(), 1u);
-  EXPECT_EQ(message_pane().toStdString(),
-            "An error occurred: SSH support is not built in yet (router 127.0.0.1, port 22)\n"
-            "Transcript: " +
-                transcripts()[0] + "\n");
-  EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Connection failed");
-  EXPECT_TRUE(run_button()->isEnabled());
+  const std::string hint =
+      "nothing answers at 127.0.0.1 port 22: is the router on and its SSH port right?";
+  for (const auto& [failure, text, shown] :
+       {std::tuple{ConnectFailure::other, std::string("SSH support is not built in yet"),
+                   std::string("SSH support is not built in yet (router 127.0.0.1, port 22)")},
+        std::tuple{ConnectFailure::nothing_listening, hint, hint}}) {
+    SCOPED_TRACE(text);
+    WindowServices failing = services();
+    failing.connect = [failure, text](const std::string&, const std::string&, const std::string&,
+                                      const std::string&) -> std::unique_ptr<Device> {
+      throw ConnectError(failure, text);
+    };
+    window = std::make_unique<OperatorWindow>(failing, dialogs());
+    fill_fields();
+    run_button()->click();
+    ASSERT_TRUE(wait_for_run_end());
+    EXPECT_EQ(window->last_result()->outcome, RunOutcome::connect_failed);
+    EXPECT_EQ(without_run_headings(QString::fromStdString(before_transcript_line(message_pane()))),
+              "An error occurred: " + shown + "\n");
+    EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Connection failed");
+    EXPECT_TRUE(run_button()->isEnabled());
+    window.reset();
+  }
 }
 
 TEST_F(WindowRun, SheetThatCannotBeOpenedStopsTheRunAfterTheConnection) {
