@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTime>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -59,6 +61,15 @@ constexpr int kMessagePaneHeight = 300;
 // Below this the window would show little more than scroll bars.
 constexpr int kMinimumWidth = 640;
 constexpr int kMinimumHeight = 400;
+// Below the default size the left column's spacing shrinks down to this, the panes share the room
+// the column leaves, 5 : 3 as at the default size, and neither gets fewer than kPaneLines lines
+// nor less than kMinimumPaneWidth.
+constexpr int kTightSpacing = 4;
+constexpr int kPaneSpacing = kPadding;
+constexpr int kPaneLines = 8;
+constexpr int kMinimumPaneWidth = 300;
+// The field beside its label, when the column is short of height.
+constexpr int kBesideFieldWidth = 180;
 
 const QColor kLogColour(0x00, 0xff, 0x00);      // green
 const QColor kMessageColour(0xff, 0xa5, 0x00);  // orange
@@ -119,6 +130,8 @@ QPlainTextEdit* make_pane(const char* name, const QColor& colour, int width, int
   pane->setUndoRedoEnabled(false);
   pane->setFixedSize(width, height);
   pane->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // A long line wraps at the pane's width: nothing is cut at the right.
+  pane->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   QPalette palette = pane->palette();
   palette.setColor(QPalette::Text, colour);
   palette.setColor(QPalette::Base, kPaneBase);
@@ -167,7 +180,15 @@ OperatorWindow::OperatorWindow(WindowServices services, WindowDialogs dialogs, Q
   scroll_->setWidgetResizable(false);
   frame_area_ = new QWidget;
   frame_area_->setObjectName("frame_area");
-  left_frame_ = build_left_frame(frame_area_);
+  // The left column scrolls on its own where the window is too low even for the tight layout;
+  // the panes stay in view.
+  left_scroll_ = new QScrollArea(frame_area_);
+  left_scroll_->setObjectName("left_scroll");
+  left_scroll_->setFrameShape(QFrame::NoFrame);
+  left_scroll_->setWidgetResizable(false);
+  left_scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  left_frame_ = build_left_frame(left_scroll_);
+  left_scroll_->setWidget(left_frame_);
   right_frame_ = build_right_frame(frame_area_);
   for (QLineEdit* entry :
        {raddress_entry_, ruser_entry_, rpw_entry_, rport_entry_, saddress_entry_, spage_entry_}) {
@@ -214,60 +235,48 @@ void OperatorWindow::build_menus() {
 
 QFrame* OperatorWindow::build_left_frame(QWidget* area) {
   QFrame* frame = make_frame("left_frame", area, 250, 500);
-  auto* layout = new QVBoxLayout(frame);
-  layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-  layout->setSpacing(2 * kPadding);
-  const auto add = [layout](QWidget* widget) { layout->addWidget(widget, 0, Qt::AlignHCenter); };
-  const auto add_label = [&add](const QString& text) {
+  const auto add_row = [this, frame](const QString& text, QWidget* field) {
     // Labels draw no background of their own, so the frame's shows through.
-    auto* label = new QLabel(text);
-    add(label);
+    auto* label = new QLabel(text, frame);
+    field->setParent(frame);
+    left_rows_.push_back({label, field});
     return label;
   };
 
-  add_label("Best Practice Version");
   defpractice_ = make_option_menu("defpractice", kPractices);
-  add(defpractice_);
+  add_row("Best Practice Version", defpractice_);
 
-  add_label("CPE Device");
   defbox_ = make_option_menu("defbox", kDevices);
-  add(defbox_);
+  add_row("CPE Device", defbox_);
 
-  add_label("Router Address");
   raddress_entry_ = make_entry("raddress_entry", "192.168.1.1");
-  add(raddress_entry_);
+  add_row("Router Address", raddress_entry_);
 
-  add_label("Router User")->setToolTip("Should be root or at least supervisor for ssh");
   ruser_entry_ = make_entry("ruser_entry", "root");
-  add(ruser_entry_);
+  add_row("Router User", ruser_entry_)->setToolTip("Should be root or at least supervisor for ssh");
 
-  add_label("Router Password");
   rpw_entry_ = make_entry("rpw_entry", "");
   rpw_entry_->setEchoMode(QLineEdit::Password);
   // Every character shows as "*", whatever the style's own mask character is.
   rpw_entry_->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");
-  add(rpw_entry_);
+  add_row("Router Password", rpw_entry_);
 
-  add_label("Router Port");
   rport_entry_ = make_entry("rport_entry", "22");
-  add(rport_entry_);
+  add_row("Router Port", rport_entry_);
 
-  add_label("Sheet Address");
   saddress_entry_ = make_entry("saddress_entry", "");
-  add(saddress_entry_);
+  add_row("Sheet Address", saddress_entry_);
 
-  add_label("Sheet Page");
   spage_entry_ = make_entry("spage_entry", "cpe-config");
-  add(spage_entry_);
+  add_row("Sheet Page", spage_entry_);
 
-  check_userfix_ = new QCheckBox("User Privliges Hotfix");
+  check_userfix_ = new QCheckBox("User Privliges Hotfix", frame);
   check_userfix_->setObjectName("check_userfix");
   check_userfix_->setFont(QFont("Arial", 12));
   check_userfix_->setChecked(false);
   check_userfix_->setToolTip("Inject user privilige selections in to D-ROM JSON after dump");
-  add(check_userfix_);
 
-  run_button_ = new QPushButton("Run Configurator");
+  run_button_ = new QPushButton("Run Configurator", frame);
   run_button_->setObjectName("run_button");
   run_button_->setFont(QFont("Arial", 16));
   run_button_->setToolTip("Does everything!");
@@ -278,19 +287,66 @@ QFrame* OperatorWindow::build_left_frame(QWidget* area) {
   run_button_->setStyleSheet(kRunButtonStyle);
   run_button_->installEventFilter(this);
   connect(run_button_, &QPushButton::clicked, this, &OperatorWindow::on_run_button);
-  add(run_button_);
 
-  progress_bar_ = new QProgressBar;
+  progress_bar_ = new QProgressBar(frame);
   progress_bar_->setObjectName("progress_bar");
   progress_bar_->setRange(0, kRunSections);
   progress_bar_->setValue(0);
   progress_bar_->setFormat("Ready");
   progress_bar_->setAlignment(Qt::AlignCenter);
   progress_bar_->setFixedWidth(kFieldWidth);
-  add(progress_bar_);
 
-  frame->adjustSize();
+  left_frame_ = frame;
+  lay_out_left_column(false, 2 * kPadding);
   return frame;
+}
+
+void OperatorWindow::lay_out_left_column(bool beside, int spacing) {
+  if (left_frame_->layout() && beside == labels_beside_) {
+    left_frame_->layout()->setSpacing(spacing);
+    left_frame_->adjustSize();
+    return;
+  }
+  labels_beside_ = beside;
+  delete left_frame_->layout();  // the widgets stay, in the frame
+  const int field_width = beside ? kBesideFieldWidth : kFieldWidth;
+  for (const auto& [label, field] : left_rows_) field->setFixedWidth(field_width);
+  if (!beside) {
+    auto* layout = new QVBoxLayout(left_frame_);
+    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    layout->setSpacing(spacing);
+    for (const auto& [label, field] : left_rows_) {
+      layout->addWidget(label, 0, Qt::AlignHCenter);
+      layout->addWidget(field, 0, Qt::AlignHCenter);
+    }
+    for (QWidget* widget :
+         {static_cast<QWidget*>(check_userfix_), static_cast<QWidget*>(run_button_),
+          static_cast<QWidget*>(progress_bar_)}) {
+      layout->addWidget(widget, 0, Qt::AlignHCenter);
+    }
+  } else {
+    auto* layout = new QGridLayout(left_frame_);
+    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    layout->setVerticalSpacing(spacing);
+    layout->setHorizontalSpacing(kPadding);
+    int row = 0;
+    for (const auto& [label, field] : left_rows_) {
+      layout->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+      layout->addWidget(field, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+      ++row;
+    }
+    for (QWidget* widget :
+         {static_cast<QWidget*>(check_userfix_), static_cast<QWidget*>(run_button_),
+          static_cast<QWidget*>(progress_bar_)}) {
+      layout->addWidget(widget, row++, 0, 1, 2, Qt::AlignHCenter);
+    }
+  }
+  left_frame_->adjustSize();
+}
+
+int OperatorWindow::left_column_height(bool beside, int spacing) {
+  lay_out_left_column(beside, spacing);
+  return left_frame_->sizeHint().height();
 }
 
 QFrame* OperatorWindow::build_right_frame(QWidget* area) {
@@ -304,6 +360,9 @@ QFrame* OperatorWindow::build_right_frame(QWidget* area) {
                               "Warnings, unexpected answers, errors and the result of a run");
   layout->addWidget(log_window_, 0, Qt::AlignHCenter);
   layout->addWidget(message_window_, 0, Qt::AlignHCenter);
+  // A wheel turned past a pane's first or last line goes no further: the window must not move.
+  log_window_->installEventFilter(this);
+  message_window_->installEventFilter(this);
   frame->adjustSize();
   return frame;
 }
@@ -311,7 +370,18 @@ QFrame* OperatorWindow::build_right_frame(QWidget* area) {
 void OperatorWindow::place_frames() {
   const int x = qRound(kPlacementFraction * width());
   const int y = qRound(kPlacementFraction * height());
-  left_frame_->move(x + kLeftFrameX, y + kFramesY);
+  const QPoint left_at(x + kLeftFrameX, y + kFramesY);
+  if (width() >= kWindowWidth && height() >= kWindowHeight) {
+    place_frames_at_full_size(x, y, left_at);
+  } else {
+    place_frames_tight(left_at);
+  }
+}
+
+void OperatorWindow::place_frames_at_full_size(int x, int y, QPoint left_at) {
+  lay_out_left_column(false, 2 * kPadding);
+  left_scroll_->setGeometry(QRect(left_at, left_frame_->size()));
+  right_frame_->layout()->setSpacing(2 * kPadding);
   right_frame_->move(x + kRightFrameX, y + kFramesY);
 
   // What the window has beyond its default size, less what the frames moved by: the panes keep
@@ -326,11 +396,77 @@ void OperatorWindow::place_frames() {
                                 kMessagePaneHeight + grown_height - log_gain);
   right_frame_->adjustSize();
 
-  const QRect frames = left_frame_->geometry().united(right_frame_->geometry());
+  const QRect frames = left_scroll_->geometry().united(right_frame_->geometry());
   frame_area_->resize(frames.right() + 1 + kPadding, frames.bottom() + 1 + kPadding);
 }
 
+void OperatorWindow::place_frames_tight(QPoint left_at) {
+  // The room the frames have without a scroll bar of the window's.
+  const QSize room = scroll_->maximumViewportSize();
+  const int height_for_frames = std::max(0, room.height() - left_at.y() - kPadding);
+
+  // The left column: the labels above their fields with the spacing shrunk as far as needed; where
+  // even the tightest spacing leaves it too tall, the labels beside their fields; where that is
+  // still too tall, the column scrolls.
+  const auto fitting_spacing = [&](bool beside) {
+    const int rows = beside ? static_cast<int>(left_rows_.size()) + 3
+                            : 2 * static_cast<int>(left_rows_.size()) + 3;
+    const int packed = left_column_height(beside, 0);
+    return std::clamp((height_for_frames - packed) / (rows - 1), 0, 2 * kPadding);
+  };
+  bool beside = false;
+  int spacing = fitting_spacing(false);
+  if (spacing < kTightSpacing) {
+    beside = true;
+    spacing = std::max(kTightSpacing, fitting_spacing(true));
+  }
+  lay_out_left_column(beside, spacing);
+  const QSize column = left_frame_->size();
+  const bool column_scrolls = column.height() > height_for_frames;
+  const int bar = column_scrolls ? left_scroll_->verticalScrollBar()->sizeHint().width() : 0;
+  left_scroll_->setGeometry(left_at.x(), left_at.y(), column.width() + bar,
+                            column_scrolls ? height_for_frames : column.height());
+
+  // The panes take the rest: the width right of the column and the whole height.
+  QLayout* layout = right_frame_->layout();
+  layout->setSpacing(kPaneSpacing);
+  const QMargins margins = layout->contentsMargins();
+  const int chrome_width = margins.left() + margins.right() + 2 * right_frame_->frameWidth();
+  const int chrome_height = margins.top() + margins.bottom() + 2 * right_frame_->frameWidth();
+  const int right_x = left_scroll_->geometry().right() + 1 + kPadding;
+  const int pane_width =
+      std::max(kMinimumPaneWidth, room.width() - right_x - kPadding - chrome_width);
+  const int panes_height = height_for_frames - chrome_height - kPaneSpacing;
+  const int least =
+      std::max(pane_height_for_lines(log_window_), pane_height_for_lines(message_window_));
+  int log_height = panes_height * kLogPaneHeight / (kLogPaneHeight + kMessagePaneHeight);
+  int message_height = panes_height - log_height;
+  if (message_height < least) {
+    message_height = least;
+    log_height = std::max(least, panes_height - message_height);
+  }
+  log_window_->setFixedSize(pane_width, log_height);
+  message_window_->setFixedSize(pane_width, message_height);
+  right_frame_->adjustSize();
+  right_frame_->move(right_x, left_at.y());
+
+  // The area is the window's room, larger only where the panes cannot shrink further.
+  const QRect frames = left_scroll_->geometry().united(right_frame_->geometry());
+  frame_area_->resize(std::max(room.width(), frames.right() + 1 + kPadding),
+                      std::max(room.height(), frames.bottom() + 1 + kPadding));
+}
+
+int OperatorWindow::pane_height_for_lines(const QPlainTextEdit* pane) {
+  return kPaneLines * pane->fontMetrics().lineSpacing() +
+         2 * static_cast<int>(pane->document()->documentMargin()) + 2 * pane->frameWidth();
+}
+
 bool OperatorWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The pane's view has had the wheel; what it did not use would scroll the pane's parents.
+  if ((watched == log_window_ || watched == message_window_) && event->type() == QEvent::Wheel) {
+    event->accept();
+    return true;
+  }
   // A push button outside a dialog takes only Space; a technician presses Return or Enter too.
   if (watched == run_button_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -466,7 +602,7 @@ void OperatorWindow::mark_fields(const std::vector<QLineEdit*>& fields) {
   if (first) {
     first->setFocus(Qt::OtherFocusReason);
     first->selectAll();
-    scroll_->ensureWidgetVisible(first);
+    left_scroll_->ensureWidgetVisible(first);
   }
 }
 

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/required_fields.h"
@@ -24,6 +26,7 @@ class QCheckBox;
 class QCloseEvent;
 class QComboBox;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -122,9 +125,17 @@ class OperatorWindow : public QMainWindow {
   QFrame* build_left_frame(QWidget* area);
   QFrame* build_right_frame(QWidget* area);
   // Keeps each frame at its fraction of the window size plus its offset; above the default size
-  // the panes take the room the window gained, below it the frames keep their size and the
-  // window scrolls.
+  // the panes take the room the window gained. Below it (in width or height) the window fits
+  // without scrolling: the left column tightens, the panes take the rest.
   void place_frames();
+  void place_frames_at_full_size(int x, int y, QPoint left_at);
+  void place_frames_tight(QPoint left_at);
+  // The left column's widgets, the labels above their fields or beside them, `spacing` apart.
+  void lay_out_left_column(bool beside, int spacing);
+  // The left column's height laid out so.
+  int left_column_height(bool beside, int spacing);
+  // The height of a pane that shows kPaneLines lines.
+  static int pane_height_for_lines(const QPlainTextEdit* pane);
 
   // The button: "Run Configurator" when idle, "Stop" during a run.
   void on_run_button();
@@ -177,6 +188,10 @@ class OperatorWindow : public QMainWindow {
   QFrame* right_frame_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* frame_area_ = nullptr;
+  QScrollArea* left_scroll_ = nullptr;
+  // The left column's rows: each label with its field, in their order.
+  std::vector<std::pair<QLabel*, QWidget*>> left_rows_;
+  bool labels_beside_ = false;
 
   // The run in progress, if any.
   RunController run_;
