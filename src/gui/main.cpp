@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
   }
 
   cpe::WindowServices services = cpe::make_services(settings);
+  // Read again at the start of each run: a changed file counts from the next run on.
+  services.read_settings = [] { return cpe::load_settings(); };
   // The documentation's screenshot shows the first start, whatever this user typed before.
   if (!parser.isSet(screenshot)) {
     services.remembered_inputs_file = cpe::default_remembered_inputs_file().toStdString();

@@ -198,6 +198,7 @@ OperatorWindow::OperatorWindow(WindowServices services, WindowDialogs dialogs, Q
   setCentralWidget(scroll_);
   place_frames();
   restore_inputs();
+  focus_first_empty_field();
 }
 
 OperatorWindow::~OperatorWindow() {
@@ -223,7 +224,7 @@ void OperatorWindow::build_menus() {
   QMenu* filemenu = menubar->addMenu("&File");
   filemenu->setObjectName("filemenu");
   filemenu->setTearOffEnabled(false);
-  filemenu->addAction("Check Sheet", this, &OperatorWindow::check_sheet);
+  check_sheet_entry_ = filemenu->addAction("Check Sheet", this, &OperatorWindow::check_sheet);
   QAction* close_entry = filemenu->addAction("Close", this, &OperatorWindow::on_closing);
   close_entry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -498,7 +499,19 @@ void OperatorWindow::restore_inputs() {
        {std::pair{raddress_entry_, kept.router_address}, std::pair{ruser_entry_, kept.router_user},
         std::pair{rport_entry_, kept.router_port}, std::pair{saddress_entry_, kept.sheet_address},
         std::pair{spage_entry_, kept.sheet_page}}) {
-    if (value) entry->setText(*value);
+    // A field left empty comes back with its default.
+    if (value && !value->isEmpty()) entry->setText(*value);
+  }
+}
+
+void OperatorWindow::focus_first_empty_field() {
+  // The password is never kept, so with kept inputs it is the one to type.
+  for (QLineEdit* entry :
+       {raddress_entry_, ruser_entry_, rpw_entry_, rport_entry_, saddress_entry_, spage_entry_}) {
+    if (entry->text().isEmpty()) {
+      entry->setFocus(Qt::OtherFocusReason);
+      return;
+    }
   }
 }
 
@@ -619,6 +632,8 @@ void OperatorWindow::set_marked(QLineEdit* entry, bool marked) {
 }
 
 void OperatorWindow::begin_work(const QString& status) {
+  // One run or check at a time: the menu entry would do nothing.
+  check_sheet_entry_->setEnabled(false);
   run_button_->setText("Stop");
   run_button_->setToolTip("Stops the run, after asking");
   progress_bar_->setRange(0, kRunSections);
@@ -627,29 +642,53 @@ void OperatorWindow::begin_work(const QString& status) {
 
 void OperatorWindow::start_run(RunInputs inputs) {
   remember_inputs();
-  // Each run begins with its own heading, so runs stand apart in the log pane.
+  // Each run begins with its own heading in both panes, so runs stand apart.
   ++runs_started_;
-  insert_message(Pane::log, QString("--- Run %1 at %2: %3 port %4, %5, %6 ---")
-                                .arg(runs_started_)
-                                .arg(QTime::currentTime().toString("HH:mm:ss"),
-                                     QString::fromStdString(inputs.router_address),
-                                     QString::fromStdString(inputs.router_port),
-                                     QString::fromStdString(inputs.boxes),
-                                     QString::fromStdString(inputs.practice)));
+  const QString heading =
+      QString("--- Run %1 at %2: %3 port %4, %5, %6 ---")
+          .arg(runs_started_)
+          .arg(QTime::currentTime().toString("HH:mm:ss"),
+               QString::fromStdString(inputs.router_address),
+               QString::fromStdString(inputs.router_port), QString::fromStdString(inputs.boxes),
+               QString::fromStdString(inputs.practice));
+  insert_message(Pane::log, heading);
+  insert_message(Pane::message, heading);
+  std::optional<Settings> settings = settings_at_start();
+  if (!settings) {
+    set_progress(0, "Run stopped");
+    return;
+  }
   begin_work(phase_text(RunPhase::connecting));
-  run_.start([this, inputs = std::move(inputs)](const std::shared_ptr<CancelToken>& token) {
-    carry_out_run(inputs, token);
+  run_.start([this, inputs = std::move(inputs),
+              settings = std::move(*settings)](const std::shared_ptr<CancelToken>& token) {
+    carry_out_run(inputs, settings, token);
   });
 }
 
-void OperatorWindow::carry_out_run(const RunInputs& inputs,
+JobServices OperatorWindow::services_of_run(const Settings& settings,
+                                            const std::shared_ptr<CancelToken>& token) const {
+  if (services_.for_run) return services_.for_run(settings, token);
+  return JobServices{services_.connect, services_.open_sheet, settings, token,
+                     services_.router_model};
+}
+
+std::optional<Settings> OperatorWindow::settings_at_start() {
+  if (!services_.read_settings) return services_.settings;
+  try {
+    return services_.read_settings();
+  } catch (const SettingsError& e) {
+    // Nothing starts with settings other than the ones the technician wrote.
+    insert_message(Pane::message, QString("Run stopped: settings.json: ") + e.what());
+    return std::nullopt;
+  }
+}
+
+void OperatorWindow::carry_out_run(const RunInputs& inputs, const Settings& settings,
                                    const std::shared_ptr<CancelToken>& token) {
   RunResult result;
   try {
-    const ConnectFn connect =
-        services_.connect_for_run ? services_.connect_for_run(token) : services_.connect;
-    JobServices job{naming_the_router(connect), services_.open_sheet, services_.settings, token,
-                    services_.router_model};
+    JobServices job = services_of_run(settings, token);
+    job.connect = naming_the_router(job.connect);
     job = observed(std::move(job), RunObserver{[this](RunPhase phase) { operator_->phase(phase); },
                                                [this] { run_.mark_router_touched(); }});
     const JobReport report = run_job(inputs, job, *operator_, *services_.console);
@@ -692,25 +731,29 @@ void OperatorWindow::check_sheet() {
                             .sheet_source = fields.sheet_address,
                             .document_id = fields.sheet_address,
                             .page = fields.sheet_page};
+  std::optional<Settings> settings = settings_at_start();
+  if (!settings) return;
   begin_work("Checking the sheet ...");
-  run_.start([this, request = std::move(request)](const std::shared_ptr<CancelToken>& token) {
-    carry_out_check(request, token);
+  run_.start([this, request = std::move(request),
+              settings = std::move(*settings)](const std::shared_ptr<CancelToken>& token) {
+    carry_out_check(request, settings, token);
   });
 }
 
-void OperatorWindow::carry_out_check(const SheetCheckRequest& request,
+void OperatorWindow::carry_out_check(const SheetCheckRequest& request, const Settings& settings,
                                      const std::shared_ptr<CancelToken>& token) {
   RunResult result;
   QString status;
   try {
-    if (!services_.router_model) throw std::logic_error("no router model to check the sheet with");
+    const JobServices services = services_of_run(settings, token);
+    if (!services.router_model) throw std::logic_error("no router model to check the sheet with");
     operator_->insert_message(Pane::log, "Sheet check of " + request.sheet_source + ", page " +
                                              request.page + ", " + request.practice + ", " +
                                              request.boxes + " (nothing is sent to the router)");
     const SheetCheckJob job = check_sheet_job(
-        request, services_.open_sheet,
+        request, services.open_sheet,
         [this](const std::string& line) { operator_->insert_message(Pane::message, line); },
-        services_.settings, services_.router_model, token);
+        settings, services.router_model, token);
     result = RunResult{job.outcome, job.error, {}};
     switch (job.outcome) {
       case RunOutcome::completed:
@@ -754,6 +797,7 @@ void OperatorWindow::on_run_ended(const RunResult& result, const QString& status
   run_.finish();
   last_result_ = result;
   if (destroying_) return;
+  check_sheet_entry_->setEnabled(true);
   run_button_->setText("Run Configurator");
   run_button_->setToolTip("Does everything!");
   run_button_->setEnabled(true);

@@ -20,8 +20,11 @@
 #include "ports/ports.h"
 #include "run/cancellation.h"
 #include "run/configuration_run.h"
+#include "run/run_job.h"
 #include "run/sheet_check_job.h"
+#include "settings/settings.h"
 
+class QAction;
 class QCheckBox;
 class QCloseEvent;
 class QComboBox;
@@ -153,12 +156,22 @@ class OperatorWindow : public QMainWindow {
   // The inputs kept by the last start, and keeping the present ones for the next.
   void restore_inputs();
   void remember_inputs();
+  // The keyboard focus on the first empty field, from top to bottom.
+  void focus_first_empty_field();
 
   void start_run(RunInputs inputs);
+  // The settings read for a run or check that starts; none, with the reason in the message pane,
+  // when they cannot be read.
+  std::optional<Settings> settings_at_start();
+  // The services of a run or check with `settings` and `token`.
+  JobServices services_of_run(const Settings& settings,
+                              const std::shared_ptr<CancelToken>& token) const;
   // The worker thread's body.
-  void carry_out_run(const RunInputs& inputs, const std::shared_ptr<CancelToken>& token);
+  void carry_out_run(const RunInputs& inputs, const Settings& settings,
+                     const std::shared_ptr<CancelToken>& token);
   // The worker thread's body of a sheet check.
-  void carry_out_check(const SheetCheckRequest& request, const std::shared_ptr<CancelToken>& token);
+  void carry_out_check(const SheetCheckRequest& request, const Settings& settings,
+                       const std::shared_ptr<CancelToken>& token);
   // The button and the progress bar of a run or check that starts, `status` on the bar.
   void begin_work(const QString& status);
   // `status`, when given, is shown on the progress bar instead of the outcome's text.
@@ -181,6 +194,7 @@ class OperatorWindow : public QMainWindow {
   QLineEdit* spage_entry_ = nullptr;
   QCheckBox* check_userfix_ = nullptr;
   QPushButton* run_button_ = nullptr;
+  QAction* check_sheet_entry_ = nullptr;
   QProgressBar* progress_bar_ = nullptr;
   QPlainTextEdit* log_window_ = nullptr;
   QPlainTextEdit* message_window_ = nullptr;
