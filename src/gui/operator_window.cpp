@@ -570,6 +570,9 @@ void OperatorWindow::request_stop() {
   if (!run_.in_progress() || run_.stop_requested()) return;
   run_.request_stop();
   run_button_->setText("Stopping ...");
+  // A greyed-out button that had the focus would pass it on to the next control, and a scrolled
+  // view would move to show that one: the column keeps it, the button gets it back at the end.
+  if (run_button_->hasFocus()) left_frame_->setFocus(Qt::OtherFocusReason);
   run_button_->setEnabled(false);
   set_progress(progress_bar_->value(), "Stopping the run ...");
 }
@@ -801,6 +804,7 @@ void OperatorWindow::on_run_ended(const RunResult& result, const QString& status
   run_button_->setText("Run Configurator");
   run_button_->setToolTip("Does everything!");
   run_button_->setEnabled(true);
+  if (left_frame_->hasFocus()) run_button_->setFocus(Qt::OtherFocusReason);
   const bool through = result.outcome == RunOutcome::completed ||
                        result.outcome == RunOutcome::completed_with_problems;
   set_progress(through ? progress_bar_->maximum() : progress_bar_->value(),
