@@ -16,6 +16,10 @@
 #include "secrets/secret_memory.h"
 #include "settings/settings.h"
 
+namespace {
+constexpr int kScreenshotDelayMs = 500;
+}  // namespace
+
 int main(int argc, char** argv) {
   // Before the operator can type a password: a core dump of a run would hold it.
   if (!cpe::keep_out_of_core_dumps()) {
@@ -59,7 +63,8 @@ int main(int argc, char** argv) {
 
   if (parser.isSet(screenshot)) {
     const QString path = parser.value(screenshot);
-    QTimer::singleShot(0, &window, [&window, path] {
+    // A moment for a window manager to maximise the window and for it to lay itself out.
+    QTimer::singleShot(kScreenshotDelayMs, &window, [&window, path] {
       if (!window.grab().save(path, "PNG")) {
         std::cerr << "cannot write the screenshot to " << path.toStdString() << '\n';
         QCoreApplication::exit(1);
