@@ -49,12 +49,13 @@ bench: build
 run: build
 	@$(BUILD_DIR)/src/gui/cpe-configurator
 
-# docs/screenshot.png: the window as it opens, rendered by the program itself under Xvfb;
+# docs/screenshot.png: the window as it opens on a 1280 x 1024 screen, rendered by the program
+# itself under Xvfb; docs/screenshot-1366x768.png: the same on a laptop's 1366 x 768 screen;
 # docs/screenshot-run.png: the window at 1366 x 700 in the middle of a run against zyxel-emulator.
 screenshot: build
 	@mkdir -p docs
-	@xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/src/gui/cpe-configurator --screenshot docs/screenshot.png
-	@echo "wrote docs/screenshot.png"
+	@BUILD_DIR=$(BUILD_DIR) scripts/window-screenshot.sh 1280x1024 docs/screenshot.png
+	@BUILD_DIR=$(BUILD_DIR) scripts/window-screenshot.sh 1366x768 docs/screenshot-1366x768.png
 	@BUILD_DIR=$(BUILD_DIR) scripts/screenshot.sh docs/screenshot-run.png
 
 demo: build

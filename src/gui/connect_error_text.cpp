@@ -15,7 +15,16 @@ ConnectFn naming_the_router(ConnectFn connect) {
     try {
       return inner(address, port, user, password);
     } catch (const ConnectError& e) {
-      throw ConnectError(with_router_named(e.what(), address, port));
+      switch (e.failure()) {
+        case ConnectFailure::nothing_listening:
+        case ConnectFailure::not_ssh:
+        case ConnectFailure::no_answer:
+          throw;
+        case ConnectFailure::login_refused:
+        case ConnectFailure::other:
+          break;
+      }
+      throw ConnectError(e.failure(), with_router_named(e.what(), address, port));
     }
   };
 }

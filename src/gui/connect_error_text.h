@@ -1,5 +1,6 @@
 // The window's connect failures name the router they were for: the SSH client's own text says
-// "Connection refused" or "Timeout connecting", not where.
+// "Access denied" or "Timeout connecting", not where. The hints of connect_failure_text name it
+// already and stay as they are, the same as on the command line.
 #pragma once
 
 #include <string>
@@ -12,7 +13,7 @@ namespace cpe {
 std::string with_router_named(const std::string& text, const std::string& address,
                               const std::string& port);
 
-// `connect`, whose ConnectError texts end with the address and port they were for.
+// `connect`, whose ConnectError texts name the address and port they were for.
 ConnectFn naming_the_router(ConnectFn connect);
 
 }  // namespace cpe

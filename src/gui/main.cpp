@@ -46,6 +46,8 @@ bool asks_for_text(int argc, char** argv) {
   return false;
 }
 
+constexpr int kScreenshotDelayMs = 500;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +90,11 @@ int main(int argc, char** argv) {
   }
 
   cpe::WindowServices services = cpe::make_services(settings);
+  // Read again at the start of each run: a changed file counts from the next run on.
+  services.read_settings = [] {
+    const cpe::FolderEnvironment now = cpe::process_folder_environment();
+    return cpe::load_settings_from(cpe::find_settings_folder(now), now);
+  };
   // The documentation's screenshot shows the first start, whatever this user typed before.
   if (!screenshot) {
     services.remembered_inputs_file = cpe::default_remembered_inputs_file().toStdString();
@@ -96,7 +103,8 @@ int main(int argc, char** argv) {
   window.show_fitted();
 
   if (screenshot) {
-    QTimer::singleShot(0, &window, [&window, &screenshot_path] {
+    // A moment for a window manager to maximise the window and for it to lay itself out.
+    QTimer::singleShot(kScreenshotDelayMs, &window, [&window, &screenshot_path] {
       if (!window.grab().save(screenshot_path, "PNG")) {
         std::cerr << "cannot write the screenshot to " << screenshot_path.toStdString() << '\n';
         QCoreApplication::exit(1);

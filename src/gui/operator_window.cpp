@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTime>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -60,6 +62,15 @@ constexpr int kMessagePaneHeight = 300;
 // Below this the window would show little more than scroll bars.
 constexpr int kMinimumWidth = 640;
 constexpr int kMinimumHeight = 400;
+// Below the default size the left column's spacing shrinks down to this, the panes share the room
+// the column leaves, 5 : 3 as at the default size, and neither gets fewer than kPaneLines lines
+// nor less than kMinimumPaneWidth.
+constexpr int kTightSpacing = 4;
+constexpr int kPaneSpacing = kPadding;
+constexpr int kPaneLines = 8;
+constexpr int kMinimumPaneWidth = 300;
+// The field beside its label, when the column is short of height.
+constexpr int kBesideFieldWidth = 180;
 
 const QColor kLogColour(0x00, 0xff, 0x00);      // green
 const QColor kMessageColour(0xff, 0xa5, 0x00);  // orange
@@ -120,6 +131,8 @@ QPlainTextEdit* make_pane(const char* name, const QColor& colour, int width, int
   pane->setUndoRedoEnabled(false);
   pane->setFixedSize(width, height);
   pane->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // A long line wraps at the pane's width: nothing is cut at the right.
+  pane->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   QPalette palette = pane->palette();
   palette.setColor(QPalette::Text, colour);
   palette.setColor(QPalette::Base, kPaneBase);
@@ -168,7 +181,15 @@ OperatorWindow::OperatorWindow(WindowServices services, WindowDialogs dialogs, Q
   scroll_->setWidgetResizable(false);
   frame_area_ = new QWidget;
   frame_area_->setObjectName("frame_area");
-  left_frame_ = build_left_frame(frame_area_);
+  // The left column scrolls on its own where the window is too low even for the tight layout;
+  // the panes stay in view.
+  left_scroll_ = new QScrollArea(frame_area_);
+  left_scroll_->setObjectName("left_scroll");
+  left_scroll_->setFrameShape(QFrame::NoFrame);
+  left_scroll_->setWidgetResizable(false);
+  left_scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  left_frame_ = build_left_frame(left_scroll_);
+  left_scroll_->setWidget(left_frame_);
   right_frame_ = build_right_frame(frame_area_);
   for (QLineEdit* entry :
        {raddress_entry_, ruser_entry_, rpw_entry_, rport_entry_, saddress_entry_, spage_entry_}) {
@@ -178,6 +199,7 @@ OperatorWindow::OperatorWindow(WindowServices services, WindowDialogs dialogs, Q
   setCentralWidget(scroll_);
   place_frames();
   restore_inputs();
+  focus_first_empty_field();
 }
 
 OperatorWindow::~OperatorWindow() {
@@ -203,7 +225,7 @@ void OperatorWindow::build_menus() {
   QMenu* filemenu = menubar->addMenu("&File");
   filemenu->setObjectName("filemenu");
   filemenu->setTearOffEnabled(false);
-  filemenu->addAction("Check Sheet", this, &OperatorWindow::check_sheet);
+  check_sheet_entry_ = filemenu->addAction("Check Sheet", this, &OperatorWindow::check_sheet);
   QAction* close_entry = filemenu->addAction("Close", this, &OperatorWindow::on_closing);
   close_entry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -215,60 +237,48 @@ void OperatorWindow::build_menus() {
 
 QFrame* OperatorWindow::build_left_frame(QWidget* area) {
   QFrame* frame = make_frame("left_frame", area, 250, 500);
-  auto* layout = new QVBoxLayout(frame);
-  layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-  layout->setSpacing(2 * kPadding);
-  const auto add = [layout](QWidget* widget) { layout->addWidget(widget, 0, Qt::AlignHCenter); };
-  const auto add_label = [&add](const QString& text) {
+  const auto add_row = [this, frame](const QString& text, QWidget* field) {
     // Labels draw no background of their own, so the frame's shows through.
-    auto* label = new QLabel(text);
-    add(label);
+    auto* label = new QLabel(text, frame);
+    field->setParent(frame);
+    left_rows_.push_back({label, field});
     return label;
   };
 
-  add_label("Best Practice Version");
   defpractice_ = make_option_menu("defpractice", kPractices);
-  add(defpractice_);
+  add_row("Best Practice Version", defpractice_);
 
-  add_label("CPE Device");
   defbox_ = make_option_menu("defbox", kDevices);
-  add(defbox_);
+  add_row("CPE Device", defbox_);
 
-  add_label("Router Address");
   raddress_entry_ = make_entry("raddress_entry", "192.168.1.1");
-  add(raddress_entry_);
+  add_row("Router Address", raddress_entry_);
 
-  add_label("Router User")->setToolTip("Should be root or at least supervisor for ssh");
   ruser_entry_ = make_entry("ruser_entry", "root");
-  add(ruser_entry_);
+  add_row("Router User", ruser_entry_)->setToolTip("Should be root or at least supervisor for ssh");
 
-  add_label("Router Password");
   rpw_entry_ = make_entry("rpw_entry", "");
   rpw_entry_->setEchoMode(QLineEdit::Password);
   // Every character shows as "*", whatever the style's own mask character is.
   rpw_entry_->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");
-  add(rpw_entry_);
+  add_row("Router Password", rpw_entry_);
 
-  add_label("Router Port");
   rport_entry_ = make_entry("rport_entry", "22");
-  add(rport_entry_);
+  add_row("Router Port", rport_entry_);
 
-  add_label("Sheet Address");
   saddress_entry_ = make_entry("saddress_entry", "");
-  add(saddress_entry_);
+  add_row("Sheet Address", saddress_entry_);
 
-  add_label("Sheet Page");
   spage_entry_ = make_entry("spage_entry", "cpe-config");
-  add(spage_entry_);
+  add_row("Sheet Page", spage_entry_);
 
-  check_userfix_ = new QCheckBox("User Privliges Hotfix");
+  check_userfix_ = new QCheckBox("User Privliges Hotfix", frame);
   check_userfix_->setObjectName("check_userfix");
   check_userfix_->setFont(QFont("Arial", 12));
   check_userfix_->setChecked(false);
   check_userfix_->setToolTip("Inject user privilige selections in to D-ROM JSON after dump");
-  add(check_userfix_);
 
-  run_button_ = new QPushButton("Run Configurator");
+  run_button_ = new QPushButton("Run Configurator", frame);
   run_button_->setObjectName("run_button");
   run_button_->setFont(QFont("Arial", 16));
   run_button_->setToolTip("Does everything!");
@@ -279,19 +289,66 @@ QFrame* OperatorWindow::build_left_frame(QWidget* area) {
   run_button_->setStyleSheet(kRunButtonStyle);
   run_button_->installEventFilter(this);
   connect(run_button_, &QPushButton::clicked, this, &OperatorWindow::on_run_button);
-  add(run_button_);
 
-  progress_bar_ = new QProgressBar;
+  progress_bar_ = new QProgressBar(frame);
   progress_bar_->setObjectName("progress_bar");
   progress_bar_->setRange(0, kRunSections);
   progress_bar_->setValue(0);
   progress_bar_->setFormat("Ready");
   progress_bar_->setAlignment(Qt::AlignCenter);
   progress_bar_->setFixedWidth(kFieldWidth);
-  add(progress_bar_);
 
-  frame->adjustSize();
+  left_frame_ = frame;
+  lay_out_left_column(false, 2 * kPadding);
   return frame;
+}
+
+void OperatorWindow::lay_out_left_column(bool beside, int spacing) {
+  if (left_frame_->layout() && beside == labels_beside_) {
+    left_frame_->layout()->setSpacing(spacing);
+    left_frame_->adjustSize();
+    return;
+  }
+  labels_beside_ = beside;
+  delete left_frame_->layout();  // the widgets stay, in the frame
+  const int field_width = beside ? kBesideFieldWidth : kFieldWidth;
+  for (const auto& [label, field] : left_rows_) field->setFixedWidth(field_width);
+  if (!beside) {
+    auto* layout = new QVBoxLayout(left_frame_);
+    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    layout->setSpacing(spacing);
+    for (const auto& [label, field] : left_rows_) {
+      layout->addWidget(label, 0, Qt::AlignHCenter);
+      layout->addWidget(field, 0, Qt::AlignHCenter);
+    }
+    for (QWidget* widget :
+         {static_cast<QWidget*>(check_userfix_), static_cast<QWidget*>(run_button_),
+          static_cast<QWidget*>(progress_bar_)}) {
+      layout->addWidget(widget, 0, Qt::AlignHCenter);
+    }
+  } else {
+    auto* layout = new QGridLayout(left_frame_);
+    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    layout->setVerticalSpacing(spacing);
+    layout->setHorizontalSpacing(kPadding);
+    int row = 0;
+    for (const auto& [label, field] : left_rows_) {
+      layout->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+      layout->addWidget(field, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+      ++row;
+    }
+    for (QWidget* widget :
+         {static_cast<QWidget*>(check_userfix_), static_cast<QWidget*>(run_button_),
+          static_cast<QWidget*>(progress_bar_)}) {
+      layout->addWidget(widget, row++, 0, 1, 2, Qt::AlignHCenter);
+    }
+  }
+  left_frame_->adjustSize();
+}
+
+int OperatorWindow::left_column_height(bool beside, int spacing) {
+  lay_out_left_column(beside, spacing);
+  return left_frame_->sizeHint().height();
 }
 
 QFrame* OperatorWindow::build_right_frame(QWidget* area) {
@@ -305,6 +362,9 @@ QFrame* OperatorWindow::build_right_frame(QWidget* area) {
                               "Warnings, unexpected answers, errors and the result of a run");
   layout->addWidget(log_window_, 0, Qt::AlignHCenter);
   layout->addWidget(message_window_, 0, Qt::AlignHCenter);
+  // A wheel turned past a pane's first or last line goes no further: the window must not move.
+  log_window_->installEventFilter(this);
+  message_window_->installEventFilter(this);
   frame->adjustSize();
   return frame;
 }
@@ -312,7 +372,18 @@ QFrame* OperatorWindow::build_right_frame(QWidget* area) {
 void OperatorWindow::place_frames() {
   const int x = qRound(kPlacementFraction * width());
   const int y = qRound(kPlacementFraction * height());
-  left_frame_->move(x + kLeftFrameX, y + kFramesY);
+  const QPoint left_at(x + kLeftFrameX, y + kFramesY);
+  if (width() >= kWindowWidth && height() >= kWindowHeight) {
+    place_frames_at_full_size(x, y, left_at);
+  } else {
+    place_frames_tight(left_at);
+  }
+}
+
+void OperatorWindow::place_frames_at_full_size(int x, int y, QPoint left_at) {
+  lay_out_left_column(false, 2 * kPadding);
+  left_scroll_->setGeometry(QRect(left_at, left_frame_->size()));
+  right_frame_->layout()->setSpacing(2 * kPadding);
   right_frame_->move(x + kRightFrameX, y + kFramesY);
 
   // What the window has beyond its default size, less what the frames moved by: the panes keep
@@ -327,11 +398,77 @@ void OperatorWindow::place_frames() {
                                 kMessagePaneHeight + grown_height - log_gain);
   right_frame_->adjustSize();
 
-  const QRect frames = left_frame_->geometry().united(right_frame_->geometry());
+  const QRect frames = left_scroll_->geometry().united(right_frame_->geometry());
   frame_area_->resize(frames.right() + 1 + kPadding, frames.bottom() + 1 + kPadding);
 }
 
+void OperatorWindow::place_frames_tight(QPoint left_at) {
+  // The room the frames have without a scroll bar of the window's.
+  const QSize room = scroll_->maximumViewportSize();
+  const int height_for_frames = std::max(0, room.height() - left_at.y() - kPadding);
+
+  // The left column: the labels above their fields with the spacing shrunk as far as needed; where
+  // even the tightest spacing leaves it too tall, the labels beside their fields; where that is
+  // still too tall, the column scrolls.
+  const auto fitting_spacing = [&](bool beside) {
+    const int rows = beside ? static_cast<int>(left_rows_.size()) + 3
+                            : 2 * static_cast<int>(left_rows_.size()) + 3;
+    const int packed = left_column_height(beside, 0);
+    return std::clamp((height_for_frames - packed) / (rows - 1), 0, 2 * kPadding);
+  };
+  bool beside = false;
+  int spacing = fitting_spacing(false);
+  if (spacing < kTightSpacing) {
+    beside = true;
+    spacing = std::max(kTightSpacing, fitting_spacing(true));
+  }
+  lay_out_left_column(beside, spacing);
+  const QSize column = left_frame_->size();
+  const bool column_scrolls = column.height() > height_for_frames;
+  const int bar = column_scrolls ? left_scroll_->verticalScrollBar()->sizeHint().width() : 0;
+  left_scroll_->setGeometry(left_at.x(), left_at.y(), column.width() + bar,
+                            column_scrolls ? height_for_frames : column.height());
+
+  // The panes take the rest: the width right of the column and the whole height.
+  QLayout* layout = right_frame_->layout();
+  layout->setSpacing(kPaneSpacing);
+  const QMargins margins = layout->contentsMargins();
+  const int chrome_width = margins.left() + margins.right() + 2 * right_frame_->frameWidth();
+  const int chrome_height = margins.top() + margins.bottom() + 2 * right_frame_->frameWidth();
+  const int right_x = left_scroll_->geometry().right() + 1 + kPadding;
+  const int pane_width =
+      std::max(kMinimumPaneWidth, room.width() - right_x - kPadding - chrome_width);
+  const int panes_height = height_for_frames - chrome_height - kPaneSpacing;
+  const int least =
+      std::max(pane_height_for_lines(log_window_), pane_height_for_lines(message_window_));
+  int log_height = panes_height * kLogPaneHeight / (kLogPaneHeight + kMessagePaneHeight);
+  int message_height = panes_height - log_height;
+  if (message_height < least) {
+    message_height = least;
+    log_height = std::max(least, panes_height - message_height);
+  }
+  log_window_->setFixedSize(pane_width, log_height);
+  message_window_->setFixedSize(pane_width, message_height);
+  right_frame_->adjustSize();
+  right_frame_->move(right_x, left_at.y());
+
+  // The area is the window's room, larger only where the panes cannot shrink further.
+  const QRect frames = left_scroll_->geometry().united(right_frame_->geometry());
+  frame_area_->resize(std::max(room.width(), frames.right() + 1 + kPadding),
+                      std::max(room.height(), frames.bottom() + 1 + kPadding));
+}
+
+int OperatorWindow::pane_height_for_lines(const QPlainTextEdit* pane) {
+  return kPaneLines * pane->fontMetrics().lineSpacing() +
+         2 * static_cast<int>(pane->document()->documentMargin()) + 2 * pane->frameWidth();
+}
+
 bool OperatorWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The pane's view has had the wheel; what it did not use would scroll the pane's parents.
+  if ((watched == log_window_ || watched == message_window_) && event->type() == QEvent::Wheel) {
+    event->accept();
+    return true;
+  }
   // A push button outside a dialog takes only Space; a technician presses Return or Enter too.
   if (watched == run_button_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -363,7 +500,19 @@ void OperatorWindow::restore_inputs() {
        {std::pair{raddress_entry_, kept.router_address}, std::pair{ruser_entry_, kept.router_user},
         std::pair{rport_entry_, kept.router_port}, std::pair{saddress_entry_, kept.sheet_address},
         std::pair{spage_entry_, kept.sheet_page}}) {
-    if (value) entry->setText(*value);
+    // A field left empty comes back with its default.
+    if (value && !value->isEmpty()) entry->setText(*value);
+  }
+}
+
+void OperatorWindow::focus_first_empty_field() {
+  // The password is never kept, so with kept inputs it is the one to type.
+  for (QLineEdit* entry :
+       {raddress_entry_, ruser_entry_, rpw_entry_, rport_entry_, saddress_entry_, spage_entry_}) {
+    if (entry->text().isEmpty()) {
+      entry->setFocus(Qt::OtherFocusReason);
+      return;
+    }
   }
 }
 
@@ -422,6 +571,9 @@ void OperatorWindow::request_stop() {
   if (!run_.in_progress() || run_.stop_requested()) return;
   run_.request_stop();
   run_button_->setText("Stopping ...");
+  // A greyed-out button that had the focus would pass it on to the next control, and a scrolled
+  // view would move to show that one: the column keeps it, the button gets it back at the end.
+  if (run_button_->hasFocus()) left_frame_->setFocus(Qt::OtherFocusReason);
   run_button_->setEnabled(false);
   set_progress(progress_bar_->value(), "Stopping the run ...");
 }
@@ -467,7 +619,7 @@ void OperatorWindow::mark_fields(const std::vector<QLineEdit*>& fields) {
   if (first) {
     first->setFocus(Qt::OtherFocusReason);
     first->selectAll();
-    scroll_->ensureWidgetVisible(first);
+    left_scroll_->ensureWidgetVisible(first);
   }
 }
 
@@ -484,6 +636,8 @@ void OperatorWindow::set_marked(QLineEdit* entry, bool marked) {
 }
 
 void OperatorWindow::begin_work(const QString& status) {
+  // One run or check at a time: the menu entry would do nothing.
+  check_sheet_entry_->setEnabled(false);
   run_button_->setText("Stop");
   run_button_->setToolTip("Stops the run, after asking");
   progress_bar_->setRange(0, kRunSections);
@@ -492,30 +646,54 @@ void OperatorWindow::begin_work(const QString& status) {
 
 void OperatorWindow::start_run(RunInputs inputs) {
   remember_inputs();
-  // Each run begins with its own heading, so runs stand apart in the log pane.
+  // Each run begins with its own heading in both panes, so runs stand apart.
   ++runs_started_;
-  insert_message(Pane::log, QString("--- Run %1 at %2: %3 port %4, %5, %6 ---")
-                                .arg(runs_started_)
-                                .arg(QTime::currentTime().toString("HH:mm:ss"),
-                                     QString::fromStdString(inputs.router_address),
-                                     QString::fromStdString(inputs.router_port),
-                                     QString::fromStdString(inputs.boxes),
-                                     QString::fromStdString(inputs.practice)));
-  insert_message(Pane::log, QString::fromStdString(settings_in_use_line(services_.settings)));
+  const QString heading =
+      QString("--- Run %1 at %2: %3 port %4, %5, %6 ---")
+          .arg(runs_started_)
+          .arg(QTime::currentTime().toString("HH:mm:ss"),
+               QString::fromStdString(inputs.router_address),
+               QString::fromStdString(inputs.router_port), QString::fromStdString(inputs.boxes),
+               QString::fromStdString(inputs.practice));
+  insert_message(Pane::log, heading);
+  insert_message(Pane::message, heading);
+  std::optional<Settings> settings = settings_at_start();
+  if (!settings) {
+    set_progress(0, "Run stopped");
+    return;
+  }
+  insert_message(Pane::log, QString::fromStdString(settings_in_use_line(*settings)));
   begin_work(phase_text(RunPhase::connecting));
-  run_.start([this, inputs = std::move(inputs)](const std::shared_ptr<CancelToken>& token) {
-    carry_out_run(inputs, token);
+  run_.start([this, inputs = std::move(inputs),
+              settings = std::move(*settings)](const std::shared_ptr<CancelToken>& token) {
+    carry_out_run(inputs, settings, token);
   });
 }
 
-void OperatorWindow::carry_out_run(const RunInputs& inputs,
+JobServices OperatorWindow::services_of_run(const Settings& settings,
+                                            const std::shared_ptr<CancelToken>& token) const {
+  if (services_.for_run) return services_.for_run(settings, token);
+  return JobServices{services_.connect, services_.open_sheet, settings, token,
+                     services_.router_model};
+}
+
+std::optional<Settings> OperatorWindow::settings_at_start() {
+  if (!services_.read_settings) return services_.settings;
+  try {
+    return services_.read_settings();
+  } catch (const SettingsError& e) {
+    // Nothing starts with settings other than the ones the technician wrote.
+    insert_message(Pane::message, QString("Run stopped: settings.json: ") + e.what());
+    return std::nullopt;
+  }
+}
+
+void OperatorWindow::carry_out_run(const RunInputs& inputs, const Settings& settings,
                                    const std::shared_ptr<CancelToken>& token) {
   RunResult result;
   try {
-    const ConnectFn connect =
-        services_.connect_for_run ? services_.connect_for_run(token) : services_.connect;
-    JobServices job{naming_the_router(connect), services_.open_sheet, services_.settings, token,
-                    services_.router_model};
+    JobServices job = services_of_run(settings, token);
+    job.connect = naming_the_router(job.connect);
     job = observed(std::move(job), RunObserver{[this](RunPhase phase) { operator_->phase(phase); },
                                                [this] { run_.mark_router_touched(); }});
     const JobReport report = run_job(inputs, job, *operator_, *services_.console);
@@ -558,25 +736,29 @@ void OperatorWindow::check_sheet() {
                             .sheet_source = fields.sheet_address,
                             .document_id = fields.sheet_address,
                             .page = fields.sheet_page};
+  std::optional<Settings> settings = settings_at_start();
+  if (!settings) return;
   begin_work("Checking the sheet ...");
-  run_.start([this, request = std::move(request)](const std::shared_ptr<CancelToken>& token) {
-    carry_out_check(request, token);
+  run_.start([this, request = std::move(request),
+              settings = std::move(*settings)](const std::shared_ptr<CancelToken>& token) {
+    carry_out_check(request, settings, token);
   });
 }
 
-void OperatorWindow::carry_out_check(const SheetCheckRequest& request,
+void OperatorWindow::carry_out_check(const SheetCheckRequest& request, const Settings& settings,
                                      const std::shared_ptr<CancelToken>& token) {
   RunResult result;
   QString status;
   try {
-    if (!services_.router_model) throw std::logic_error("no router model to check the sheet with");
+    const JobServices services = services_of_run(settings, token);
+    if (!services.router_model) throw std::logic_error("no router model to check the sheet with");
     operator_->insert_message(Pane::log, "Sheet check of " + request.sheet_source + ", page " +
                                              request.page + ", " + request.practice + ", " +
                                              request.boxes + " (nothing is sent to the router)");
     const SheetCheckJob job = check_sheet_job(
-        request, services_.open_sheet,
+        request, services.open_sheet,
         [this](const std::string& line) { operator_->insert_message(Pane::message, line); },
-        services_.settings, services_.router_model, token);
+        settings, services.router_model, token);
     result = RunResult{job.outcome, job.error, {}};
     switch (job.outcome) {
       case RunOutcome::completed:
@@ -620,9 +802,11 @@ void OperatorWindow::on_run_ended(const RunResult& result, const QString& status
   run_.finish();
   last_result_ = result;
   if (destroying_) return;
+  check_sheet_entry_->setEnabled(true);
   run_button_->setText("Run Configurator");
   run_button_->setToolTip("Does everything!");
   run_button_->setEnabled(true);
+  if (left_frame_->hasFocus()) run_button_->setFocus(Qt::OtherFocusReason);
   const bool through = result.outcome == RunOutcome::completed ||
                        result.outcome == RunOutcome::completed_with_problems;
   set_progress(through ? progress_bar_->maximum() : progress_bar_->value(),

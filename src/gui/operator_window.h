@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/required_fields.h"
@@ -18,12 +20,16 @@
 #include "ports/ports.h"
 #include "run/cancellation.h"
 #include "run/configuration_run.h"
+#include "run/run_job.h"
 #include "run/sheet_check_job.h"
+#include "settings/settings.h"
 
+class QAction;
 class QCheckBox;
 class QCloseEvent;
 class QComboBox;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -122,9 +128,17 @@ class OperatorWindow : public QMainWindow {
   QFrame* build_left_frame(QWidget* area);
   QFrame* build_right_frame(QWidget* area);
   // Keeps each frame at its fraction of the window size plus its offset; above the default size
-  // the panes take the room the window gained, below it the frames keep their size and the
-  // window scrolls.
+  // the panes take the room the window gained. Below it (in width or height) the window fits
+  // without scrolling: the left column tightens, the panes take the rest.
   void place_frames();
+  void place_frames_at_full_size(int x, int y, QPoint left_at);
+  void place_frames_tight(QPoint left_at);
+  // The left column's widgets, the labels above their fields or beside them, `spacing` apart.
+  void lay_out_left_column(bool beside, int spacing);
+  // The left column's height laid out so.
+  int left_column_height(bool beside, int spacing);
+  // The height of a pane that shows kPaneLines lines.
+  static int pane_height_for_lines(const QPlainTextEdit* pane);
 
   // The button: "Run Configurator" when idle, "Stop" during a run.
   void on_run_button();
@@ -142,12 +156,22 @@ class OperatorWindow : public QMainWindow {
   // The inputs kept by the last start, and keeping the present ones for the next.
   void restore_inputs();
   void remember_inputs();
+  // The keyboard focus on the first empty field, from top to bottom.
+  void focus_first_empty_field();
 
   void start_run(RunInputs inputs);
+  // The settings read for a run or check that starts; none, with the reason in the message pane,
+  // when they cannot be read.
+  std::optional<Settings> settings_at_start();
+  // The services of a run or check with `settings` and `token`.
+  JobServices services_of_run(const Settings& settings,
+                              const std::shared_ptr<CancelToken>& token) const;
   // The worker thread's body.
-  void carry_out_run(const RunInputs& inputs, const std::shared_ptr<CancelToken>& token);
+  void carry_out_run(const RunInputs& inputs, const Settings& settings,
+                     const std::shared_ptr<CancelToken>& token);
   // The worker thread's body of a sheet check.
-  void carry_out_check(const SheetCheckRequest& request, const std::shared_ptr<CancelToken>& token);
+  void carry_out_check(const SheetCheckRequest& request, const Settings& settings,
+                       const std::shared_ptr<CancelToken>& token);
   // The button and the progress bar of a run or check that starts, `status` on the bar.
   void begin_work(const QString& status);
   // `status`, when given, is shown on the progress bar instead of the outcome's text.
@@ -170,6 +194,7 @@ class OperatorWindow : public QMainWindow {
   QLineEdit* spage_entry_ = nullptr;
   QCheckBox* check_userfix_ = nullptr;
   QPushButton* run_button_ = nullptr;
+  QAction* check_sheet_entry_ = nullptr;
   QProgressBar* progress_bar_ = nullptr;
   QPlainTextEdit* log_window_ = nullptr;
   QPlainTextEdit* message_window_ = nullptr;
@@ -177,6 +202,10 @@ class OperatorWindow : public QMainWindow {
   QFrame* right_frame_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* frame_area_ = nullptr;
+  QScrollArea* left_scroll_ = nullptr;
+  // The left column's rows: each label with its field, in their order.
+  std::vector<std::pair<QLabel*, QWidget*>> left_rows_;
+  bool labels_beside_ = false;
 
   // The run in progress, if any.
   RunController run_;

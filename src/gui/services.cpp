@@ -11,8 +11,8 @@ WindowServices make_services(const Settings& settings) {
   WindowServices services;
   services.settings = settings;
   services.connect = real.connect;
-  services.connect_for_run = [settings](const std::shared_ptr<CancelToken>& cancel) {
-    return real_services(settings, cancel).connect;
+  services.for_run = [](const Settings& at_start, const std::shared_ptr<CancelToken>& cancel) {
+    return real_services(at_start, cancel);
   };
   services.router_model = real.router_model;
   services.open_sheet = real.open_sheet;

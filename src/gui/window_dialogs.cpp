@@ -1,8 +1,21 @@
 #include "gui/window_dialogs.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -39,6 +52,72 @@ class SaveDialog : public QFileDialog {
   }
 };
 
+// The box's share of the screen; a text taller than half of it scrolls.
+constexpr double kBoxShare = 0.8;
+constexpr int kBoxTextWidth = 600;
+
+bool fits_in_a_box(const QString& text, const QRect& room) {
+  const QFontMetrics metrics(QApplication::font("QMessageBoxLabel"));
+  const QRect needed =
+      metrics.boundingRect(QRect(0, 0, kBoxTextWidth, 1 << 20), Qt::TextWordWrap, text);
+  return needed.height() <= room.height() / 2;
+}
+
+// A message box whose text scrolls inside it: a long text keeps the buttons on the screen.
+QMessageBox::StandardButton show_scrolling_box(QMessageBox::Icon icon, QWidget* parent,
+                                               const QString& title, const QString& text,
+                                               QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton default_button,
+                                               const QRect& room) {
+  QDialog box(parent);
+  box.setObjectName("scrolling_box");
+  box.setWindowTitle(title);
+  box.setModal(true);
+  auto* layout = new QVBoxLayout(&box);
+  auto* body = new QHBoxLayout;
+  if (icon != QMessageBox::NoIcon) {
+    auto* picture = new QLabel;
+    const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    QStyle::StandardPixmap kind = QStyle::SP_MessageBoxInformation;
+    if (icon == QMessageBox::Warning) kind = QStyle::SP_MessageBoxWarning;
+    if (icon == QMessageBox::Critical) kind = QStyle::SP_MessageBoxCritical;
+    if (icon == QMessageBox::Question) kind = QStyle::SP_MessageBoxQuestion;
+    picture->setPixmap(box.style()->standardIcon(kind, nullptr, &box).pixmap(size, size));
+    picture->setAlignment(Qt::AlignTop);
+    body->addWidget(picture);
+  }
+  auto* shown = new QPlainTextEdit;
+  shown->setObjectName("box_text");
+  shown->setReadOnly(true);
+  shown->setPlainText(text);  // never markup
+  body->addWidget(shown, 1);
+  layout->addLayout(body, 1);
+  auto* row = new QDialogButtonBox(
+      static_cast<QDialogButtonBox::StandardButtons>(static_cast<int>(buttons)));
+  layout->addWidget(row);
+  auto answer = QMessageBox::NoButton;
+  QObject::connect(row, &QDialogButtonBox::clicked, &box, [&](QAbstractButton* button) {
+    answer = static_cast<QMessageBox::StandardButton>(row->standardButton(button));
+    box.accept();
+  });
+  QPushButton* preferred =
+      default_button != QMessageBox::NoButton
+          ? row->button(static_cast<QDialogButtonBox::StandardButton>(default_button))
+          : nullptr;
+  if (!preferred && !row->buttons().isEmpty()) {
+    preferred = qobject_cast<QPushButton*>(row->buttons().first());
+  }
+  if (preferred) {
+    preferred->setDefault(true);
+    preferred->setFocus();
+  }
+  box.resize(std::min(static_cast<int>(room.width() * kBoxShare), kBoxTextWidth + 160),
+             static_cast<int>(room.height() * kBoxShare));
+  box.move(room.center() - box.rect().center());
+  box.exec();
+  return answer;
+}
+
 }  // namespace
 
 std::unique_ptr<QFileDialog> make_save_dialog(QWidget* parent) {
@@ -55,6 +134,11 @@ QMessageBox::StandardButton show_plain_box(QMessageBox::Icon icon, QWidget* pare
                                            const QString& title, const QString& text,
                                            QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton default_button) {
+  const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 600);
+  if (!fits_in_a_box(text, room)) {
+    return show_scrolling_box(icon, parent, title, text, buttons, default_button, room);
+  }
   QMessageBox box(icon, title, text, buttons, parent);
   // Texts in these boxes come from routers and sheets too: never read as markup.
   box.setTextFormat(Qt::PlainText);

@@ -19,9 +19,13 @@ namespace cpe {
 
 struct WindowServices {
   ConnectFn connect;
-  // The connection of one run, whose stop token ends its connecting, login and waits for an
-  // answer; empty: `connect` for every run.
-  std::function<ConnectFn(std::shared_ptr<CancelToken>)> connect_for_run;
+  // The services of one run or sheet check with the settings read at its start and its stop
+  // token, which ends its connecting, login and waits for an answer; empty: `connect`,
+  // `open_sheet` and `router_model` below with those settings.
+  std::function<JobServices(const Settings&, const std::shared_ptr<CancelToken>&)> for_run;
+  // Reads the settings at the start of each run and sheet check, so that a changed file counts
+  // from the next run on; throws SettingsError. Empty: `settings` as they are.
+  std::function<Settings()> read_settings;
   // Given the document id of the Sheet Address (sheet_document_id: a local file's path or a
   // Google Sheets document id), as the command line gives it.
   SheetOpener open_sheet;

@@ -9,14 +9,22 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/connect_failure.h"
 #include "core/grid.h"
 
 namespace cpe {
 
-// The device could not be reached or refused the login. what() is the SSH client's error text.
+// The device could not be reached or refused the login. what() is the text for the operator
+// (connect_failure_text), failure() what kind of failure it was.
 class ConnectError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  ConnectError(ConnectFailure failure, const std::string& text)
+      : std::runtime_error(text), failure_(failure) {}
+  ConnectFailure failure() const { return failure_; }
+
+ private:
+  ConnectFailure failure_ = ConnectFailure::other;
 };
 
 // An exec request failed: connection dropped, answer time-out, answer not UTF-8. Ends the run.

@@ -2,6 +2,7 @@
 
 #include <libssh/libssh.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +39,37 @@ std::string size_text(std::size_t bytes) {
 std::string error_text(ssh_session session, std::string_view fallback) {
   const char* text = ssh_get_error(session);
   return text && *text ? std::string(text) : std::string(fallback);
+}
+
+// The TCP connection of `session` is made: the peer took it (whatever it then said).
+bool tcp_connected(ssh_session session) {
+  const socket_t fd = ssh_get_fd(session);
+  if (fd == SSH_INVALID_SOCKET) return false;
+  sockaddr_storage peer{};
+  socklen_t length = sizeof peer;
+  return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
+}
+
+// What a failed ssh_connect ran into, from what the client saw: the refused TCP connection; a
+// peer that took it and then closed it, sent something other than an SSH banner or sent nothing
+// at all within the time-out (an SSH server speaks first); or no answer to the connection itself
+// within the time-out. Anything else (no route, a name that does not resolve, no common
+// algorithm) keeps the client's text.
+ConnectFailure connect_failure_of(ssh_session session, const std::string& text, bool timed_out) {
+  const auto holds = [&text](std::string_view part) {
+    return text.find(part) != std::string::npos;
+  };
+  const char* banner = ssh_get_serverbanner(session);
+  if (holds("Connection refused")) return ConnectFailure::nothing_listening;
+  if (timed_out || text.starts_with("Timeout")) {
+    return tcp_connected(session) && !banner ? ConnectFailure::not_ssh : ConnectFailure::no_answer;
+  }
+  if ((banner && !std::string_view(banner).starts_with("SSH-")) ||
+      holds("Socket error: disconnected") || holds("Protocol mismatch") ||
+      holds("Connection reset by peer")) {
+    return ConnectFailure::not_ssh;
+  }
+  return ConnectFailure::other;
 }
 
 // libssh takes its time-outs as whole seconds plus microseconds; 0 and 0 means no limit.
@@ -137,6 +169,14 @@ std::unique_ptr<SshDevice> SshDevice::connect(const std::string& address, const 
     ssh_free(session);
     throw ConnectError(text);
   };
+  const auto fail_connect = [&](bool timed_out) {
+    const std::string text = error_text(session, "could not connect to " + address);
+    const ConnectFailure failure = connect_failure_of(session, text, timed_out);
+    ssh_disconnect(session);
+    ssh_free(session);
+    throw ConnectError(
+        failure, connect_failure_text(failure, address, port, options.connect_timeout_s, text));
+  };
 
   // No configuration file may redirect the connection, and no list of known hosts is read or
   // written: the router's key changes with every reset.
@@ -156,18 +196,13 @@ std::unique_ptr<SshDevice> SshDevice::connect(const std::string& address, const 
   // With a stop to watch for, the connection is made without blocking, so that a router that
   // takes the connection and never speaks does not hold a stopped run for the whole time-out.
   const bool watch_stop = static_cast<bool>(options.stop_requested);
-  const auto wait_for_router = [&](const Deadline& deadline, const std::string& stage) {
+  const auto wait_for_router = [&](const Deadline& deadline) {
     if (options.stop_requested()) {
       ssh_disconnect(session);
       ssh_free(session);
       throw RunCancelled();
     }
-    if (deadline.passed()) {
-      ssh_disconnect(session);
-      ssh_free(session);
-      throw ConnectError("no SSH answer from " + address + " port " + port + " within " +
-                         seconds_text(options.connect_timeout_s) + " s while " + stage);
-    }
+    if (deadline.passed()) fail_connect(true);
     pollfd socket{ssh_get_fd(session), POLLIN, 0};
     const int wait_ms = deadline.remaining_ms(kMaxPollMs);
     if (socket.fd < 0 || poll(&socket, 1, wait_ms) < 0) {
@@ -178,10 +213,10 @@ std::unique_ptr<SshDevice> SshDevice::connect(const std::string& address, const 
     ssh_set_blocking(session, 0);
     const Deadline connecting(options.connect_timeout_s);
     int rc = SSH_AGAIN;
-    while ((rc = ssh_connect(session)) == SSH_AGAIN) wait_for_router(connecting, "connecting");
-    if (rc != SSH_OK) fail("could not connect to " + address);
+    while ((rc = ssh_connect(session)) == SSH_AGAIN) wait_for_router(connecting);
+    if (rc != SSH_OK) fail_connect(false);
   } else if (ssh_connect(session) != SSH_OK) {
-    fail("could not connect to " + address);
+    fail_connect(false);
   }
   std::string fingerprint = fingerprint_of(session);
   if (const auto pinned = options.host_keys.find(address);
@@ -197,7 +232,7 @@ std::unique_ptr<SshDevice> SshDevice::connect(const std::string& address, const 
   const Deadline login(options.connect_timeout_s);
   while ((auth = ssh_userauth_password(session, nullptr, password.c_str())) == SSH_AUTH_AGAIN &&
          watch_stop) {
-    wait_for_router(login, "logging in");
+    wait_for_router(login);
   }
   if (auth != SSH_AUTH_SUCCESS) {
     fail(auth == SSH_AUTH_PARTIAL ? "the router asks for more than a password"

@@ -14,6 +14,8 @@
 #include "support/child_process.h"
 #include "support/cli_folder.h"
 #include "support/emulator_process.h"
+#include "support/http_port.h"
+#include "support/silent_port.h"
 
 namespace cpe {
 namespace {
@@ -118,6 +120,27 @@ TEST_F(RouterRun, ExitStatusTellsHowTheRunEnded) {
       cpe_configure(no_sheet, {std::string("CPE_TEST_ROUTER_PW=") + testing::kEmulatorPassword});
   EXPECT_EQ(missing.exit_code, 2);
   EXPECT_THAT(missing.out, Not(HasSubstr("Connecting to")));
+}
+
+// The command line says what to check, in the words of the window.
+TEST_F(RouterRun, AFailedConnectionSaysWhatToCheck) {
+  std::string closed_port;
+  {
+    const testing::SilentPort closed(false);
+    closed_port = closed.port();
+  }
+  const testing::HttpPort web;
+  for (const auto& [port, line] :
+       {std::pair{closed_port, "! An error occurred: nothing answers at 127.0.0.1 port " +
+                                   closed_port + ": is the router on and its SSH port right?\n"},
+        std::pair{web.port(), "! An error occurred: 127.0.0.1 port " + web.port() +
+                                  " does not answer as an SSH server: is the port right?\n"}}) {
+    auto args = run_args(port);
+    args.insert(args.end(), {"--password-env", "CPE_TEST_ROUTER_PW"});
+    const auto result = cpe_configure(args, {"CPE_TEST_ROUTER_PW=x"});
+    EXPECT_EQ(result.exit_code, 3) << result.out;
+    EXPECT_THAT(result.out, HasSubstr(line));
+  }
 }
 
 TEST_F(RouterRun, HostKeyOptionRefusesAnotherKey) {

@@ -47,7 +47,12 @@ TEST_P(RequiredFields, PressShowsTheMessagesInOrderAndStartsNothingWhenOneIsMiss
   const QStringList& messages = GetParam().messages;
   const bool starts = messages.empty();
   EXPECT_EQ(window->run_in_progress(), starts);
-  EXPECT_EQ(message_pane(), messages.isEmpty() ? QString() : messages.join('\n') + '\n');
+  // A run that starts has its heading in the message pane, and nothing else yet.
+  EXPECT_EQ(starts ? QString::fromStdString(without_run_headings(message_pane())) : message_pane(),
+            messages.isEmpty() ? QString() : messages.join('\n') + '\n');
+  if (starts) {
+    EXPECT_TRUE(message_pane().startsWith(QString::fromStdString(run_heading_start(1))));
+  }
   if (starts) {
     ASSERT_TRUE(wait_for_run_end());
   }

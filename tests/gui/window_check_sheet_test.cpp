@@ -79,6 +79,31 @@ TEST_F(WindowCheckSheet, NamesTheCellsOfEveryFindingWithoutConnecting) {
   EXPECT_TRUE(run_button()->isEnabled());
 }
 
+// During a run or a check the entry is greyed out: it could not start anything.
+TEST_F(WindowCheckSheet, IsGreyedOutWhileARunOrACheckIsInProgress) {
+  open(testing::filled_sheet());
+  QAction* action = nullptr;
+  for (QAction* a : find<QMenu>("filemenu")->actions()) {
+    if (a->text() == "Check Sheet") action = a;
+  }
+  ASSERT_NE(action, nullptr);
+  fill_sheet_address();
+  EXPECT_TRUE(action->isEnabled());
+  bool enabled_during_run = true;
+  on_save_dialog = [&] { enabled_during_run = action->isEnabled(); };
+  run_button()->click();
+  EXPECT_FALSE(action->isEnabled());
+  ASSERT_TRUE(wait_for_run_end());
+  EXPECT_FALSE(enabled_during_run);
+  EXPECT_TRUE(action->isEnabled());
+
+  action->trigger();
+  EXPECT_TRUE(window->run_in_progress());
+  EXPECT_FALSE(action->isEnabled());
+  ASSERT_TRUE(wait_for_run_end());
+  EXPECT_TRUE(action->isEnabled());
+}
+
 TEST_F(WindowCheckSheet, EmptySheetFieldsAndEmptySheetsAreSaid) {
   open(Grid{});
   entry("saddress_entry")->setText("");

@@ -5,11 +5,17 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "window_fixture.h"
@@ -148,6 +154,46 @@ TEST(MessageBoxes, ShowRouterAndSheetTextAsPlainTextNeverAsMarkup) {
   });
   dialogs.ask_quit(nullptr);
   EXPECT_EQ(format, Qt::PlainText);
+}
+
+// The message pane after many runs: a text far taller than the screen scrolls inside its box,
+// whose buttons stay on the screen and answer as a message box's do.
+TEST(MessageBoxes, ALongTextScrollsInsideABoxThatFitsTheScreen) {
+  QString text;
+  for (int i = 0; i < 400; ++i) text += QString("Run %1: <b>line</b>\n").arg(i);
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const auto& [buttons, pressed] :
+       {std::pair{QMessageBox::StandardButtons(QMessageBox::Ok), QMessageBox::Ok},
+        std::pair{QMessageBox::Yes | QMessageBox::No, QMessageBox::No}}) {
+    QRect box_at;
+    QRect button_at;
+    int scroll_range = 0;
+    QString shown;
+    when_shown<QDialog>([&, pressed = pressed](QDialog* box) {
+      box_at = box->frameGeometry();
+      auto* row = box->findChild<QDialogButtonBox*>();
+      QPushButton* button = row->button(static_cast<QDialogButtonBox::StandardButton>(pressed));
+      button_at = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+      auto* pane = box->findChild<QPlainTextEdit*>("box_text");
+      scroll_range = pane->verticalScrollBar()->maximum();
+      shown = pane->toPlainText();
+      button->click();
+    });
+    EXPECT_EQ(show_plain_box(QMessageBox::Information, nullptr, "Message", text, buttons), pressed);
+    EXPECT_TRUE(room.contains(box_at)) << box_at.height() << " in " << room.height();
+    EXPECT_TRUE(room.contains(button_at));
+    EXPECT_GT(scroll_range, 0);
+    EXPECT_EQ(shown.toStdString(), text.toStdString());  // the text as it is, no markup
+  }
+
+  // A short text keeps the toolkit's own box.
+  bool plain_box = false;
+  when_shown<QDialog>([&](QDialog* box) {
+    plain_box = qobject_cast<QMessageBox*>(box) != nullptr;
+    box->reject();
+  });
+  show_plain_box(QMessageBox::Information, nullptr, "Message", "one line", QMessageBox::Ok);
+  EXPECT_TRUE(plain_box);
 }
 
 TEST_F(WindowTest, WindowManagerCloseGoesThroughTheRealQuitQuestion) {

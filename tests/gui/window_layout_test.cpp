@@ -1,5 +1,6 @@
 // The window as it opens: texts, defaults, fonts, colours, sizes, menus, tooltips and the
 // placement of its frames.
+#include <QtTest/qtestspontaneevent.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -171,17 +174,19 @@ TEST_F(WindowLayout, FramesKeepTheirPlaceWhenTheWindowIsResized) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   QWidget* left = find<QWidget>("left_frame");
   QWidget* right = find<QWidget>("right_frame");
+  QWidget* area = find<QWidget>("frame_area");
   // 1 % of 1200 x 900, plus the offsets.
-  EXPECT_EQ(left->pos(), QPoint(22, 19));
+  EXPECT_EQ(left->mapTo(area, QPoint(0, 0)), QPoint(22, 19));
   EXPECT_EQ(right->pos(), QPoint(282, 19));
   // The frames do not overlap, and the window holds them.
-  EXPECT_LT(left->geometry().right(), right->geometry().left());
+  const QRect left_in_area(left->mapTo(area, QPoint(0, 0)), left->size());
+  EXPECT_LT(left_in_area.right(), right->geometry().left());
   EXPECT_LE(right->geometry().bottom(), w.centralWidget()->height());
-  EXPECT_LE(left->geometry().bottom(), w.centralWidget()->height());
+  EXPECT_LE(left_in_area.bottom(), w.centralWidget()->height());
 
   w.resize(1600, 1200);
   ASSERT_TRUE(testing::wait_until([&] { return w.size() == QSize(1600, 1200); }));
-  EXPECT_EQ(left->pos(), QPoint(26, 22));
+  EXPECT_EQ(left->mapTo(area, QPoint(0, 0)), QPoint(26, 22));
   EXPECT_EQ(right->pos(), QPoint(286, 22));
 }
 
@@ -203,32 +208,136 @@ TEST_F(WindowLayout, AtTheDefaultSizeNothingScrollsAndThePanesKeepTheirSize) {
   EXPECT_EQ(find<QWidget>("message_window")->size(), QSize(800, 300));
 }
 
-TEST_F(WindowLayout, ASmallWindowScrollsToEveryControl) {
+// The left column's controls; the rest are the panes.
+const std::vector<const char*> kLeftColumn(kControls.begin(), kControls.end() - 2);
+
+// `control`'s rectangle in the window's own scroll area's viewport.
+QRect shown_in(QScrollArea* scroll, QWidget* control) {
+  return {control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size()};
+}
+
+std::string described(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+         "x" + std::to_string(r.height());
+}
+
+// A laptop's screen less the window's title bar and a panel (the offscreen screen has neither).
+struct SmallScreen {
+  QSize size;
+  bool everything_in_view;  // every control and both panes at first sight
+};
+
+class WindowOnASmallScreen : public WindowTest,
+                             public ::testing::WithParamInterface<SmallScreen> {};
+
+TEST_P(WindowOnASmallScreen, FitsWithoutScrollingTheWindow) {
+  const SmallScreen screen = GetParam();
+  OperatorWindow& w = make_window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.resize(screen.size);
+  ASSERT_TRUE(testing::wait_until([&] { return w.size() == screen.size; }));
+  QTest::qWait(20);  // the scroll areas lay out their bars
+  auto* scroll = find<QScrollArea>("frame_scroll");
+  auto* column = find<QScrollArea>("left_scroll");
+  EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+  const QRect view = scroll->viewport()->rect();
+  for (const char* name : {"log_window", "message_window"}) {
+    auto* pane = find<QPlainTextEdit>(name);
+    EXPECT_TRUE(view.contains(shown_in(scroll, pane)))
+        << name << " at " << described(shown_in(scroll, pane));
+    EXPECT_GE(pane->viewport()->height(), 8 * pane->fontMetrics().lineSpacing()) << name;
+  }
+  const QRect log = shown_in(scroll, find<QWidget>("log_window"));
+  for (const char* name : kLeftColumn) {
+    QWidget* control = find<QWidget>(name);
+    if (screen.everything_in_view) {
+      EXPECT_TRUE(view.contains(shown_in(scroll, control)))
+          << name << " at " << described(shown_in(scroll, control));
+    }
+    // Reachable by scrolling the left column alone, and never under a pane.
+    const QRect in_column(control->mapTo(column->widget(), QPoint(0, 0)), control->size());
+    column->ensureVisible(in_column.center().x(), in_column.center().y(), in_column.width() / 2 + 1,
+                          in_column.height() / 2 + 1);
+    EXPECT_TRUE(view.contains(shown_in(scroll, control)))
+        << name << " at " << described(shown_in(scroll, control));
+    EXPECT_LT(shown_in(scroll, control).right(), log.left()) << name;
+  }
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+  if (screen.everything_in_view) {
+    EXPECT_EQ(column->verticalScrollBar()->maximum(), 0);
+  }
+
+  // A long line wraps at the pane's width.
+  w.insert_message(Pane::log, QString(400, 'x'));
+  EXPECT_EQ(find<QPlainTextEdit>("log_window")->horizontalScrollBar()->maximum(), 0);
+
+  // Back at the default size the layout is the default one again.
+  w.resize(1200, 900);
+  ASSERT_TRUE(testing::wait_until([&] { return w.size() == QSize(1200, 900); }));
+  EXPECT_EQ(find<QWidget>("log_window")->size(), QSize(800, 500));
+  EXPECT_EQ(find<QWidget>("message_window")->size(), QSize(800, 300));
+  EXPECT_EQ(find<QWidget>("left_frame")->layout()->spacing(), 20);
+  EXPECT_EQ(entry("raddress_entry")->width(), 220);
+  EXPECT_EQ(find<QWidget>("left_frame")->mapTo(find<QWidget>("frame_area"), QPoint(0, 0)),
+            QPoint(22, 19));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Laptops, WindowOnASmallScreen,
+    ::testing::Values(SmallScreen{{1366, 768}, true}, SmallScreen{{1366, 728}, true},
+                      SmallScreen{{1366, 700}, true}, SmallScreen{{1280, 720}, true},
+                      SmallScreen{{1280, 680}, true}, SmallScreen{{1024, 600}, false},
+                      SmallScreen{{1024, 560}, false}, SmallScreen{{800, 450}, false}),
+    [](const auto& info) {
+      return std::to_string(info.param.size.width()) + "x" +
+             std::to_string(info.param.size.height());
+    });
+
+// A wheel turned over a pane scrolls that pane and nothing around it.
+TEST_F(WindowLayout, AWheelOverAPaneScrollsOnlyThatPane) {
   OperatorWindow& w = make_window();
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   w.resize(1024, 600);
   ASSERT_TRUE(testing::wait_until([&] { return w.size() == QSize(1024, 600); }));
-  QTest::qWait(20);  // the scroll area lays out its bars
+  for (int i = 0; i < 200; ++i) w.insert_message(Pane::log, QString("line %1").arg(i));
+  auto* log = find<QPlainTextEdit>("log_window");
+  log->verticalScrollBar()->setValue(0);
   auto* scroll = find<QScrollArea>("frame_scroll");
-  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
-  EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
-  // The frames keep their size and their place: 1 % of 1024 x 600 plus the offsets.
-  EXPECT_EQ(find<QWidget>("left_frame")->pos(), QPoint(20, 16));
-  EXPECT_EQ(find<QWidget>("right_frame")->pos(), QPoint(280, 16));
-  EXPECT_EQ(find<QWidget>("log_window")->size(), QSize(800, 500));
-  for (const char* name : kControls) {
-    QWidget* control = find<QWidget>(name);
-    // The whole control (ensureWidgetVisible would bring an entry's text cursor only).
-    const QRect in_area(control->mapTo(scroll->widget(), QPoint(0, 0)), control->size());
-    scroll->ensureVisible(in_area.center().x(), in_area.center().y(), in_area.width() / 2 + 1,
-                          in_area.height() / 2 + 1);
-    const QRect shown(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
-    EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
-        << name << " at " << shown.x() << "," << shown.y() << " " << shown.width() << "x"
-        << shown.height() << " in a viewport of " << scroll->viewport()->width() << "x"
-        << scroll->viewport()->height();
-  }
+  const int outer = scroll->verticalScrollBar()->value();
+
+  // What reaches the pane's surroundings would scroll them.
+  int wheels_around = 0;
+  struct Counter : QObject {
+    int* count;
+    explicit Counter(int* c) : count(c) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Wheel) ++*count;
+      return false;
+    }
+  } counter(&wheels_around);
+  find<QWidget>("right_frame")->installEventFilter(&counter);
+  scroll->viewport()->installEventFilter(&counter);
+
+  const auto turn = [&](int delta) {
+    const QPointF at(log->viewport()->width() / 2.0, log->viewport()->height() / 2.0);
+    QWheelEvent wheel(at, log->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // As from the mouse: only such a wheel event goes on to the parents when a widget leaves it.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(log->viewport(), &wheel);
+  };
+  turn(120);  // up, past the first line
+  EXPECT_EQ(log->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), outer);
+  EXPECT_EQ(wheels_around, 0);
+  turn(-120);  // down: the pane itself scrolls
+  EXPECT_GT(log->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(wheels_around, 0);
+  find<QWidget>("right_frame")->removeEventFilter(&counter);
+  scroll->viewport()->removeEventFilter(&counter);
 }
 
 TEST_F(WindowLayout, OnAScreenTooSmallForItTheWindowStartsMaximised) {

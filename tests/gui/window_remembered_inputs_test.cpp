@@ -106,6 +106,45 @@ TEST_F(WindowRememberedInputs, ClosingKeepsWhatIsTyped) {
   EXPECT_THAT(file_text(file), Not(HasSubstr(kPassword)));
 }
 
+TEST_F(WindowRememberedInputs, AFieldEmptiedBeforeQuittingComesBackWithItsDefault) {
+  start_window(file);
+  type_inputs();
+  for (const char* name :
+       {"raddress_entry", "ruser_entry", "rport_entry", "saddress_entry", "spage_entry"}) {
+    entry(name)->clear();
+  }
+  quit_answer = true;
+  ASSERT_TRUE(window->close());
+
+  start_window(file);
+  EXPECT_EQ(menu("defpractice")->currentText(), "Best Practice V3");  // kept as chosen
+  EXPECT_EQ(entry("raddress_entry")->text(), "192.168.1.1");
+  EXPECT_EQ(entry("ruser_entry")->text(), "root");
+  EXPECT_EQ(entry("rport_entry")->text(), "22");
+  EXPECT_EQ(entry("saddress_entry")->text(), "");
+  EXPECT_EQ(entry("spage_entry")->text(), "cpe-config");
+}
+
+// The keyboard focus starts on the first empty field from the top: with the defaults or the
+// kept inputs that is the password, which is never kept.
+TEST_F(WindowRememberedInputs, TheFocusStartsOnTheFirstEmptyField) {
+  start_window(file);
+  EXPECT_EQ(window->focusWidget(), entry("rpw_entry"));
+
+  type_inputs();
+  quit_answer = true;
+  ASSERT_TRUE(window->close());
+  start_window(file);
+  EXPECT_EQ(window->focusWidget(), entry("rpw_entry"));
+
+  RememberedInputs kept;
+  kept.router_user = "";  // as an older version kept an emptied field
+  ASSERT_EQ(save_remembered_inputs(QString::fromStdString(file), kept), std::nullopt);
+  start_window(file);
+  EXPECT_EQ(entry("ruser_entry")->text(), "root");
+  EXPECT_EQ(window->focusWidget(), entry("rpw_entry"));
+}
+
 TEST_F(WindowRememberedInputs, ATemplateOrDeviceNotOfferedLeavesTheDefault) {
   RememberedInputs kept;
   kept.practice = "Best Practice V9";

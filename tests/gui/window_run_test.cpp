@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "run/configuration_run.h"
 #include "window_fixture.h"
@@ -112,8 +113,9 @@ TEST_F(WindowRun, WholeRunShowsInThePanesWhatTheRunIssuedInOrder) {
   EXPECT_EQ(log.substr(heading_end), reference.log_pane);
   const std::vector<std::string> written = transcripts();
   ASSERT_EQ(written.size(), 1u);
-  EXPECT_EQ(message_pane().toStdString(),
-            reference.message_pane + "Transcript: " + written[0] + "\n");
+  // The message pane begins with the same heading (the settings line stays in the log pane).
+  EXPECT_EQ(message_pane().toStdString(), log.substr(0, settings_start) + reference.message_pane +
+                                              "Transcript: " + written[0] + "\n");
   EXPECT_THAT(log.substr(heading_end), ::testing::StartsWith("Host key: SHA256:abc\n"
                                                              "Clearing Configuration and ROM-D\n"));
   EXPECT_THAT(log, ::testing::EndsWith("Closing Secure Shell\nConnection Closed.\n"));
@@ -157,13 +159,48 @@ TEST_F(WindowRun, PanesKeepEarlierRunsAndTheButtonStartsTheNextRun) {
   EXPECT_THAT(transcripts(), ::testing::UnorderedElementsAre(first_transcript, second_transcript));
 }
 
+// The settings are read when a run starts: a changed file counts from the next run on, and one
+// that cannot be read stops the run before anything is connected.
+TEST_F(WindowRun, EachRunReadsTheSettingsAtItsStart) {
+  WindowServices s = services();
+  int reads = 0;
+  s.read_settings = [this, &reads]() -> Settings {
+    ++reads;
+    if (reads == 2) throw SettingsError("unknown key \"pace\"");
+    Settings read;
+    read.pace_scale = 0;
+    read.transcript_dir = folder + "/transcripts-" + std::to_string(reads);
+    return read;
+  };
+  window = std::make_unique<OperatorWindow>(s, dialogs());
+  fill_fields();
+  run_button()->click();
+  ASSERT_TRUE(wait_for_run_end());
+  EXPECT_EQ(reads, 1);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/transcripts-1"));
+
+  run_button()->click();
+  EXPECT_FALSE(window->run_in_progress());
+  EXPECT_EQ(recorded.connects, 1) << "a run started with settings it could not read";
+  EXPECT_THAT(message_pane().toStdString(),
+              ::testing::EndsWith(" ---\nRun stopped: settings.json: unknown key \"pace\"\n"));
+  EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Run stopped");
+  EXPECT_TRUE(run_button()->isEnabled());
+
+  run_button()->click();
+  ASSERT_TRUE(wait_for_run_end());
+  EXPECT_EQ(reads, 3);
+  EXPECT_EQ(recorded.connects, 2);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/transcripts-3"));
+}
+
 // Each run connects with its own stop token, so a stop ends even its connecting and login.
 TEST_F(WindowRun, EachRunConnectsWatchingItsOwnStopToken) {
   WindowServices s = services();
   std::vector<std::shared_ptr<CancelToken>> tokens;
-  s.connect_for_run = [&tokens, connect = s.connect](std::shared_ptr<CancelToken> token) {
-    tokens.push_back(std::move(token));
-    return connect;
+  s.for_run = [&tokens, s](const Settings& settings, const std::shared_ptr<CancelToken>& token) {
+    tokens.push_back(token);
+    return JobServices{s.connect, s.open_sheet, settings, token, s.router_model};
   };
   window = std::make_unique<OperatorWindow>(s, dialogs());
   fill_fields();
@@ -178,24 +215,32 @@ TEST_F(WindowRun, EachRunConnectsWatchingItsOwnStopToken) {
   EXPECT_FALSE(tokens[1]->cancelled());
 }
 
+// A failed connection ends the run and the window stays usable. The client's own text is told
+// the router it was for; a hint that names it already is shown as the command line shows it.
 TEST_F(WindowRun, FailedConnectionEndsTheRunAndTheWindowStaysUsable) {
-  WindowServices failing = services();
-  failing.connect = [](const std::string&, const std::string&, const std::string&,
-                       const std::string&) -> std::unique_ptr<Device> {
-    throw ConnectError("SSH support is not built in yet");
-  };
-  window = std::make_unique<OperatorWindow>(failing, dialogs());
-  fill_fields();
-  run_button()->click();
-  ASSERT_TRUE(wait_for_run_end());
-  EXPECT_EQ(window->last_result()->outcome, RunOutcome::connect_failed);
-  ASSERT_EQ(transcripts().size(), 1u);
-  EXPECT_EQ(message_pane().toStdString(),
-            "An error occurred: SSH support is not built in yet (router 127.0.0.1, port 22)\n"
-            "Transcript: " +
-                transcripts()[0] + "\n");
-  EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Connection failed");
-  EXPECT_TRUE(run_button()->isEnabled());
+  const std::string hint =
+      "nothing answers at 127.0.0.1 port 22: is the router on and its SSH port right?";
+  for (const auto& [failure, text, shown] :
+       {std::tuple{ConnectFailure::other, std::string("SSH support is not built in yet"),
+                   std::string("SSH support is not built in yet (router 127.0.0.1, port 22)")},
+        std::tuple{ConnectFailure::nothing_listening, hint, hint}}) {
+    SCOPED_TRACE(text);
+    WindowServices failing = services();
+    failing.connect = [failure, text](const std::string&, const std::string&, const std::string&,
+                                      const std::string&) -> std::unique_ptr<Device> {
+      throw ConnectError(failure, text);
+    };
+    window = std::make_unique<OperatorWindow>(failing, dialogs());
+    fill_fields();
+    run_button()->click();
+    ASSERT_TRUE(wait_for_run_end());
+    EXPECT_EQ(window->last_result()->outcome, RunOutcome::connect_failed);
+    EXPECT_EQ(without_run_headings(QString::fromStdString(before_transcript_line(message_pane()))),
+              "An error occurred: " + shown + "\n");
+    EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Connection failed");
+    EXPECT_TRUE(run_button()->isEnabled());
+    window.reset();
+  }
 }
 
 TEST_F(WindowRun, SheetThatCannotBeOpenedStopsTheRunAfterTheConnection) {
@@ -212,7 +257,7 @@ TEST_F(WindowRun, SheetThatCannotBeOpenedStopsTheRunAfterTheConnection) {
   EXPECT_EQ(recorded.connects, 1);
   EXPECT_EQ(without_run_headings(log_pane()), "Host key: SHA256:abc\n");
   ASSERT_EQ(transcripts().size(), 1u);
-  EXPECT_EQ(message_pane().toStdString(),
+  EXPECT_EQ(without_run_headings(message_pane()),
             "Run stopped: Google Sheets support is not built in yet\nTranscript: " +
                 transcripts()[0] + "\n");
   EXPECT_EQ(count("exec sys atcd"), 0);

@@ -66,7 +66,8 @@ TEST_F(WindowSheetCheck, NoStopsTheRunBeforeTheRouterIsCleared) {
               HasSubstr(" problems (see the message pane). Clear the router and configure it "
                         "anyway?"));
   EXPECT_EQ(window->last_result()->outcome, RunOutcome::sheet_problems);
-  const std::string pane = before_transcript_line(message_pane());
+  const std::string pane =
+      without_run_headings(QString::fromStdString(before_transcript_line(message_pane())));
   EXPECT_THAT(pane, StartsWith("Sheet check: "));
   EXPECT_THAT(pane, HasSubstr(" problems; nothing has been sent to the router yet.\nREFUSED "
                               "(unsafe character): "));

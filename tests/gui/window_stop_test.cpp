@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <chrono>
 #include <thread>
@@ -101,6 +103,39 @@ TEST_F(WindowStop, YesToTheStopQuestionStopsTheRunAndTheButtonIsReadyAgain) {
   quit_answer = false;
   window->close();  // idle again: the idle question
   EXPECT_EQ(recorded.quit_questions, 1);
+}
+
+// A column that scrolls keeps its place when Stop, pressed with the keyboard, greys the button
+// out and when the run ends.
+TEST_F(WindowStop, TheLeftColumnKeepsItsPlaceWhenTheRunStopsAndEnds) {
+  pace_scale = 1;
+  make_window();
+  window->setMinimumSize(0, 0);
+  window->resize(800, 300);  // short enough for the column to scroll
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_TRUE(testing::wait_until([this] { return window->size() == QSize(800, 300); }));
+  auto* column = find<QScrollArea>("left_scroll");
+  ASSERT_GT(column->verticalScrollBar()->maximum(), 0);
+  column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+  const int place = column->verticalScrollBar()->value();
+  QScrollBar* window_bar = find<QScrollArea>("frame_scroll")->verticalScrollBar();
+  window_bar->setValue(window_bar->maximum());
+  const int window_place = window_bar->value();
+  start();
+  ASSERT_TRUE(wait_for_sections());
+  run_button()->setFocus();
+  ASSERT_TRUE(run_button()->hasFocus());
+
+  stop_answer = true;
+  QTest::keyClick(run_button(), Qt::Key_Space);
+  EXPECT_FALSE(run_button()->isEnabled());
+  EXPECT_EQ(column->verticalScrollBar()->value(), place);
+  EXPECT_EQ(window_bar->value(), window_place);
+  ASSERT_TRUE(wait_for_run_end(10000));
+  EXPECT_EQ(column->verticalScrollBar()->value(), place);
+  EXPECT_EQ(window_bar->value(), window_place);
+  EXPECT_TRUE(run_button()->hasFocus()) << "Enter starts the next run";
 }
 
 TEST_F(WindowStop, TheSaveDialogWaitsWhileTheStopQuestionIsOpen) {

@@ -21,6 +21,7 @@
 
 #include "emulator/router_emulator.h"
 #include "support/emulator_process.h"
+#include "support/http_port.h"
 #include "support/silent_port.h"
 
 namespace cpe {
@@ -129,17 +130,81 @@ TEST(SshDeviceConnect, WrongPasswordIsAConnectErrorWithTheClientsTextAndNoPasswo
   }
 }
 
-TEST(SshDeviceConnect, NothingListeningIsAConnectError) {
-  std::string port;
+// A loopback port whose queue of connections is full: a further connection gets no answer at
+// all, like a router that is off.
+class UnansweredPort {
+ public:
+  UnansweredPort() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 0);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = std::to_string(ntohs(address.sin_port));
+    // One connection fills the queue; it is never accepted.
+    filler_ = socket(AF_INET, SOCK_STREAM, 0);
+    connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  }
+  ~UnansweredPort() {
+    ::close(filler_);
+    ::close(listener_);
+  }
+  UnansweredPort(const UnansweredPort&) = delete;
+  UnansweredPort& operator=(const UnansweredPort&) = delete;
+  const std::string& port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int filler_ = -1;
+  std::string port_;
+};
+
+// A port that is closed, one that serves a web page and one that never speaks: each says what the
+// technician should check, with or without a stop to watch for.
+TEST(SshDeviceConnect, AFailedConnectionSaysWhatToCheck) {
+  std::string closed_port;
   {
     const SilentPort closed(false);
-    port = closed.port();
+    closed_port = closed.port();
   }  // closed again: nothing listens there
-  try {
-    SshDevice::connect("127.0.0.1", port, "root", "x", {});
-    FAIL() << "connected to a closed port";
-  } catch (const ConnectError& error) {
-    EXPECT_NE(std::string(error.what()).find("refused"), std::string::npos) << error.what();
+  const testing::HttpPort web;
+  const SilentPort silent(true);
+  const UnansweredPort unanswered;
+  struct Case {
+    const char* name;
+    std::string port;
+    ConnectFailure failure;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"nothing listening", closed_port, ConnectFailure::nothing_listening,
+       "nothing answers at 127.0.0.1 port " + closed_port +
+           ": is the router on and its SSH port right?"},
+      {"a web server", web.port(), ConnectFailure::not_ssh,
+       "127.0.0.1 port " + web.port() + " does not answer as an SSH server: is the port right?"},
+      {"takes the connection and never speaks", silent.port(), ConnectFailure::not_ssh,
+       "127.0.0.1 port " + silent.port() + " does not answer as an SSH server: is the port right?"},
+      {"no answer to the connection", unanswered.port(), ConnectFailure::no_answer,
+       "127.0.0.1 port " + unanswered.port() +
+           " did not answer within 0.5 s: is the router on and reachable?"},
+  };
+  for (const bool watching : {false, true}) {
+    SshOptions options;
+    options.connect_timeout_s = 0.5;
+    if (watching) options.stop_requested = [] { return false; };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (watching ? ", watching for a stop" : ""));
+      try {
+        SshDevice::connect("127.0.0.1", c.port, "root", "x", options);
+        ADD_FAILURE() << "connected";
+      } catch (const ConnectError& error) {
+        EXPECT_EQ(error.what(), c.text);
+        EXPECT_EQ(error.failure(), c.failure);
+      }
+    }
   }
 }
 
@@ -200,8 +265,9 @@ TEST(SshDeviceConnect, WatchingForAStopConnectsAndTimesOutAlike) {
     SshDevice::connect("127.0.0.1", silent.port(), "root", "x", options);
     FAIL() << "connected to a port that never speaks";
   } catch (const ConnectError& error) {
-    EXPECT_EQ(std::string(error.what()), "no SSH answer from 127.0.0.1 port " + silent.port() +
-                                             " within 0.5 s while connecting");
+    EXPECT_EQ(std::string(error.what()),
+              "127.0.0.1 port " + silent.port() +
+                  " does not answer as an SSH server: is the port right?");
   }
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(450));
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
