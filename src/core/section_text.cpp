@@ -14,8 +14,7 @@ constexpr std::string_view kCommandWord = "cfg";
 bool needs_marks(std::string_view text) {
   if (text.find(kCommandStart) != std::string_view::npos) return true;
   if (text.ends_with(kCommandWord)) return true;
-  if (text.starts_with("--")) return true;
-  return text.find(" --") != std::string_view::npos;
+  return text.find("--") != std::string_view::npos;
 }
 
 bool value_needs_marks(const Value& value) {
@@ -63,14 +62,13 @@ std::string with_value_marks(std::string text) {
   marked.reserve(text.size() + 8);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::string_view rest = std::string_view(text).substr(i);
-    if (rest.starts_with("--") && (i == 0 || text[i - 1] == ' ')) {
-      marked += '-';
+    marked += text[i];
+    // Every "--": a translator may split, trim or join the value, so where the dashes end up
+    // is known only in the command as it is sent.
+    if (rest.starts_with("--")) {
       marked += kValueOptionMark;
-      marked += '-';
-      ++i;
       continue;
     }
-    marked += text[i];
     // A "cfg" followed by a blank, or the "cfg" at the value's end.
     if (rest.starts_with(kCommandWord) &&
         (rest.size() == kCommandWord.size() || rest.substr(kCommandWord.size()).starts_with(' '))) {

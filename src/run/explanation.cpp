@@ -46,8 +46,8 @@ std::vector<ValueSource> refusal_sources(const std::string& line,
   } else {
     const bool option = line.starts_with("REFUSED (option inside a value)");
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      const bool culprit = option ? texts[i].find(kValueOptionMark) != std::string::npos
-                                  : has_unsafe_character(texts[i]);
+      const bool culprit =
+          option ? begins_option_from_value(texts[i]) : has_unsafe_character(texts[i]);
       if (culprit) chosen.push_back(sources[i]);
     }
   }
