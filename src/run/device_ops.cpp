@@ -46,10 +46,10 @@ void apply_command(const std::string& command, DeviceContext& ctx) {
   ctx.op.insert_message(Pane::log, sent);
   const std::string answer = ctx.device.exec(sent);
   if (is_normal_answer(answer)) {
-    if (ctx.explain != nullptr) ctx.explain->sent(command, {});
+    if (ctx.explain != nullptr) ctx.explain->sent(command, std::nullopt);
     ctx.op.insert_message(Pane::log, answer);
   } else {
-    if (ctx.explain != nullptr) ctx.explain->sent(command, sent + answer);
+    if (ctx.explain != nullptr) ctx.explain->sent(command, answer);
     ctx.op.insert_message(Pane::message, sent + answer);
     ++ctx.problems.rejected;
   }

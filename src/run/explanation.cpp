@@ -66,13 +66,13 @@ void RunExplanation::assembled(const std::string& key, const ValueSources& sourc
         fragment.value < sources.size() ? sources[fragment.value] : ValueSource{};
     if (fragment.begin < fragment.end) fragments.push_back({source, fragment.begin, fragment.end});
     for (const std::string& warning : fragment.warnings) {
-      notes_.push_back({NoteKind::warning, section_, warning, {source}});
+      notes_.push_back({NoteKind::warning, section_, warning, {source}, {}, {}});
     }
   }
   if (trace.cut_at) {
     std::vector<ValueSource> at;
     if (*trace.cut_at < sources.size()) at.push_back(sources[*trace.cut_at]);
-    notes_.push_back({NoteKind::index_error, section_, std::string(index_error_line), at});
+    notes_.push_back({NoteKind::index_error, section_, std::string(index_error_line), at, {}, {}});
   }
 }
 
@@ -112,17 +112,23 @@ void RunExplanation::refused(std::string_view command, const std::string& line) 
   Pending pending;
   ExplainedCommand* explained = take(command, &pending);
   explained->refusal = line;
-  notes_.push_back(
-      {NoteKind::refused, section_, line, refusal_sources(line, pending.sources, pending.texts)});
+  notes_.push_back({NoteKind::refused,
+                    section_,
+                    line,
+                    refusal_sources(line, pending.sources, pending.texts),
+                    {},
+                    {}});
 }
 
-void RunExplanation::sent(std::string_view command, const std::string& message_line) {
+void RunExplanation::sent(std::string_view command,
+                          const std::optional<std::string>& unexpected_answer) {
   Pending pending;
   ExplainedCommand* explained = take(command, &pending);
   explained->sent = true;
-  if (!message_line.empty()) {
-    explained->not_accepted = message_line;
-    notes_.push_back({NoteKind::not_accepted, section_, message_line, explained->sources});
+  if (unexpected_answer) {
+    explained->not_accepted = explained->command + *unexpected_answer;
+    notes_.push_back({NoteKind::not_accepted, section_, explained->not_accepted, explained->sources,
+                      explained->command, *unexpected_answer});
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,8 @@ struct ExplainedCommand {
   std::string command;  // as the sheet has it (without the value marks)
   std::vector<ValueSource> sources;
   std::string refusal;       // its REFUSED line; empty when it was sent
-  std::string not_accepted;  // the router's answer when it was not the normal one
+  std::string not_accepted;  // its message-pane line (command and answer) when the answer was
+                             // not the normal one
   bool sent = false;
 };
 
@@ -30,6 +32,9 @@ struct ExplainedNote {
   std::string section;
   std::string text;  // the message-pane line
   std::vector<ValueSource> sources;
+  // not_accepted only: the command as sent and the router's answer, the two halves of `text`.
+  std::string command;
+  std::string answer;
 };
 
 class RunExplanation {
@@ -42,10 +47,10 @@ class RunExplanation {
                  std::string_view index_error_line);
   // The section text `key` (as assembled) is about to be cut into commands and sent.
   void sending(const std::string& key, std::string_view text);
-  // apply_command reports each command: refused with its line, or sent with its answer routed
-  // to the message pane (`message_line` empty for a normal answer).
+  // apply_command reports each command: refused with its line, or sent with the answer it got
+  // when that was not the normal one (`unexpected_answer` nullopt for a normal answer).
   void refused(std::string_view command, const std::string& line);
-  void sent(std::string_view command, const std::string& message_line);
+  void sent(std::string_view command, const std::optional<std::string>& unexpected_answer);
 
   const std::vector<ExplainedCommand>& commands() const { return commands_; }
   const std::vector<ExplainedNote>& notes() const { return notes_; }

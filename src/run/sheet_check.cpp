@@ -5,6 +5,7 @@
 
 #include "core/layouts.h"
 #include "core/run_state.h"
+#include "ports/model_refusal.h"
 #include "run/device_ops.h"
 #include "run/section_sequence.h"
 #include "run/silent_operator.h"
@@ -31,6 +32,11 @@ bool holds_customer_values(const Grid& grid, const LayoutMap& layout) {
     }
   }
   return false;
+}
+
+std::string answer_line(std::string_view answer) {
+  while (answer.ends_with('\n') || answer.ends_with('\r')) answer.remove_suffix(1);
+  return "  -> " + std::string(answer);
 }
 
 std::string from_line(const std::vector<ValueSource>& sources) {
@@ -67,21 +73,30 @@ SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterMo
   }
   for (const ExplainedNote& note : explanation.notes()) {
     if (note.kind == NoteKind::refused || note.kind == NoteKind::index_error) {
-      check.items.push_back({note.text, note.sources});
+      check.items.push_back({note.text, note.sources, {}});
+      ++check.problems;
+    } else if (note.kind == NoteKind::not_accepted) {
+      SheetProblem refused{note.command, note.sources, note.answer};
+      if (model_refusal(note.answer) == ModelRefusal::certain) {
+        check.items.push_back(std::move(refused));
+        ++check.problems;
+      } else {
+        check.doubts.push_back(std::move(refused));
+      }
     }
   }
-  check.problems += ctx.problems.refused + ctx.problems.index_errors;
   if (!failure.empty()) {
     // The real run would stop here, with the router cleared and half configured.
-    check.items.push_back({"WARNING: the configuration would stop early: " + failure, {}});
+    check.items.push_back({"WARNING: the configuration would stop early: " + failure, {}, {}});
     ++check.problems;
   }
   if (!holds_customer_values(grid, state.traversal_dict)) {
-    check.items.push_back({std::string(kNoValuesWarning), {}});
+    check.items.push_back({std::string(kNoValuesWarning), {}, {}});
     ++check.problems;
   }
   for (const SheetProblem& item : check.items) {
     check.lines.push_back(item.text);
+    if (!item.answer.empty()) check.lines.push_back(answer_line(item.answer));
     if (const std::string from = from_line(item.sources); !from.empty()) {
       check.lines.push_back(from);
     }

@@ -1,8 +1,10 @@
 // The check of a sheet before a router is cleared: the whole configuration, run in this process
 // against a built-in model of the router, without pacing. Its problems are what the real run would
-// not send as the sheet says: refused commands and section texts cut short by an index error, and
-// a sheet that holds no customer value at all for the chosen layout. Nothing reaches the operator
-// or the real router; the front end decides what to do with the result.
+// not send or the router would certainly not take as the sheet says: refused commands, commands
+// the model refuses for a reason every router has (ports/model_refusal.h), section texts cut short
+// by an index error, and a sheet that holds no customer value at all for the chosen layout. What
+// the model only doubts is a warning. Nothing reaches the operator or the real router; the front
+// end decides what to do with the result.
 #pragma once
 
 #include <string>
@@ -17,18 +19,25 @@ inline constexpr std::string_view kNoValuesWarning =
     "WARNING: the sheet holds no customer values for this layout";
 
 struct SheetProblem {
-  std::string text;  // its message-pane line
+  std::string text;  // its message-pane line; for a command the model refused, the command
   std::vector<ValueSource> sources;
+  std::string answer;  // the model's answer to the command it refused; empty for the others
 };
 
 struct SheetCheck {
   int problems = 0;
   std::vector<SheetProblem> items;  // one per problem, in the run's order
+  // The commands the model refused only on a doubt, in the run's order: they stop nothing.
+  std::vector<SheetProblem> doubts;
   // Each problem's line as the run would show it in the message pane (the REFUSED lines, the
-  // index-error warnings, the no-values warning), followed by a line naming the cells it came
-  // from ("  from E77  VoIP") where they are known.
+  // index-error warnings, the no-values warning; a refused command and, below it, "  -> " and the
+  // model's answer), followed by a line naming the cells it came from ("  from E77  VoIP") where
+  // they are known.
   std::vector<std::string> lines;
 };
+
+// "  -> " and `answer` without its final line breaks.
+std::string answer_line(std::string_view answer);
 
 // "  from " and the sources, "; " between them; empty for none.
 std::string from_line(const std::vector<ValueSource>& sources);

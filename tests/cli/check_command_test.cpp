@@ -149,11 +149,15 @@ TEST(CheckSheet, NamesTheCellsOfEveryCommandOfTheExamples) {
 
 TEST(CheckSheet, VoipRowWithoutColumnENamesItsColumnC) {
   const fs::path sheet = sheet_with(example("best-practice-v3"), {{70, ""}}, "c-fallback.csv");
-  const json report = check_json(sheet.string(), "V3", "EX5601-T0");
+  // C70 holds the hint "port": no router takes it for a port number.
+  const json report = check_json(sheet.string(), "V3", "EX5601-T0", 8);
   fs::remove(sheet);
   const json* voip = command_starting(report, "cfg sip_sp edit");
   ASSERT_NE(voip, nullptr);
   EXPECT_EQ(cells_of((*voip)["sources"]), "E66|E67|E69|C70|E71|E72|E73|E74 E75|E76");
+  ASSERT_EQ(report["problems"].size(), 1u) << report["problems"].dump(2);
+  EXPECT_THAT(report["problems"][0]["answer"].get<std::string>(),
+              StartsWith("Operation failed: wrong kind of value \"port\" for --ProxyServerPort"));
 }
 
 // One bad cell of each kind: each finding names exactly its own cell.
@@ -184,13 +188,21 @@ TEST(CheckSheet, EachProblemAndWarningNamesItsCell) {
 // The text form, rebuilt from the JSON form: the same commands, cells, findings and totals.
 std::vector<std::string> text_from_json(const json& report) {
   std::vector<std::string> lines;
-  const auto with_sources = [&lines](const std::string& text, const json& sources) {
-    std::string shown = text;
+  const auto trimmed = [](std::string shown) {
     while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
-    lines.push_back("  " + shown);
+    return shown;
+  };
+  // A command the model did not accept has its answer on the line below it.
+  const auto with_sources = [&](const std::string& text, const json& sources,
+                                const json& answer = nullptr) {
+    // A warning may hold a line break of its own: the text form shows it as two lines.
+    std::istringstream text_lines("  " + trimmed(text));
+    for (std::string line; std::getline(text_lines, line);) lines.push_back(line);
+    if (!answer.is_null()) lines.push_back("    -> " + trimmed(answer.get<std::string>()));
     for (const json& source : sources) {
       std::string cells = cells_of(json::array({source}));
-      lines.push_back("      " + cells + "  " + source["label"].get<std::string>());
+      const std::string label = source["label"].get<std::string>();
+      lines.push_back("      " + cells + (label.empty() ? "" : "  " + label));
     }
   };
   for (const json& section : report["sections"]) {
@@ -202,12 +214,14 @@ std::vector<std::string> text_from_json(const json& report) {
   }
   lines.emplace_back();
   lines.push_back("Problems: " + std::to_string(report["problems"].size()));
-  for (const json& p : report["problems"]) with_sources(p["text"], p["sources"]);
+  for (const json& p : report["problems"]) with_sources(p["text"], p["sources"], p["answer"]);
   lines.push_back("Warnings: " + std::to_string(report["warnings"].size()));
-  for (const json& w : report["warnings"]) with_sources(w["text"], w["sources"]);
+  for (const json& w : report["warnings"]) with_sources(w["text"], w["sources"], w["answer"]);
   lines.push_back("Not accepted by the built-in router model: " +
                   std::to_string(report["not_accepted"].size()));
-  for (const json& n : report["not_accepted"]) with_sources(n["text"], n["sources"]);
+  for (const json& n : report["not_accepted"]) {
+    with_sources(n["command"], n["sources"], n["answer"]);
+  }
   return lines;
 }
 
@@ -229,9 +243,11 @@ TEST(CheckSheet, TextAndJsonFormsSayTheSame) {
       {example("best-practice-v3"), "V3", "EX5601-T0", 0},
       {example("wx5600-v3"), "V3", "WX5600", 0},
       {std::string(CPE_TEST_FIXTURES) + "/sheets/bad-cells-v4.csv", "V4", "AX7501", 8},
+      // The wrong template: commands the model does not accept, for certain and on a doubt.
+      {example("best-practice-v3"), "V4", "AX7501", 8},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.sheet);
+    SCOPED_TRACE(c.sheet + " " + c.practice);
     const testing::RunResult text = check(c.sheet, c.practice, c.device);
     EXPECT_EQ(text.exit_code, c.status);
     const json report = check_json(c.sheet, c.practice, c.device, c.status);
