@@ -52,6 +52,8 @@ std::string count_of(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+}  // namespace
+
 nlohmann::ordered_json sources_json(const std::vector<ValueSource>& sources) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const ValueSource& source : sources) {
@@ -61,8 +63,6 @@ nlohmann::ordered_json sources_json(const std::vector<ValueSource>& sources) {
   }
   return list;
 }
-
-}  // namespace
 
 CheckReport check_report(const RunExplanation& explanation, const SheetCheck& check) {
   CheckReport report;
@@ -80,6 +80,7 @@ CheckReport check_report(const RunExplanation& explanation, const SheetCheck& ch
   std::vector<std::string>& out = report.findings;
   out.push_back("Problems: " + std::to_string(check.problems));
   for (const SheetProblem& problem : check.items) add_item(out, problem);
+  if (!check.template_line.empty()) out.push_back(check.template_line);
   const std::size_t warning_count = warnings.size() + check.doubts.size();
   out.push_back("Warnings: " + std::to_string(warning_count));
   for (const ExplainedNote* note : warnings) add_with_sources(out, note->text, note->sources);
@@ -149,6 +150,7 @@ std::string check_report_json(const RunExplanation& explanation, const SheetChec
                    {"problems", check.problems},
                    {"warnings", warning_count},
                    {"not_accepted", not_accepted_count}};
+  doc["other_template_clean"] = check.other_template_clean;
   // Sheet and router texts are UTF-8 by the time they get here; a stray byte must not end the
   // report. Everything outside ASCII is written as \u escapes: a C1 control from a cell (U+009B,
   // a terminal's CSI) must not reach a terminal the document is printed on.

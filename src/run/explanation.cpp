@@ -116,7 +116,7 @@ void RunExplanation::refused(std::string_view command, const std::string& line) 
                     section_,
                     line,
                     refusal_sources(line, pending.sources, pending.texts),
-                    {},
+                    explained->command,
                     {}});
 }
 

@@ -32,7 +32,8 @@ struct ExplainedNote {
   std::string section;
   std::string text;  // the message-pane line
   std::vector<ValueSource> sources;
-  // not_accepted only: the command as sent and the router's answer, the two halves of `text`.
+  // refused and not_accepted: the command as the sheet has it; not_accepted: the router's answer
+  // (`text` is the command followed by it).
   std::string command;
   std::string answer;
 };

@@ -22,6 +22,9 @@ struct SheetProblem {
   std::string text;  // its message-pane line; for a command the model refused, the command
   std::vector<ValueSource> sources;
   std::string answer;  // the model's answer to the command it refused; empty for the others
+  // "refused", "not_accepted", "index_error", "stopped_early" or "no_values".
+  std::string kind;
+  std::string command;  // the command it concerns, as the sheet has it; empty for none
 };
 
 struct SheetCheck {
@@ -29,10 +32,15 @@ struct SheetCheck {
   std::vector<SheetProblem> items;  // one per problem, in the run's order
   // The commands the model refused only on a doubt, in the run's order: they stop nothing.
   std::vector<SheetProblem> doubts;
+  // True when the same sheet and device read as the other template version give no problems.
+  bool other_template_clean = false;
+  // "The sheet reads without problems as ...; ... was chosen." when the chosen version gives
+  // problems and the other is clean; empty otherwise.
+  std::string template_line;
   // Each problem's line as the run would show it in the message pane (the REFUSED lines, the
   // index-error warnings, the no-values warning; a refused command and, below it, "  -> " and the
   // model's answer), followed by a line naming the cells it came from ("  from E77  VoIP") where
-  // they are known.
+  // they are known; then the template line, when there is one.
   std::vector<std::string> lines;
 };
 
@@ -42,7 +50,8 @@ std::string answer_line(std::string_view answer);
 // "  from " and the sources, "; " between them; empty for none.
 std::string from_line(const std::vector<ValueSource>& sources);
 
-// Checks `grid` for `inputs.practice` and `inputs.boxes` against `router_model(inputs.boxes)`.
+// Checks `grid` for `inputs.practice` and `inputs.boxes` against `router_model(inputs.boxes)`, and
+// for the other template version to tell whether that one reads cleanly.
 // A failure that would end the real run before its end counts as a problem too, with its text.
 // `explain`, when given, gets the whole in-memory run's commands and notes.
 SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterModelFn& router_model,

@@ -215,6 +215,12 @@ std::vector<std::string> text_from_json(const json& report) {
   lines.emplace_back();
   lines.push_back("Problems: " + std::to_string(report["problems"].size()));
   for (const json& p : report["problems"]) with_sources(p["text"], p["sources"], p["answer"]);
+  if (!report["problems"].empty() && report["other_template_clean"].get<bool>()) {
+    const bool v4 = report["practice"] == "Best Practice V4";
+    lines.push_back(std::string("The sheet reads without problems as Best Practice V") +
+                    (v4 ? "3" : "4") + "; " + report["practice"].get<std::string>() +
+                    " was chosen.");
+  }
   lines.push_back("Warnings: " + std::to_string(report["warnings"].size()));
   for (const json& w : report["warnings"]) with_sources(w["text"], w["sources"], w["answer"]);
   lines.push_back("Not accepted by the built-in router model: " +

@@ -63,7 +63,8 @@ TEST_F(WindowCheckSheet, NamesTheCellsOfEveryFindingWithoutConnecting) {
 
   EXPECT_EQ(recorded.connects, 0) << "the check never connects";
   EXPECT_EQ(recorded.sheet_address_text, sheet_file);
-  EXPECT_EQ(models, std::vector<std::string>{std::string(kZyxelAX7501)});
+  // The chosen template version, then the other one.
+  EXPECT_EQ(models, std::vector<std::string>(2, std::string(kZyxelAX7501)));
   const std::string log = log_pane().toStdString();
   EXPECT_THAT(log, HasSubstr("Sheet check of " + sheet_file + ", page cpe-config, "));
   EXPECT_THAT(log, HasSubstr("\nVoIP\n  REFUSED (unsafe character): cfg sip_sp edit --Index 1 "
@@ -71,7 +72,8 @@ TEST_F(WindowCheckSheet, NamesTheCellsOfEveryFindingWithoutConnecting) {
   EXPECT_THAT(log, HasSubstr("\n      E77  "));
   const std::string messages = message_pane().toStdString();
   EXPECT_THAT(messages, HasSubstr("Problems: 1\n  REFUSED (unsafe character): cfg sip_sp"));
-  EXPECT_THAT(messages, HasSubstr("\n      E77  label\nWarnings: "));
+  EXPECT_THAT(messages, HasSubstr("\n      E77  label\nThe sheet reads without problems as Best "
+                                  "Practice V3; Best Practice V4 was chosen.\nWarnings: "));
   EXPECT_THAT(messages, HasSubstr("\nTotals: "));
   EXPECT_THAT(messages, Not(HasSubstr("Run stopped")));
   EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Sheet checked: 1 problems");
