@@ -78,31 +78,47 @@ void RunExplanation::assembled(const std::string& key, const ValueSources& sourc
 
 void RunExplanation::sending(const std::string& key, std::string_view text) {
   const auto found = fragments_.find(key);
+  // Fragments do not overlap and pieces come in text order: one sweep over both.
+  std::vector<Fragment> fragments;
+  if (found != fragments_.end()) fragments = found->second;
+  std::stable_sort(fragments.begin(), fragments.end(),
+                   [](const Fragment& a, const Fragment& b) { return a.begin < b.begin; });
+  std::size_t first = 0;  // the first fragment that may reach into the current piece
   for (const Piece& piece : pieces_of(text)) {
     if (piece.begin == piece.end) continue;  // not sent
     Pending pending;
     pending.command = std::string(text.substr(piece.begin, piece.end - piece.begin));
-    if (found != fragments_.end()) {
-      for (const Fragment& fragment : found->second) {
-        const std::size_t begin = std::max(fragment.begin, piece.begin);
-        const std::size_t end = std::min(fragment.end, piece.end);
-        if (begin >= end) continue;
-        pending.sources.push_back(fragment.source);
-        pending.texts.emplace_back(text.substr(begin, end - begin));
-      }
+    while (first < fragments.size() && fragments[first].end <= piece.begin) ++first;
+    for (std::size_t f = first; f < fragments.size() && fragments[f].begin < piece.end; ++f) {
+      const std::size_t begin = std::max(fragments[f].begin, piece.begin);
+      const std::size_t end = std::min(fragments[f].end, piece.end);
+      if (begin >= end) continue;
+      pending.sources.push_back(fragments[f].source);
+      pending.texts.emplace_back(text.substr(begin, end - begin));
     }
     pending_.push_back(std::move(pending));
   }
 }
 
+std::vector<RunExplanation::Pending>::iterator RunExplanation::find_pending(
+    std::string_view command) {
+  // The command sent next is nearly always the first one pending.
+  return std::find_if(pending_.begin() + static_cast<std::ptrdiff_t>(next_pending_), pending_.end(),
+                      [&](const Pending& p) { return p.command == command; });
+}
+
 ExplainedCommand* RunExplanation::take(std::string_view command, Pending* pending_out) {
-  const auto match = std::find_if(pending_.begin(), pending_.end(),
-                                  [&](const Pending& p) { return p.command == command; });
+  const auto match = find_pending(command);
   ExplainedCommand explained{section_, without_value_marks(command), {}, {}, {}, false};
   if (match != pending_.end()) {
     explained.sources = match->sources;
     *pending_out = std::move(*match);
-    pending_.erase(pending_.begin(), match + 1);
+    // The ones before it will not be sent; they are passed over, not erased one by one.
+    next_pending_ = static_cast<std::size_t>(match - pending_.begin()) + 1;
+    if (next_pending_ == pending_.size()) {
+      pending_.clear();
+      next_pending_ = 0;
+    }
   }
   commands_.push_back(std::move(explained));
   return &commands_.back();
@@ -133,8 +149,9 @@ void RunExplanation::sent(std::string_view command,
 }
 
 const std::vector<ValueSource>* RunExplanation::next_sources(std::string_view command) const {
-  const auto match = std::find_if(pending_.begin(), pending_.end(),
-                                  [&](const Pending& p) { return p.command == command; });
+  const auto match =
+      std::find_if(pending_.begin() + static_cast<std::ptrdiff_t>(next_pending_), pending_.end(),
+                   [&](const Pending& p) { return p.command == command; });
   return match == pending_.end() ? nullptr : &match->sources;
 }
 

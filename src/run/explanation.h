@@ -71,10 +71,12 @@ class RunExplanation {
   };
   // The pending command `command` (the first not yet reported), moved into commands_.
   ExplainedCommand* take(std::string_view command, Pending* pending_out);
+  std::vector<Pending>::iterator find_pending(std::string_view command);
 
   std::string section_;
   std::map<std::string, std::vector<Fragment>, std::less<>> fragments_;
   std::vector<Pending> pending_;
+  std::size_t next_pending_ = 0;  // pending_ before it are taken or passed over
   std::vector<ExplainedCommand> commands_;
   std::vector<ExplainedNote> notes_;
 };
