@@ -360,3 +360,29 @@ TEST(PreviewExplain, CellsUnderCommandsRefusalsAndWarnings) {
 
 }  // namespace
 }  // namespace cpe
+
+namespace cpe {
+namespace {
+
+// A cell's right-to-left override or zero-width space must not make a line of the check or the
+// preview read as something else; the --print forms keep the exact text.
+TEST(CheckSheet, FormatCharactersFromCellsArePrintedEscaped) {
+  const fs::path sheet =
+      sheet_with(example("best-practice-v4"), {{82, "Example\u202eNet\u200b-SIP"}}, "bidi.csv");
+  const std::string args = "--practice V4 --device AX7501 --sheet " + sheet.string();
+  const testing::RunResult checked = check(sheet.string(), "V4", "AX7501");
+  const testing::RunResult preview =
+      testing::run_program({"/bin/sh", "-c", std::string(CPE_CONFIGURE) + " preview " + args});
+  const testing::RunResult printed = testing::run_program(
+      {"/bin/sh", "-c", std::string(CPE_CONFIGURE) + " preview --print commands " + args});
+  fs::remove(sheet);
+  for (const testing::RunResult* run : {&checked, &preview}) {
+    EXPECT_THAT(run->out, HasSubstr("--UserAgentDomain Example\\u202eNet\\u200b-SIP")) << run->out;
+    EXPECT_EQ(run->out.find("\u202e"), std::string::npos);
+    EXPECT_EQ(run->out.find("\u200b"), std::string::npos);
+  }
+  EXPECT_THAT(printed.out, HasSubstr("--UserAgentDomain Example\u202eNet\u200b-SIP"));
+}
+
+}  // namespace
+}  // namespace cpe
