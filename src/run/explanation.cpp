@@ -149,10 +149,12 @@ void RunExplanation::sent(std::string_view command,
 }
 
 const std::vector<ValueSource>* RunExplanation::next_sources(std::string_view command) const {
-  const auto match =
-      std::find_if(pending_.begin() + static_cast<std::ptrdiff_t>(next_pending_), pending_.end(),
-                   [&](const Pending& p) { return p.command == command; });
-  return match == pending_.end() ? nullptr : &match->sources;
+  // Pieces are sent in the order they are pending: only the next one can be meant. The log
+  // shows a command as it is sent, without its marks.
+  if (next_pending_ >= pending_.size()) return nullptr;
+  const Pending& next = pending_[next_pending_];
+  if (next.command != command && without_value_marks(next.command) != command) return nullptr;
+  return &next.sources;
 }
 
 }  // namespace cpe

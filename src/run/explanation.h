@@ -55,7 +55,8 @@ class RunExplanation {
 
   const std::vector<ExplainedCommand>& commands() const { return commands_; }
   const std::vector<ExplainedNote>& notes() const { return notes_; }
-  // The sources of the command `command` that is about to be sent next, if known.
+  // The sources of the command `command` (with or without its marks) when it is the one about to
+  // be sent next.
   const std::vector<ValueSource>* next_sources(std::string_view command) const;
 
  private:
