@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/run_state.h"
+#include "core/value_fate.h"
 
 namespace cpe {
 namespace {
@@ -97,13 +98,19 @@ std::string set_section(std::string section, const ValueList& customer_configs,
   for (std::size_t i = 0; i < functions.size(); ++i) {
     if (i >= customer_configs.size()) return stop(i);
     const WarningCounts before = warning_counts(state);
+    const std::optional<RunState> state_before =
+        trace != nullptr && trace->with_fates ? std::optional<RunState>(state) : std::nullopt;
     try {
       const Value& value = customer_configs[i];
       const std::size_t begin = section.size();
-      section += value_needs_marks(value) ? functions[i](with_marks(value), state)
-                                          : functions[i](value, state);
+      const std::string fragment = value_needs_marks(value) ? functions[i](with_marks(value), state)
+                                                            : functions[i](value, state);
+      section += fragment;
       if (trace != nullptr) {
         trace->fragments.push_back({i, begin, section.size(), warnings_since(state, before)});
+        if (state_before) {
+          trace->fragments.back().fate = value_fate(functions[i], value, *state_before, fragment);
+        }
       }
     } catch (const IndexError&) {
       return stop(i);

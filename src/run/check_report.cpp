@@ -48,6 +48,15 @@ std::vector<const ExplainedNote*> notes_of(const RunExplanation& explanation, No
   return notes;
 }
 
+// The translators' warnings, then the fates of values that went nowhere or turned around.
+std::vector<const ExplainedNote*> warning_notes(const RunExplanation& explanation) {
+  std::vector<const ExplainedNote*> notes = notes_of(explanation, NoteKind::warning);
+  for (const ExplainedNote* fate : notes_of(explanation, NoteKind::value_fate)) {
+    notes.push_back(fate);
+  }
+  return notes;
+}
+
 std::string count_of(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -75,7 +84,7 @@ CheckReport check_report(const RunExplanation& explanation, const SheetCheck& ch
     add_with_sources(report.commands, shown_command(command), command.sources);
   }
 
-  const auto warnings = notes_of(explanation, NoteKind::warning);
+  const std::vector<const ExplainedNote*> warnings = warning_notes(explanation);
   const auto not_accepted = notes_of(explanation, NoteKind::not_accepted);
   std::vector<std::string>& out = report.findings;
   out.push_back("Problems: " + std::to_string(check.problems));
@@ -126,7 +135,7 @@ std::string check_report_json(const RunExplanation& explanation, const SheetChec
   nlohmann::ordered_json problems = nlohmann::ordered_json::array();
   for (const SheetProblem& problem : check.items) problems.push_back(item_json(problem));
   nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
-  for (const ExplainedNote* note : notes_of(explanation, NoteKind::warning)) {
+  for (const ExplainedNote* note : warning_notes(explanation)) {
     warnings.push_back(
         {{"text", note->text}, {"answer", nullptr}, {"sources", sources_json(note->sources)}});
   }

@@ -65,6 +65,11 @@ void RunExplanation::assembled(const std::string& key, const ValueSources& sourc
     const ValueSource source =
         fragment.value < sources.size() ? sources[fragment.value] : ValueSource{};
     if (fragment.begin < fragment.end) fragments.push_back({source, fragment.begin, fragment.end});
+    if (fragment.fate) {
+      // "E52: \"Standard\" gave no command": the cell the value was read from first.
+      const std::string cell = source.cells.empty() ? "" : cell_name(source.cells.front()) + ": ";
+      notes_.push_back({NoteKind::value_fate, section_, cell + *fragment.fate, {source}, {}, {}});
+    }
     for (const std::string& warning : fragment.warnings) {
       notes_.push_back({NoteKind::warning, section_, warning, {source}, {}, {}});
     }

@@ -25,7 +25,9 @@ struct ExplainedCommand {
   bool sent = false;
 };
 
-enum class NoteKind { refused, index_error, warning, not_accepted };
+// value_fate: what a translator made of a value, where it went nowhere or turned around
+// (core/value_fate.h); only when the fates are asked for.
+enum class NoteKind { refused, index_error, warning, not_accepted, value_fate };
 
 struct ExplainedNote {
   NoteKind kind;
@@ -40,6 +42,9 @@ struct ExplainedNote {
 
 class RunExplanation {
  public:
+  // Whether assembly should judge each value's fate (the sheet check asks for it).
+  void want_value_fates(bool wanted) { value_fates_ = wanted; }
+  bool wants_value_fates() const { return value_fates_; }
   // The run begins the section titled `title` (the progress title).
   void begin_section(const std::string& title);
   // The section text `key` was assembled further from values with `sources`, as `trace` tells;
@@ -77,7 +82,8 @@ class RunExplanation {
   std::string section_;
   std::map<std::string, std::vector<Fragment>, std::less<>> fragments_;
   std::vector<Pending> pending_;
-  std::size_t next_pending_ = 0;  // pending_ before it are taken or passed over
+  std::size_t next_pending_ = 0;
+  bool value_fates_ = false;  // pending_ before it are taken or passed over
   std::vector<ExplainedCommand> commands_;
   std::vector<ExplainedNote> notes_;
 };

@@ -67,6 +67,7 @@ SheetCheck checked(const RunInputs& inputs, const Grid& grid, const RouterModelF
   NoPause pacer;
   DeviceContext ctx{*model, silent, pacer, console};
   ctx.explain = &explanation;
+  explanation.want_value_fates(true);
   std::string failure;
   try {
     nuke(ctx);
@@ -82,6 +83,8 @@ SheetCheck checked(const RunInputs& inputs, const Grid& grid, const RouterModelF
                              note.kind == NoteKind::refused ? "refused" : "index_error",
                              note.command});
       ++check.problems;
+    } else if (note.kind == NoteKind::value_fate) {
+      ++check.value_fates;
     } else if (note.kind == NoteKind::not_accepted) {
       SheetProblem refused{note.command, note.sources, note.answer, "not_accepted", note.command};
       if (model_refusal(note.answer) == ModelRefusal::certain) {
@@ -126,7 +129,7 @@ SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterMo
   if (!other.practice.empty()) {
     RunExplanation scratch;
     const SheetCheck as_other = checked(other, grid, router_model, options, scratch);
-    check.other_template_clean = as_other.problems == 0;
+    check.other_template_clean = as_other.problems == 0 && as_other.value_fates == 0;
   }
   if (check.problems > 0 && check.other_template_clean) {
     check.template_line = "The sheet reads without problems as " + other.practice + "; " +

@@ -32,7 +32,10 @@ struct SheetCheck {
   std::vector<SheetProblem> items;  // one per problem, in the run's order
   // The commands the model refused only on a doubt, in the run's order: they stop nothing.
   std::vector<SheetProblem> doubts;
-  // True when the same sheet and device read as the other template version give no problems.
+  // Values that went nowhere or turned around (core/value_fate.h): warnings, in the explanation.
+  int value_fates = 0;
+  // True when the same sheet and device read as the other template version give neither problems
+  // nor value fates.
   bool other_template_clean = false;
   // "The sheet reads without problems as ...; ... was chosen." when the chosen version gives
   // problems and the other is clean; empty otherwise.

@@ -263,7 +263,13 @@ TEST(CheckSheet, TextAndJsonFormsSayTheSame) {
     ASSERT_FALSE(lines.empty());
     const std::string totals = lines.back();
     lines.pop_back();
-    EXPECT_EQ(lines, text_from_json(report));
+    // Line by line: a report runs to hundreds of lines.
+    const std::vector<std::string> expected = text_from_json(report);
+    for (std::size_t i = 0; i < std::max(lines.size(), expected.size()); ++i) {
+      ASSERT_EQ(i < lines.size() ? lines[i] : "(none)",
+                i < expected.size() ? expected[i] : "(none)")
+          << "line " << i + 1;
+    }
     const json& t = report["totals"];
     EXPECT_THAT(totals, StartsWith("Totals: " + std::to_string(t["commands"].get<int>()) +
                                    " commands, " + std::to_string(t["problems"].get<int>())));

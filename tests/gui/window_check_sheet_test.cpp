@@ -72,8 +72,7 @@ TEST_F(WindowCheckSheet, NamesTheCellsOfEveryFindingWithoutConnecting) {
   EXPECT_THAT(log, HasSubstr("\n      E77  "));
   const std::string messages = message_pane().toStdString();
   EXPECT_THAT(messages, HasSubstr("Problems: 1\n  REFUSED (unsafe character): cfg sip_sp"));
-  EXPECT_THAT(messages, HasSubstr("\n      E77  label\nThe sheet reads without problems as Best "
-                                  "Practice V3; Best Practice V4 was chosen.\nWarnings: "));
+  EXPECT_THAT(messages, HasSubstr("\n      E77  label\nWarnings: "));
   EXPECT_THAT(messages, HasSubstr("\nTotals: "));
   EXPECT_THAT(messages, Not(HasSubstr("Run stopped")));
   EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Sheet checked: 1 problems");

@@ -51,15 +51,14 @@ TEST_F(SheetCheckTest, RefusedCommandsAreListedAsTheRunWouldShowThem) {
   grid[76][4] = "SIP;reboot";  // the VoIP provider name, copied into its command
   const SheetCheck result = check();
   EXPECT_EQ(result.problems, 1);
-  ASSERT_EQ(result.lines.size(), 3u);
+  ASSERT_EQ(result.lines.size(), 2u);
   EXPECT_THAT(result.lines[0], StartsWith("REFUSED (unsafe character): cfg sip_sp edit --Index 1 "
                                           "--ProfName SIP;reboot "));
   // The cell the refused text came from, not every cell of the command.
   EXPECT_EQ(result.lines[1], "  from E77");
-  // Read as V3, row 77 is no provider name and the sheet gives no problem.
-  EXPECT_TRUE(result.other_template_clean);
-  EXPECT_EQ(result.lines[2],
-            "The sheet reads without problems as Best Practice V3; Best Practice V4 was chosen.");
+  // Read as V3 the sheet gives no problem, but its TRUE in rows that want other words gives no
+  // command: that is no clean sheet either, so no template line.
+  EXPECT_FALSE(result.other_template_clean);
 }
 
 TEST_F(SheetCheckTest, SheetWithoutCustomerValuesIsOneProblem) {
