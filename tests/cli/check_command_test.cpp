@@ -392,3 +392,44 @@ TEST(CheckSheet, FormatCharactersFromCellsArePrintedEscaped) {
 
 }  // namespace
 }  // namespace cpe
+
+namespace cpe {
+namespace {
+
+// Values whose fate a technician would not expect are warnings with their cells; they stop
+// nothing, and the commands stay as they are.
+TEST(CheckSheet, ValueFatesAreWarningsWithTheirCells) {
+  struct Case {
+    std::string sheet;
+    const char* practice;
+    const char* device;
+    int status;
+    std::string warning;
+    std::string cells;
+  };
+  const fs::path yes = sheet_with(example("best-practice-v3"), {{72, "yes"}}, "fate-yes.csv");
+  const std::vector<Case> cases = {
+      {yes.string(), "V3", "EX5601-T0", 0,
+       R"(E72: "yes" gives --Rfc3262Support 0 (only "true" turns it on))", "E72"},
+      {std::string(CPE_TEST_FIXTURES) + "/sheets/bad-cells-v4.csv", "V4", "AX7501", 8,
+       R"(E68: "perhaps" gave no command)", "E68"},
+  };
+  for (const Case& c : cases) {
+    const json report = check_json(c.sheet, c.practice, c.device, c.status);
+    const json& warnings = report["warnings"];
+    const auto found = std::find_if(warnings.begin(), warnings.end(),
+                                    [&](const json& w) { return w["text"] == c.warning; });
+    ASSERT_NE(found, warnings.end()) << warnings.dump(2);
+    EXPECT_EQ(cells_of((*found)["sources"]), c.cells);
+  }
+  const json report = check_json(yes.string(), "V3", "EX5601-T0", 0);
+  fs::remove(yes);
+  EXPECT_NE(command_starting(report, "cfg sip_sp edit"), nullptr);
+  EXPECT_NE((*command_starting(report, "cfg sip_sp edit"))["command"].get<std::string>().find(
+                "--Rfc3262Support 0"),
+            std::string::npos)
+      << "the command stays as the translator gives it";
+}
+
+}  // namespace
+}  // namespace cpe

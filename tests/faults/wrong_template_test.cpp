@@ -34,6 +34,9 @@ TEST(ExampleSheets, CheckCleanOnEveryDeviceTheyAreFilledInFor) {
     EXPECT_EQ(check.exit_code, 0) << c.example << " " << c.device << "\n" << check.out;
     EXPECT_THAT(check.out, HasSubstr("\nProblems: 0\n")) << c.example << " " << c.device;
     EXPECT_THAT(check.out, Not(HasSubstr("The sheet reads without problems as")));
+    // No value of an example goes nowhere or turns around.
+    EXPECT_THAT(check.out, Not(HasSubstr("\" gave no command"))) << c.example << " " << c.device;
+    EXPECT_THAT(check.out, Not(HasSubstr(" turns it o"))) << c.example << " " << c.device;
   }
 }
 

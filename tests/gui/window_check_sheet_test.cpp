@@ -110,3 +110,29 @@ TEST_F(WindowCheckSheet, EmptySheetFieldsAndEmptySheetsAreSaid) {
 
 }  // namespace
 }  // namespace cpe
+
+namespace cpe {
+namespace {
+
+// A sheet with problems as V4 that reads cleanly as V3 (only its NTP row, which V3 reads and
+// whose translator gives no text): the message pane names the other version. A cell's U+202E
+// is shown escaped, so it cannot turn the line around.
+TEST_F(WindowCheckSheet, NamesTheOtherTemplateAndEscapesFormatCharacters) {
+  Grid grid(200, Row(6));
+  grid[76][4] = "SIP;reboot\u202e";  // E77: the V4 VoIP provider name; no row of V3
+  grid[103][4] = "ntp.example.net";  // E104: V3's NTP row
+  open(grid);
+  const std::string sheet_file = folder + "/customer.csv";
+  std::ofstream(sheet_file) << "VoIP\n";
+  fill_sheet_address(QString::fromStdString(sheet_file));
+  check_sheet();
+
+  const std::string messages = message_pane().toStdString();
+  EXPECT_THAT(messages, HasSubstr("\nThe sheet reads without problems as Best Practice V3; Best "
+                                  "Practice V4 was chosen.\n"));
+  EXPECT_THAT(messages, HasSubstr("--ProfName SIP;reboot\\u202e"));
+  EXPECT_THAT(messages, Not(HasSubstr("\u202e")));
+}
+
+}  // namespace
+}  // namespace cpe
