@@ -408,7 +408,11 @@ TEST(CheckSheet, ValueFatesAreWarningsWithTheirCells) {
     std::string cells;
   };
   const fs::path yes = sheet_with(example("best-practice-v3"), {{72, "yes"}}, "fate-yes.csv");
+  const fs::path lan =
+      sheet_with(example("best-practice-v4"), {{51, "; reboot"}, {52, "Standard"}}, "fate-lan.csv");
   const std::vector<Case> cases = {
+      {lan.string(), "V4", "AX7501", 0, R"(E51: "; reboot" gave no command)", "E51"},
+      {lan.string(), "V4", "AX7501", 0, R"(E52: "Standard" gave no command)", "E52"},
       {yes.string(), "V3", "EX5601-T0", 0,
        R"(E72: "yes" gives --Rfc3262Support 0 (only "true" turns it on))", "E72"},
       {std::string(CPE_TEST_FIXTURES) + "/sheets/bad-cells-v4.csv", "V4", "AX7501", 8,
@@ -422,6 +426,7 @@ TEST(CheckSheet, ValueFatesAreWarningsWithTheirCells) {
     ASSERT_NE(found, warnings.end()) << warnings.dump(2);
     EXPECT_EQ(cells_of((*found)["sources"]), c.cells);
   }
+  fs::remove(lan);
   const json report = check_json(yes.string(), "V3", "EX5601-T0", 0);
   fs::remove(yes);
   EXPECT_NE(command_starting(report, "cfg sip_sp edit"), nullptr);

@@ -87,3 +87,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace cpe::testing
+
+namespace cpe::testing {
+namespace {
+
+// Values no router takes, which the built-in model refuses for certain: the check and the run
+// stop before the router is cleared.
+TEST(CertainRefusals, StopTheCheckAndTheRunBeforeClearing) {
+  RunFolder folder;
+  Grid grid = example_v4_grid();
+  set_cell(grid, 4, 'E', "maybe");  // Broadband WAN: no "cfg wan edit" before its options
+  set_cell(grid, 110, 'E', "abc");  // inform interval: no number
+  write_text(folder / "sheet.csv", to_csv(grid));
+  const RunResult check = run_program({CPE_CONFIGURE, "check", "--practice", "V4", "--device",
+                                       "AX7501", "--sheet", (folder / "sheet.csv").string()});
+  EXPECT_EQ(check.exit_code, 8) << check.out;
+  EXPECT_THAT(check.out,
+              HasSubstr("\n    -> Operation failed: unknown command \"--option43Enable\"\n"));
+  EXPECT_THAT(check.out, HasSubstr("\n    -> Operation failed: wrong kind of value \"abc\" for "
+                                   "--PeriodicInformInterval of cfg tr69 edit"));
+
+  const RunResult run = run_sheet_on_emulator(folder, grid);
+  EXPECT_EQ(run.exit_code, 8) << run.out;
+  EXPECT_THAT(message_pane_of(run.out),
+              HasSubstr("Sheet check: 2 problems; nothing has been sent to the router yet.\n"));
+  EXPECT_TRUE(!fs::exists(folder / "router.log") || read_lines(folder / "router.log").empty());
+}
+
+}  // namespace
+}  // namespace cpe::testing
