@@ -128,8 +128,13 @@ SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterMo
   other.practice = other_practice(inputs.practice);
   if (!other.practice.empty()) {
     RunExplanation scratch;
-    const SheetCheck as_other = checked(other, grid, router_model, options, scratch);
-    check.other_template_clean = as_other.problems == 0 && as_other.value_fates == 0;
+    try {
+      const SheetCheck as_other = checked(other, grid, router_model, options, scratch);
+      check.other_template_clean = as_other.problems == 0 && as_other.value_fates == 0;
+    } catch (const std::exception&) {
+      // The other version has no layout for this device: it cannot read the sheet cleanly.
+      check.other_template_clean = false;
+    }
   }
   if (check.problems > 0 && check.other_template_clean) {
     check.template_line = "The sheet reads without problems as " + other.practice + "; " +
