@@ -43,6 +43,7 @@ bench: build
 	@$(BUILD_DIR)/bench/exec_overhead
 	@$(BUILD_DIR)/bench/run_overhead
 	@$(BUILD_DIR)/bench/batch_scaling
+	@$(BUILD_DIR)/bench/check_scaling
 	@$(BUILD_DIR)/bench/dump_export
 
 # The operator window.

@@ -1,5 +1,6 @@
 #include "fuzz/checks/preview_run_check.h"
 
+#include <cctype>
 #include <exception>
 #include <memory>
 #include <sstream>
@@ -75,14 +76,23 @@ std::string shown(std::string_view text) {
   return out;
 }
 
-// `page` with every "--" that begins a cell or follows a blank in it turned into "-_": the same
-// sheet, but no cell can bring an option of its own. The texts keep their lengths, and the
-// translators' comparisons, containment tests and digit runs see the same words.
+// True where a translator may let a word begin: the cell's start, after white space (trimmed
+// away or not), after a comma (a list the translator splits).
+bool word_may_begin_after(const std::string& cell, std::size_t at) {
+  if (at == 0) return true;
+  const char before = cell[at - 1];
+  return before == ',' || std::isspace(static_cast<unsigned char>(before)) != 0;
+}
+
+// `page` with every "--" that begins a cell or follows white space or a comma in it turned into
+// "-_": the same sheet, but no cell can bring an option of its own, also not once its translator
+// has split and trimmed it. The texts keep their lengths, and the translators' comparisons,
+// containment tests and digit runs see the same words; a "--" inside a word stays.
 Grid without_value_options(Grid page) {
   for (auto& row : page) {
     for (std::string& cell : row) {
       for (std::size_t at = 0; at + 1 < cell.size(); ++at) {
-        if (cell[at] == '-' && cell[at + 1] == '-' && (at == 0 || cell[at - 1] == ' ')) {
+        if (cell[at] == '-' && cell[at + 1] == '-' && word_may_begin_after(cell, at)) {
           cell[at + 1] = '_';
         }
       }

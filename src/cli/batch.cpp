@@ -18,6 +18,7 @@
 #include "core/models.h"
 #include "core/sheet_address.h"
 #include "core/text_forms.h"
+#include "run/check_report.h"
 #include "run/preflight.h"
 #include "settings/settings.h"
 #include "sheets/csv_grid.h"
@@ -346,6 +347,14 @@ std::string batch_report_json(const std::vector<BatchResult>& results, const Bat
     job["exit_status"] = job_exit_status(r);
     job["error"] = r.report.result.error;
     job["problems"] = problems_json(problems);
+    Json problem_list = Json::array();
+    for (const ListedProblem& p : r.report.result.problem_list) {
+      problem_list.push_back({{"kind", p.kind},
+                              {"command", text_or_null(p.command)},
+                              {"sources", sources_json(p.sources)}});
+    }
+    job["problem_list"] = std::move(problem_list);
+    job["other_template_clean"] = r.report.result.other_template_clean;
     job["attempts"] = r.attempts();
     Json earlier = Json::array();
     for (const JobAttempt& a : r.earlier_attempts) {

@@ -142,10 +142,12 @@ struct BatchRun {
 
 // The JSON report: the batch's start, seconds and exit status; per job its line, router, port (a
 // number), user, practice, device, sheet, page, outcome, exit status, error, problems by kind
-// (refused, not_accepted, saves_not_confirmed, index_errors, total), attempts (with the earlier
-// ones' outcome, error, seconds and transcript), start time, seconds, saved file and transcript;
-// and the totals: jobs, completed, with problems, did not complete, not started, by outcome,
-// problems by kind, attempts.
+// (refused, not_accepted, saves_not_confirmed, index_errors, total), the problem list (per problem
+// its kind, command and sources: the check's when it stopped the job, else the run's), whether
+// the sheet reads cleanly as the other template version (other_template_clean), attempts (with the
+// earlier ones' outcome, error, seconds and transcript), start time, seconds, saved file and
+// transcript; and the totals: jobs, completed, with problems, did not complete, not started, by
+// outcome, problems by kind, attempts.
 std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run = {});
 
 // The jobs that did not complete, in the jobs-file format: a heading, then each job's line as it

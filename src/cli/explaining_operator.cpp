@@ -19,9 +19,11 @@ void ExplainingOperator::insert_message(Pane pane, const std::string& text) {
   // A message line that the explanation holds as a note (a refusal, a warning, an answer not
   // accepted, an index error) is noted before it is shown; notes and lines need not come in the
   // same order, so each note is matched once.
+  // Nearly always the first note not yet shown: the search starts there.
   const std::vector<ExplainedNote>& notes = explanation_.notes();
   note_shown_.resize(notes.size(), false);
-  for (std::size_t i = 0; i < notes.size(); ++i) {
+  while (first_unshown_ < notes.size() && note_shown_[first_unshown_]) ++first_unshown_;
+  for (std::size_t i = first_unshown_; i < notes.size(); ++i) {
     if (!note_shown_[i] && notes[i].text == text) {
       note_shown_[i] = true;
       print_sources(notes[i].sources);

@@ -31,7 +31,8 @@ class ExplainingOperator : public Operator {
 
   TerminalOperator& shown_;
   const RunExplanation& explanation_;
-  std::vector<bool> note_shown_;  // by index into explanation_.notes()
+  std::vector<bool> note_shown_;   // by index into explanation_.notes()
+  std::size_t first_unshown_ = 0;  // notes before it are all shown
 };
 
 }  // namespace cpe

@@ -1,11 +1,57 @@
 #include "core/command_refusal.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "core/section_text.h"
 #include "core/utf8.h"
 
 namespace cpe {
+namespace {
+
+// A URL's word ("https://acs.example.net/cwmp?id=7"): a shell could expand its ? or [ ] only
+// against a folder named like the scheme.
+bool is_url(std::string_view word) {
+  std::size_t letters = 0;
+  while (letters < word.size() && std::isalpha(static_cast<unsigned char>(word[letters])) != 0) {
+    ++letters;
+  }
+  return letters > 0 && word.substr(letters).starts_with("://");
+}
+
+// A word a shell would expand (* ? [ ] { }) or cut (a # that begins a comment), or a ~ that
+// names a home folder.
+bool is_unsafe_word(std::string_view word) {
+  if (word.empty() || is_url(word)) return false;
+  if (word.front() == '#' || word.front() == '~') return true;
+  return word.find_first_of("*?[]{}") != std::string_view::npos;
+}
+
+bool has_unsafe_word(std::string_view command) {
+  std::size_t start = 0;
+  while (start <= command.size()) {
+    const std::size_t blank = std::min(command.find(' ', start), command.size());
+    if (is_unsafe_word(command.substr(start, blank - start))) return true;
+    start = blank + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool begins_option_from_value(std::string_view command) {
+  for (std::size_t at = command.find(kValueOptionMark); at != std::string_view::npos;
+       at = command.find(kValueOptionMark, at + 1)) {
+    // The mark stands right behind the first dash of a "--" from a value.
+    if (at == 0 || command[at - 1] != '-') continue;
+    const std::size_t dash = at - 1;
+    if (dash == 0 || command[dash - 1] == ' ') return true;
+  }
+  return false;
+}
 
 bool has_unsafe_character(std::string_view command) {
+  if (has_unsafe_word(command)) return true;
   constexpr std::string_view kShellCharacters = ";|&`$<>\\'\"()";
   for (std::size_t i = 0; i < command.size(); ++i) {
     const auto byte = static_cast<unsigned char>(command[i]);
@@ -30,7 +76,7 @@ std::optional<std::string> refusal_of(std::string_view command) {
            " bytes): " + std::string(first_characters(shown, kShownCharacters)) + "...";
   }
   if (has_unsafe_character(command)) return "REFUSED (unsafe character): " + shown;
-  if (command.find(kValueOptionMark) != std::string_view::npos) {
+  if (begins_option_from_value(command)) {
     return "REFUSED (option inside a value): " + shown;
   }
   return std::nullopt;

@@ -56,6 +56,7 @@ struct FragmentTrace {
   std::size_t begin = 0;
   std::size_t end = 0;
   std::vector<std::string> warnings;
+  std::optional<std::string> fate = {};  // core/value_fate.h, when the trace asked for fates
 };
 
 // What set_section did to a section text, for the fragments it appended.
@@ -64,6 +65,8 @@ struct SectionTrace {
   // The position at which assembly stopped with an index error, if it did; it may lie past the
   // value list's end (the list ran short).
   std::optional<std::size_t> cut_at;
+  // Set by the caller: also judge each value's fate (it costs a few trial calls per value).
+  bool with_fates = false;
 };
 
 }  // namespace cpe

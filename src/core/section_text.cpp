@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/run_state.h"
+#include "core/value_fate.h"
 
 namespace cpe {
 namespace {
@@ -14,8 +15,7 @@ constexpr std::string_view kCommandWord = "cfg";
 bool needs_marks(std::string_view text) {
   if (text.find(kCommandStart) != std::string_view::npos) return true;
   if (text.ends_with(kCommandWord)) return true;
-  if (text.starts_with("--")) return true;
-  return text.find(" --") != std::string_view::npos;
+  return text.find("--") != std::string_view::npos;
 }
 
 bool value_needs_marks(const Value& value) {
@@ -63,14 +63,13 @@ std::string with_value_marks(std::string text) {
   marked.reserve(text.size() + 8);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::string_view rest = std::string_view(text).substr(i);
-    if (rest.starts_with("--") && (i == 0 || text[i - 1] == ' ')) {
-      marked += '-';
+    marked += text[i];
+    // Every "--": a translator may split, trim or join the value, so where the dashes end up
+    // is known only in the command as it is sent.
+    if (rest.starts_with("--")) {
       marked += kValueOptionMark;
-      marked += '-';
-      ++i;
       continue;
     }
-    marked += text[i];
     // A "cfg" followed by a blank, or the "cfg" at the value's end.
     if (rest.starts_with(kCommandWord) &&
         (rest.size() == kCommandWord.size() || rest.substr(kCommandWord.size()).starts_with(' '))) {
@@ -99,13 +98,19 @@ std::string set_section(std::string section, const ValueList& customer_configs,
   for (std::size_t i = 0; i < functions.size(); ++i) {
     if (i >= customer_configs.size()) return stop(i);
     const WarningCounts before = warning_counts(state);
+    const std::optional<RunState> state_before =
+        trace != nullptr && trace->with_fates ? std::optional<RunState>(state) : std::nullopt;
     try {
       const Value& value = customer_configs[i];
       const std::size_t begin = section.size();
-      section += value_needs_marks(value) ? functions[i](with_marks(value), state)
-                                          : functions[i](value, state);
+      const std::string fragment = value_needs_marks(value) ? functions[i](with_marks(value), state)
+                                                            : functions[i](value, state);
+      section += fragment;
       if (trace != nullptr) {
         trace->fragments.push_back({i, begin, section.size(), warnings_since(state, before)});
+        if (state_before) {
+          trace->fragments.back().fate = value_fate(functions[i], value, *state_before, fragment);
+        }
       }
     } catch (const IndexError&) {
       return stop(i);

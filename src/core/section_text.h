@@ -21,10 +21,12 @@ namespace cpe {
 // on.
 inline constexpr char kValueCommandMark = '\x1f';
 
-// Put between the two dashes of a "--" that begins a sheet value or follows a blank in it: a value
-// must not bring an option of its own into the command it is copied into. The command that carries
-// it is refused as "option inside a value" (core/command_refusal.h). A translator that only
-// compares a value or takes its digits does not copy the mark, so nothing is refused there.
+// Put between the two dashes of every "--" in a sheet value: a value must not bring an option of
+// its own into the command it is copied into, wherever its translator puts the dashes (a value
+// split at commas and trimmed may begin a word with them). The command that carries a mark right
+// behind a dash that begins a word is refused as "option inside a value"
+// (core/command_refusal.h); a mark inside a word ("a--b") is taken out before the command is
+// sent. A translator that only compares a value or takes its digits does not copy the mark.
 inline constexpr char kValueOptionMark = '\x1e';
 
 // `text` with both marks put in where the rules above ask for them; unchanged when none applies.

@@ -5,6 +5,7 @@
 #include "emulator/command_line.h"
 #include "emulator/router_dump.h"
 #include "files/whole_file.h"
+#include "ports/model_refusal.h"
 
 namespace cpe {
 namespace {
@@ -138,6 +139,7 @@ std::string RouterEmulator::run(std::string_view command) {
   }
   if (trimmed == kFactoryReset) {
     running_ = factory();
+    added_.clear();
     romd_ = running_;
     return std::string(kOperationSucceeded);
   }
@@ -169,8 +171,11 @@ std::string RouterEmulator::run_cfg(std::string_view text) {
     if (value.empty())
       throw CommandRejected("parameter --" + param + " of " + name + " needs a value");
     if (const auto problem = router::value_problem(*rule, value)) {
-      throw CommandRejected("invalid value \"" + value + "\" for --" + param + " of " + name +
-                            ": expected " + *problem);
+      // Only a value of the wrong kind is refused by every router; a range is this model's own.
+      const char* what =
+          router::is_of_kind(*rule, value) ? "invalid value \"" : "wrong kind of value \"";
+      throw CommandRejected(what + value + "\" for --" + param + " of " + name + ": expected " +
+                            *problem);
     }
   }
   if (!command.positional.empty() && verb != router::kDelete) {
@@ -206,6 +211,10 @@ std::string RouterEmulator::run_cfg(std::string_view text) {
       const std::string wanted = last_value(command, key);
       if (wanted.empty()) throw CommandRejected(name + " needs --" + key);
       if (running_.find(object->name, key, wanted)) {
+        if (added_.contains({std::string(object->name), wanted})) {
+          throw CommandRejected(name + std::string(kEarlierDuplicate) + " (--" + key + " " +
+                                wanted + ")");
+        }
         throw CommandRejected(name + ": an entry with --" + key + " " + wanted + " already exists");
       }
       if (object->name == "sp_trust_domain" && entries.size() >= kMaxTrustDomains) {
@@ -216,6 +225,7 @@ std::string RouterEmulator::run_cfg(std::string_view text) {
       apply_args(command, added);
       check_entry(*object, added);
       entries.push_back(std::move(added));
+      added_.insert({std::string(object->name), wanted});
       return std::string(kOperationSucceeded);
     }
     case router::kDelete: {
@@ -232,6 +242,7 @@ std::string RouterEmulator::run_cfg(std::string_view text) {
         throw CommandRejected(name + ": there is no entry with " + key + " " + wanted);
       }
       entries.erase(it);
+      added_.erase({std::string(object->name), wanted});
       return std::string(kOperationSucceeded);
     }
   }

@@ -2,14 +2,17 @@
 // ("cfg <object> add|edit|delete|get ...", "zycli save_default save romd", "zycli cfgdump romd",
 // "sys atcd", "sys atcr ...") from a running configuration and a saved ROM-D, as the router would.
 // An accepted command answers exactly "Operation succeeded\n"; a refused one answers
-// "Operation failed: " and the reason, which is never 20 characters long.
+// "Operation failed: " and the reason, which is never 20 characters long; the reason's beginning
+// tells a refusal every router makes from one this model only assumes (ports/model_refusal.h).
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "emulator/router_config.h"
@@ -56,6 +59,9 @@ class RouterEmulator {
   EmulatorOptions options_;
   router::RouterConfig running_;
   router::RouterConfig romd_;
+  // (object, key value) of the entries the commands since the factory state added: adding one of
+  // them again is a duplicate the run made, which every router refuses.
+  std::set<std::pair<std::string, std::string>> added_;
 };
 
 }  // namespace cpe

@@ -237,6 +237,24 @@ bool is_ipv4(std::string_view text) {
   return groups == 4;
 }
 
+bool is_of_kind(const ParamRule& param, std::string_view value) {
+  switch (param.kind) {
+    case ValueKind::flag:
+    case ValueKind::choice:
+      return !value_problem(param, value);
+    case ValueKind::number:
+      return !value.empty() && all_digits(value);
+    case ValueKind::channel:
+      return value == "auto" || (!value.empty() && all_digits(value));
+    case ValueKind::ipv4:
+    case ValueKind::ipv4_prefix:
+    case ValueKind::name:
+    case ValueKind::text:
+      return true;
+  }
+  return true;
+}
+
 std::optional<std::string> value_problem(const ParamRule& param, std::string_view value) {
   switch (param.kind) {
     case ValueKind::flag:

@@ -49,6 +49,11 @@ const ParamRule* find_param(const ObjectRule& object, std::string_view name);
 // ("0 or 1", "a number from 1 to 4094", ...).
 std::optional<std::string> value_problem(const ParamRule& param, std::string_view value);
 
+// False when `value` is not even of the kind `param` takes: no number (digits only) where it takes
+// a number, none of its words (0 or 1 for a flag) where it takes words, neither "auto" nor a number
+// for a channel. A value of the right kind may still be out of range or badly formed.
+bool is_of_kind(const ParamRule& param, std::string_view value);
+
 bool is_ipv4(std::string_view text);
 
 }  // namespace cpe::router

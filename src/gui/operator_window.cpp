@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/display_text.h"
 #include "core/models.h"
 #include "core/sheet_address.h"
 #include "gui/connect_error_text.h"
@@ -872,7 +873,8 @@ void OperatorWindow::insert_message(Pane pane, const QString& text) {
   const bool following = scroll->value() == scroll->maximum();
   QTextCursor end(window->document());
   end.movePosition(QTextCursor::End);
-  end.insertText(text + '\n');
+  // A cell's U+202E or U+200B must not make a line read as something else.
+  end.insertText(QString::fromStdString(escaped_format_characters(text.toStdString())) + '\n');
   if (following) scroll->setValue(scroll->maximum());
   window->viewport()->repaint();
 }

@@ -21,6 +21,25 @@ void add_with_sources(std::vector<std::string>& lines, const std::string& text,
   for (const ValueSource& source : sources) lines.push_back(kCellIndent + describe(source));
 }
 
+constexpr const char* kAnswerIndent = "    -> ";
+
+// A command the model did not accept, and its answer on a line of its own below it.
+void add_refused_command(std::vector<std::string>& lines, const std::string& command,
+                         std::string_view answer, const std::vector<ValueSource>& sources) {
+  lines.push_back("  " + command);
+  while (answer.ends_with('\n') || answer.ends_with('\r')) answer.remove_suffix(1);
+  lines.push_back(kAnswerIndent + std::string(answer));
+  for (const ValueSource& source : sources) lines.push_back(kCellIndent + describe(source));
+}
+
+void add_item(std::vector<std::string>& lines, const SheetProblem& item) {
+  if (item.answer.empty()) {
+    add_with_sources(lines, item.text, item.sources);
+  } else {
+    add_refused_command(lines, item.text, item.answer, item.sources);
+  }
+}
+
 std::vector<const ExplainedNote*> notes_of(const RunExplanation& explanation, NoteKind kind) {
   std::vector<const ExplainedNote*> notes;
   for (const ExplainedNote& note : explanation.notes()) {
@@ -29,9 +48,20 @@ std::vector<const ExplainedNote*> notes_of(const RunExplanation& explanation, No
   return notes;
 }
 
+// The translators' warnings, then the fates of values that went nowhere or turned around.
+std::vector<const ExplainedNote*> warning_notes(const RunExplanation& explanation) {
+  std::vector<const ExplainedNote*> notes = notes_of(explanation, NoteKind::warning);
+  for (const ExplainedNote* fate : notes_of(explanation, NoteKind::value_fate)) {
+    notes.push_back(fate);
+  }
+  return notes;
+}
+
 std::string count_of(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
+
+}  // namespace
 
 nlohmann::ordered_json sources_json(const std::vector<ValueSource>& sources) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -42,8 +72,6 @@ nlohmann::ordered_json sources_json(const std::vector<ValueSource>& sources) {
   }
   return list;
 }
-
-}  // namespace
 
 CheckReport check_report(const RunExplanation& explanation, const SheetCheck& check) {
   CheckReport report;
@@ -56,21 +84,24 @@ CheckReport check_report(const RunExplanation& explanation, const SheetCheck& ch
     add_with_sources(report.commands, shown_command(command), command.sources);
   }
 
-  const auto warnings = notes_of(explanation, NoteKind::warning);
+  const std::vector<const ExplainedNote*> warnings = warning_notes(explanation);
   const auto not_accepted = notes_of(explanation, NoteKind::not_accepted);
   std::vector<std::string>& out = report.findings;
   out.push_back("Problems: " + std::to_string(check.problems));
-  for (const SheetProblem& problem : check.items) {
-    add_with_sources(out, problem.text, problem.sources);
-  }
-  out.push_back("Warnings: " + std::to_string(warnings.size()));
+  for (const SheetProblem& problem : check.items) add_item(out, problem);
+  if (!check.template_line.empty()) out.push_back(check.template_line);
+  const std::size_t warning_count = warnings.size() + check.doubts.size();
+  out.push_back("Warnings: " + std::to_string(warning_count));
   for (const ExplainedNote* note : warnings) add_with_sources(out, note->text, note->sources);
+  for (const SheetProblem& doubt : check.doubts) add_item(out, doubt);
   out.push_back("Not accepted by the built-in router model: " +
                 std::to_string(not_accepted.size()));
-  for (const ExplainedNote* note : not_accepted) add_with_sources(out, note->text, note->sources);
+  for (const ExplainedNote* note : not_accepted) {
+    add_refused_command(out, note->command, note->answer, note->sources);
+  }
   out.push_back("Totals: " + count_of(explanation.commands().size(), "command", "commands") + ", " +
                 count_of(static_cast<std::size_t>(check.problems), "problem", "problems") + ", " +
-                count_of(warnings.size(), "warning", "warnings") + ", " +
+                count_of(warning_count, "warning", "warnings") + ", " +
                 std::to_string(not_accepted.size()) + " not accepted");
   return report;
 }
@@ -94,28 +125,41 @@ std::string check_report_json(const RunExplanation& explanation, const SheetChec
     entry["sources"] = sources_json(command.sources);
     sections.back()["commands"].push_back(std::move(entry));
   }
-  const auto notes_json = [&](NoteKind kind) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const ExplainedNote* note : notes_of(explanation, kind)) {
-      list.push_back({{"text", note->text}, {"sources", sources_json(note->sources)}});
-    }
-    return list;
+  const auto item_json = [](const SheetProblem& item) {
+    return nlohmann::ordered_json{
+        {"text", item.text},
+        {"answer", item.answer.empty() ? nlohmann::ordered_json(nullptr)
+                                       : nlohmann::ordered_json(item.answer)},
+        {"sources", sources_json(item.sources)}};
   };
   nlohmann::ordered_json problems = nlohmann::ordered_json::array();
-  for (const SheetProblem& problem : check.items) {
-    problems.push_back({{"text", problem.text}, {"sources", sources_json(problem.sources)}});
+  for (const SheetProblem& problem : check.items) problems.push_back(item_json(problem));
+  nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
+  for (const ExplainedNote* note : warning_notes(explanation)) {
+    warnings.push_back(
+        {{"text", note->text}, {"answer", nullptr}, {"sources", sources_json(note->sources)}});
+  }
+  for (const SheetProblem& doubt : check.doubts) warnings.push_back(item_json(doubt));
+  nlohmann::ordered_json not_accepted = nlohmann::ordered_json::array();
+  for (const ExplainedNote* note : notes_of(explanation, NoteKind::not_accepted)) {
+    not_accepted.push_back({{"command", note->command},
+                            {"answer", note->answer},
+                            {"sources", sources_json(note->sources)}});
   }
   nlohmann::ordered_json doc;
   doc["practice"] = practice;
   doc["device"] = device;
   doc["sections"] = std::move(sections);
   doc["problems"] = std::move(problems);
-  doc["warnings"] = notes_json(NoteKind::warning);
-  doc["not_accepted"] = notes_json(NoteKind::not_accepted);
+  const std::size_t warning_count = warnings.size();
+  const std::size_t not_accepted_count = not_accepted.size();
+  doc["warnings"] = std::move(warnings);
+  doc["not_accepted"] = std::move(not_accepted);
   doc["totals"] = {{"commands", explanation.commands().size()},
                    {"problems", check.problems},
-                   {"warnings", notes_of(explanation, NoteKind::warning).size()},
-                   {"not_accepted", notes_of(explanation, NoteKind::not_accepted).size()}};
+                   {"warnings", warning_count},
+                   {"not_accepted", not_accepted_count}};
+  doc["other_template_clean"] = check.other_template_clean;
   // Sheet and router texts are UTF-8 by the time they get here; a stray byte must not end the
   // report. Everything outside ASCII is written as \u escapes: a C1 control from a cell (U+009B,
   // a terminal's CSI) must not reach a terminal the document is printed on.

@@ -4,6 +4,7 @@
 // document with the same content.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,12 @@ namespace cpe {
 
 struct CheckReport {
   std::vector<std::string> commands;  // section titles, commands, their cells
-  std::vector<std::string> findings;  // problems, warnings, not accepted, totals
+  // problems (and the template line), warnings, not accepted, totals
+  std::vector<std::string> findings;
 };
+
+// Per source {"cells": ["E67", ...], "label": ...}, as the JSON forms give the cells of a finding.
+nlohmann::ordered_json sources_json(const std::vector<ValueSource>& sources);
 
 CheckReport check_report(const RunExplanation& explanation, const SheetCheck& check);
 

@@ -42,11 +42,15 @@ constexpr std::string_view kSheetProblemsError =
     "the sheet has problems; nothing was sent to the router";
 
 // Runs the sheet check and, when it finds problems, lists them and asks the operator. True when
-// the run may clear the router.
+// the run may clear the router. `result` learns what the check found.
 bool sheet_check_passed(const RunInputs& inputs, const Grid& grid, RunPorts& ports,
-                        const RunOptions& options) {
+                        const RunOptions& options, RunResult& result) {
   const SheetCheck check = check_sheet(inputs, grid, ports.router_model, options);
+  result.other_template_clean = check.other_template_clean;
   if (check.problems == 0) return true;
+  for (const SheetProblem& item : check.items) {
+    result.problem_list.push_back({item.kind, item.command, item.sources});
+  }
   const std::string count = std::to_string(check.problems);
   ports.op.insert_message(Pane::message, "Sheet check: " + count +
                                              " problems; nothing has been sent to the router yet.");
@@ -54,6 +58,23 @@ bool sheet_check_passed(const RunInputs& inputs, const Grid& grid, RunPorts& por
   return ports.op.go_on_despite_sheet_problems(
       "The sheet has " + count +
       " problems (see the message pane). Clear the router and configure it anyway?");
+}
+
+// The run's own problems in the order they happened; unconfirmed saves, which name no cells, last.
+std::vector<ListedProblem> run_problem_list(const RunExplanation& explanation,
+                                            const RunProblems& problems) {
+  std::vector<ListedProblem> list;
+  for (const ExplainedNote& note : explanation.notes()) {
+    if (note.kind == NoteKind::refused) list.push_back({"refused", note.command, note.sources});
+    if (note.kind == NoteKind::not_accepted) {
+      list.push_back({"not_accepted", note.command, note.sources});
+    }
+    if (note.kind == NoteKind::index_error) list.push_back({"index_error", {}, note.sources});
+  }
+  for (int i = 0; i < problems.saves_not_confirmed; ++i) {
+    list.push_back({"save_not_confirmed", "zycli save_default save romd", {}});
+  }
+  return list;
 }
 
 }  // namespace
@@ -85,9 +106,14 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
   }
 
   DeviceContext ctx{connection->device(), op, ports.pacer, console};
-  ctx.explain = ports.explain;
+  // The cells behind each problem, for reports, also when nobody asked for an explanation.
+  RunExplanation own_explanation;
+  ctx.explain = ports.explain != nullptr ? ports.explain : &own_explanation;
+  RunResult checked;  // what the check before clearing found
   const auto with_problems = [&](RunResult result) {
     result.problems = ctx.problems;
+    result.other_template_clean = checked.other_template_clean;
+    result.problem_list = run_problem_list(*ctx.explain, ctx.problems);
     return result;
   };
   try {
@@ -106,8 +132,11 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
       state.set_console(&console);
       state.acs.parking_space_acs_url = options.parking_space_acs_url;
       choose_layout(inputs.practice, inputs.boxes, state);
-      if (ports.router_model && !sheet_check_passed(inputs, grid, ports, options)) {
-        return stopped(RunOutcome::sheet_problems, std::string(kSheetProblemsError));
+      if (ports.router_model && !sheet_check_passed(inputs, grid, ports, options, checked)) {
+        RunResult result = stopped(RunOutcome::sheet_problems, std::string(kSheetProblemsError));
+        result.other_template_clean = checked.other_template_clean;
+        result.problem_list = std::move(checked.problem_list);
+        return result;
       }
       nuke(ctx);
       configure_sections(inputs, grid, state, ctx);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/run_state.h"
 #include "ports/ports.h"
@@ -54,6 +55,15 @@ enum class RunOutcome {
   failed,                   // any other failure; nothing more was sent to the device
 };
 
+// One problem of a run or of its check before clearing, for reports.
+struct ListedProblem {
+  // "refused", "not_accepted", "index_error", "save_not_confirmed" (the run), or a kind of the
+  // check's (run/sheet_check.h).
+  std::string kind;
+  std::string command;  // as the sheet has it; empty where no command is concerned
+  std::vector<ValueSource> sources;
+};
+
 struct RunResult {
   RunOutcome outcome = RunOutcome::failed;
   std::string error;     // the failure's text; empty for a completed run
@@ -61,6 +71,10 @@ struct RunResult {
   // A failed run whose connection to the router went away (ConnectionLost): trying the whole
   // run again may complete it.
   bool connection_lost = false;
+  // Each problem: the check's when it stopped the run, else the run's own.
+  std::vector<ListedProblem> problem_list = {};
+  // The check before clearing found the sheet clean as the other template version.
+  bool other_template_clean = false;
 };
 
 // The number of sections `progress` counts through.

@@ -41,14 +41,16 @@ void apply_command(const std::string& command, DeviceContext& ctx) {
     ++ctx.problems.refused;
     return;
   }
-  ctx.op.insert_message(Pane::log, command);
-  const std::string answer = ctx.device.exec(command);
+  // A value's "--" inside a word ("a--b") still carries its mark.
+  const std::string sent = without_value_marks(command);
+  ctx.op.insert_message(Pane::log, sent);
+  const std::string answer = ctx.device.exec(sent);
   if (is_normal_answer(answer)) {
-    if (ctx.explain != nullptr) ctx.explain->sent(command, {});
+    if (ctx.explain != nullptr) ctx.explain->sent(command, std::nullopt);
     ctx.op.insert_message(Pane::log, answer);
   } else {
-    if (ctx.explain != nullptr) ctx.explain->sent(command, command + answer);
-    ctx.op.insert_message(Pane::message, command + answer);
+    if (ctx.explain != nullptr) ctx.explain->sent(command, answer);
+    ctx.op.insert_message(Pane::message, sent + answer);
     ++ctx.problems.rejected;
   }
   ctx.console << ConsoleLabel{"answer length"} << utf8_length(answer) << '\n';

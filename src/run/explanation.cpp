@@ -46,8 +46,8 @@ std::vector<ValueSource> refusal_sources(const std::string& line,
   } else {
     const bool option = line.starts_with("REFUSED (option inside a value)");
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      const bool culprit = option ? texts[i].find(kValueOptionMark) != std::string::npos
-                                  : has_unsafe_character(texts[i]);
+      const bool culprit =
+          option ? begins_option_from_value(texts[i]) : has_unsafe_character(texts[i]);
       if (culprit) chosen.push_back(sources[i]);
     }
   }
@@ -65,44 +65,65 @@ void RunExplanation::assembled(const std::string& key, const ValueSources& sourc
     const ValueSource source =
         fragment.value < sources.size() ? sources[fragment.value] : ValueSource{};
     if (fragment.begin < fragment.end) fragments.push_back({source, fragment.begin, fragment.end});
+    if (fragment.fate) {
+      // "E52: \"Standard\" gave no command": the cell the value was read from first.
+      const std::string cell = source.cells.empty() ? "" : cell_name(source.cells.front()) + ": ";
+      notes_.push_back({NoteKind::value_fate, section_, cell + *fragment.fate, {source}, {}, {}});
+    }
     for (const std::string& warning : fragment.warnings) {
-      notes_.push_back({NoteKind::warning, section_, warning, {source}});
+      notes_.push_back({NoteKind::warning, section_, warning, {source}, {}, {}});
     }
   }
   if (trace.cut_at) {
     std::vector<ValueSource> at;
     if (*trace.cut_at < sources.size()) at.push_back(sources[*trace.cut_at]);
-    notes_.push_back({NoteKind::index_error, section_, std::string(index_error_line), at});
+    notes_.push_back({NoteKind::index_error, section_, std::string(index_error_line), at, {}, {}});
   }
 }
 
 void RunExplanation::sending(const std::string& key, std::string_view text) {
   const auto found = fragments_.find(key);
+  // Fragments do not overlap and pieces come in text order: one sweep over both.
+  std::vector<Fragment> fragments;
+  if (found != fragments_.end()) fragments = found->second;
+  std::stable_sort(fragments.begin(), fragments.end(),
+                   [](const Fragment& a, const Fragment& b) { return a.begin < b.begin; });
+  std::size_t first = 0;  // the first fragment that may reach into the current piece
   for (const Piece& piece : pieces_of(text)) {
     if (piece.begin == piece.end) continue;  // not sent
     Pending pending;
     pending.command = std::string(text.substr(piece.begin, piece.end - piece.begin));
-    if (found != fragments_.end()) {
-      for (const Fragment& fragment : found->second) {
-        const std::size_t begin = std::max(fragment.begin, piece.begin);
-        const std::size_t end = std::min(fragment.end, piece.end);
-        if (begin >= end) continue;
-        pending.sources.push_back(fragment.source);
-        pending.texts.emplace_back(text.substr(begin, end - begin));
-      }
+    while (first < fragments.size() && fragments[first].end <= piece.begin) ++first;
+    for (std::size_t f = first; f < fragments.size() && fragments[f].begin < piece.end; ++f) {
+      const std::size_t begin = std::max(fragments[f].begin, piece.begin);
+      const std::size_t end = std::min(fragments[f].end, piece.end);
+      if (begin >= end) continue;
+      pending.sources.push_back(fragments[f].source);
+      pending.texts.emplace_back(text.substr(begin, end - begin));
     }
     pending_.push_back(std::move(pending));
   }
 }
 
+std::vector<RunExplanation::Pending>::iterator RunExplanation::find_pending(
+    std::string_view command) {
+  // The command sent next is nearly always the first one pending.
+  return std::find_if(pending_.begin() + static_cast<std::ptrdiff_t>(next_pending_), pending_.end(),
+                      [&](const Pending& p) { return p.command == command; });
+}
+
 ExplainedCommand* RunExplanation::take(std::string_view command, Pending* pending_out) {
-  const auto match = std::find_if(pending_.begin(), pending_.end(),
-                                  [&](const Pending& p) { return p.command == command; });
+  const auto match = find_pending(command);
   ExplainedCommand explained{section_, without_value_marks(command), {}, {}, {}, false};
   if (match != pending_.end()) {
     explained.sources = match->sources;
     *pending_out = std::move(*match);
-    pending_.erase(pending_.begin(), match + 1);
+    // The ones before it will not be sent; they are passed over, not erased one by one.
+    next_pending_ = static_cast<std::size_t>(match - pending_.begin()) + 1;
+    if (next_pending_ == pending_.size()) {
+      pending_.clear();
+      next_pending_ = 0;
+    }
   }
   commands_.push_back(std::move(explained));
   return &commands_.back();
@@ -112,24 +133,33 @@ void RunExplanation::refused(std::string_view command, const std::string& line) 
   Pending pending;
   ExplainedCommand* explained = take(command, &pending);
   explained->refusal = line;
-  notes_.push_back(
-      {NoteKind::refused, section_, line, refusal_sources(line, pending.sources, pending.texts)});
+  notes_.push_back({NoteKind::refused,
+                    section_,
+                    line,
+                    refusal_sources(line, pending.sources, pending.texts),
+                    explained->command,
+                    {}});
 }
 
-void RunExplanation::sent(std::string_view command, const std::string& message_line) {
+void RunExplanation::sent(std::string_view command,
+                          const std::optional<std::string>& unexpected_answer) {
   Pending pending;
   ExplainedCommand* explained = take(command, &pending);
   explained->sent = true;
-  if (!message_line.empty()) {
-    explained->not_accepted = message_line;
-    notes_.push_back({NoteKind::not_accepted, section_, message_line, explained->sources});
+  if (unexpected_answer) {
+    explained->not_accepted = explained->command + *unexpected_answer;
+    notes_.push_back({NoteKind::not_accepted, section_, explained->not_accepted, explained->sources,
+                      explained->command, *unexpected_answer});
   }
 }
 
 const std::vector<ValueSource>* RunExplanation::next_sources(std::string_view command) const {
-  const auto match = std::find_if(pending_.begin(), pending_.end(),
-                                  [&](const Pending& p) { return p.command == command; });
-  return match == pending_.end() ? nullptr : &match->sources;
+  // Pieces are sent in the order they are pending: only the next one can be meant. The log
+  // shows a command as it is sent, without its marks.
+  if (next_pending_ >= pending_.size()) return nullptr;
+  const Pending& next = pending_[next_pending_];
+  if (next.command != command && without_value_marks(next.command) != command) return nullptr;
+  return &next.sources;
 }
 
 }  // namespace cpe

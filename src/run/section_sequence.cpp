@@ -164,6 +164,7 @@ class SectionSequence {
 
   void assemble(const std::string& key, const Extracted& values, std::string_view prefix) {
     SectionTrace trace;
+    trace.with_fates = ctx_.explain != nullptr && ctx_.explain->wants_value_fates();
     sections_[key] = set_section(sections_[key], values.values, layout(prefix).functions, state_,
                                  ctx_.console, &trace);
     if (ctx_.explain != nullptr) {

@@ -4,7 +4,9 @@
 #include <sstream>
 
 #include "core/layouts.h"
+#include "core/models.h"
 #include "core/run_state.h"
+#include "ports/model_refusal.h"
 #include "run/device_ops.h"
 #include "run/section_sequence.h"
 #include "run/silent_operator.h"
@@ -33,6 +35,11 @@ bool holds_customer_values(const Grid& grid, const LayoutMap& layout) {
   return false;
 }
 
+std::string answer_line(std::string_view answer) {
+  while (answer.ends_with('\n') || answer.ends_with('\r')) answer.remove_suffix(1);
+  return "  -> " + std::string(answer);
+}
+
 std::string from_line(const std::vector<ValueSource>& sources) {
   std::string line;
   for (const ValueSource& source : sources) {
@@ -42,11 +49,13 @@ std::string from_line(const std::vector<ValueSource>& sources) {
   return line;
 }
 
-SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterModelFn& router_model,
-                       const RunOptions& options, RunExplanation* explain) {
+namespace {
+
+// The check of `grid` for one template version, without its lines and without a look at the
+// other version.
+SheetCheck checked(const RunInputs& inputs, const Grid& grid, const RouterModelFn& router_model,
+                   const RunOptions& options, RunExplanation& explanation) {
   SheetCheck check;
-  RunExplanation own;
-  RunExplanation& explanation = explain != nullptr ? *explain : own;
   RunState state;
   std::ostringstream console;
   state.set_console(&console);
@@ -58,6 +67,7 @@ SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterMo
   NoPause pacer;
   DeviceContext ctx{*model, silent, pacer, console};
   ctx.explain = &explanation;
+  explanation.want_value_fates(true);
   std::string failure;
   try {
     nuke(ctx);
@@ -67,25 +77,77 @@ SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterMo
   }
   for (const ExplainedNote& note : explanation.notes()) {
     if (note.kind == NoteKind::refused || note.kind == NoteKind::index_error) {
-      check.items.push_back({note.text, note.sources});
+      check.items.push_back({note.text,
+                             note.sources,
+                             {},
+                             note.kind == NoteKind::refused ? "refused" : "index_error",
+                             note.command});
+      ++check.problems;
+    } else if (note.kind == NoteKind::value_fate) {
+      ++check.value_fates;
+    } else if (note.kind == NoteKind::not_accepted) {
+      SheetProblem refused{note.command, note.sources, note.answer, "not_accepted", note.command};
+      if (model_refusal(note.answer) == ModelRefusal::certain) {
+        check.items.push_back(std::move(refused));
+        ++check.problems;
+      } else {
+        check.doubts.push_back(std::move(refused));
+      }
     }
   }
-  check.problems += ctx.problems.refused + ctx.problems.index_errors;
   if (!failure.empty()) {
     // The real run would stop here, with the router cleared and half configured.
-    check.items.push_back({"WARNING: the configuration would stop early: " + failure, {}});
+    check.items.push_back(
+        {"WARNING: the configuration would stop early: " + failure, {}, {}, "stopped_early", {}});
     ++check.problems;
   }
   if (!holds_customer_values(grid, state.traversal_dict)) {
-    check.items.push_back({std::string(kNoValuesWarning), {}});
+    check.items.push_back({std::string(kNoValuesWarning), {}, {}, "no_values", {}});
     ++check.problems;
+  }
+  return check;
+}
+
+// The other template version, or empty text for a version the layouts do not know.
+std::string other_practice(const std::string& practice) {
+  if (practice == kBestPracticeV4) return std::string(kBestPracticeV3);
+  if (practice == kBestPracticeV3) return std::string(kBestPracticeV4);
+  return {};
+}
+
+}  // namespace
+
+SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterModelFn& router_model,
+                       const RunOptions& options, RunExplanation* explain) {
+  RunExplanation own;
+  SheetCheck check =
+      checked(inputs, grid, router_model, options, explain != nullptr ? *explain : own);
+  // The wrong template is the commonest slip: a sheet that reads cleanly as the other version
+  // most likely is one.
+  RunInputs other = inputs;
+  other.practice = other_practice(inputs.practice);
+  if (!other.practice.empty()) {
+    RunExplanation scratch;
+    try {
+      const SheetCheck as_other = checked(other, grid, router_model, options, scratch);
+      check.other_template_clean = as_other.problems == 0 && as_other.value_fates == 0;
+    } catch (const std::exception&) {
+      // The other version has no layout for this device: it cannot read the sheet cleanly.
+      check.other_template_clean = false;
+    }
+  }
+  if (check.problems > 0 && check.other_template_clean) {
+    check.template_line = "The sheet reads without problems as " + other.practice + "; " +
+                          inputs.practice + " was chosen.";
   }
   for (const SheetProblem& item : check.items) {
     check.lines.push_back(item.text);
+    if (!item.answer.empty()) check.lines.push_back(answer_line(item.answer));
     if (const std::string from = from_line(item.sources); !from.empty()) {
       check.lines.push_back(from);
     }
   }
+  if (!check.template_line.empty()) check.lines.push_back(check.template_line);
   return check;
 }
 

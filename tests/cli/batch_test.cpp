@@ -373,6 +373,10 @@ TEST(BatchReport, EveryFieldPerJobAndTheTotals) {
                                       result_of(jobs[1], RunOutcome::connect_failed),
                                       result_of(jobs[2], RunOutcome::cancelled, false)};
   results[0].report.result.problems.rejected = 2;
+  results[0].report.result.problem_list = {
+      {"not_accepted", "cfg wlan edit --Band 5GHz --MaxAssociatedDevices x", {{{{66, 4}}, "Max"}}},
+      {"save_not_confirmed", "zycli save_default save romd", {}}};
+  results[0].report.result.other_template_clean = true;
   results[0].report.seconds = 12.3456;
   results[0].started_at = "2026-12-24T10:00:00.000000Z";
   results[0].report.transcript = "transcripts/a.log";
@@ -397,6 +401,13 @@ TEST(BatchReport, EveryFieldPerJobAndTheTotals) {
   EXPECT_EQ(a["exit_status"], 7);
   EXPECT_EQ(a["problems"]["not_accepted"], 2);
   EXPECT_EQ(a["problems"]["total"], 2);
+  ASSERT_EQ(a["problem_list"].size(), 2u);
+  EXPECT_EQ(a["problem_list"][0]["kind"], "not_accepted");
+  EXPECT_EQ(a["problem_list"][0]["command"], "cfg wlan edit --Band 5GHz --MaxAssociatedDevices x");
+  EXPECT_EQ(a["problem_list"][0]["sources"],
+            nlohmann::json::parse(R"([{"cells": ["E67"], "label": "Max"}])"));
+  EXPECT_EQ(a["problem_list"][1]["kind"], "save_not_confirmed");
+  EXPECT_EQ(a["other_template_clean"], true);
   EXPECT_EQ(a["attempts"], 1);
   EXPECT_EQ(a["started"], "2026-12-24T10:00:00.000000Z");
   EXPECT_EQ(a["seconds"], 12.346);
@@ -404,6 +415,8 @@ TEST(BatchReport, EveryFieldPerJobAndTheTotals) {
   EXPECT_EQ(a["transcript"], "transcripts/a.log");
   const auto& b = report["jobs"][1];
   EXPECT_EQ(b["port"], 22);
+  EXPECT_EQ(b["other_template_clean"], false) << "no check ran: never claimed clean";
+  EXPECT_TRUE(b["problem_list"].empty());
   EXPECT_EQ(b["exit_status"], 3);
   EXPECT_EQ(b["attempts"], 3);
   ASSERT_EQ(b["earlier_attempts"].size(), 2u);

@@ -149,11 +149,15 @@ TEST(CheckSheet, NamesTheCellsOfEveryCommandOfTheExamples) {
 
 TEST(CheckSheet, VoipRowWithoutColumnENamesItsColumnC) {
   const fs::path sheet = sheet_with(example("best-practice-v3"), {{70, ""}}, "c-fallback.csv");
-  const json report = check_json(sheet.string(), "V3", "EX5601-T0");
+  // C70 holds the hint "port": no router takes it for a port number.
+  const json report = check_json(sheet.string(), "V3", "EX5601-T0", 8);
   fs::remove(sheet);
   const json* voip = command_starting(report, "cfg sip_sp edit");
   ASSERT_NE(voip, nullptr);
   EXPECT_EQ(cells_of((*voip)["sources"]), "E66|E67|E69|C70|E71|E72|E73|E74 E75|E76");
+  ASSERT_EQ(report["problems"].size(), 1u) << report["problems"].dump(2);
+  EXPECT_THAT(report["problems"][0]["answer"].get<std::string>(),
+              StartsWith("Operation failed: wrong kind of value \"port\" for --ProxyServerPort"));
 }
 
 // One bad cell of each kind: each finding names exactly its own cell.
@@ -184,13 +188,21 @@ TEST(CheckSheet, EachProblemAndWarningNamesItsCell) {
 // The text form, rebuilt from the JSON form: the same commands, cells, findings and totals.
 std::vector<std::string> text_from_json(const json& report) {
   std::vector<std::string> lines;
-  const auto with_sources = [&lines](const std::string& text, const json& sources) {
-    std::string shown = text;
+  const auto trimmed = [](std::string shown) {
     while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
-    lines.push_back("  " + shown);
+    return shown;
+  };
+  // A command the model did not accept has its answer on the line below it.
+  const auto with_sources = [&](const std::string& text, const json& sources,
+                                const json& answer = nullptr) {
+    // A warning may hold a line break of its own: the text form shows it as two lines.
+    std::istringstream text_lines("  " + trimmed(text));
+    for (std::string line; std::getline(text_lines, line);) lines.push_back(line);
+    if (!answer.is_null()) lines.push_back("    -> " + trimmed(answer.get<std::string>()));
     for (const json& source : sources) {
       std::string cells = cells_of(json::array({source}));
-      lines.push_back("      " + cells + "  " + source["label"].get<std::string>());
+      const std::string label = source["label"].get<std::string>();
+      lines.push_back("      " + cells + (label.empty() ? "" : "  " + label));
     }
   };
   for (const json& section : report["sections"]) {
@@ -202,12 +214,20 @@ std::vector<std::string> text_from_json(const json& report) {
   }
   lines.emplace_back();
   lines.push_back("Problems: " + std::to_string(report["problems"].size()));
-  for (const json& p : report["problems"]) with_sources(p["text"], p["sources"]);
+  for (const json& p : report["problems"]) with_sources(p["text"], p["sources"], p["answer"]);
+  if (!report["problems"].empty() && report["other_template_clean"].get<bool>()) {
+    const bool v4 = report["practice"] == "Best Practice V4";
+    lines.push_back(std::string("The sheet reads without problems as Best Practice V") +
+                    (v4 ? "3" : "4") + "; " + report["practice"].get<std::string>() +
+                    " was chosen.");
+  }
   lines.push_back("Warnings: " + std::to_string(report["warnings"].size()));
-  for (const json& w : report["warnings"]) with_sources(w["text"], w["sources"]);
+  for (const json& w : report["warnings"]) with_sources(w["text"], w["sources"], w["answer"]);
   lines.push_back("Not accepted by the built-in router model: " +
                   std::to_string(report["not_accepted"].size()));
-  for (const json& n : report["not_accepted"]) with_sources(n["text"], n["sources"]);
+  for (const json& n : report["not_accepted"]) {
+    with_sources(n["command"], n["sources"], n["answer"]);
+  }
   return lines;
 }
 
@@ -229,9 +249,11 @@ TEST(CheckSheet, TextAndJsonFormsSayTheSame) {
       {example("best-practice-v3"), "V3", "EX5601-T0", 0},
       {example("wx5600-v3"), "V3", "WX5600", 0},
       {std::string(CPE_TEST_FIXTURES) + "/sheets/bad-cells-v4.csv", "V4", "AX7501", 8},
+      // The wrong template: commands the model does not accept, for certain and on a doubt.
+      {example("best-practice-v3"), "V4", "AX7501", 8},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.sheet);
+    SCOPED_TRACE(c.sheet + " " + c.practice);
     const testing::RunResult text = check(c.sheet, c.practice, c.device);
     EXPECT_EQ(text.exit_code, c.status);
     const json report = check_json(c.sheet, c.practice, c.device, c.status);
@@ -241,7 +263,13 @@ TEST(CheckSheet, TextAndJsonFormsSayTheSame) {
     ASSERT_FALSE(lines.empty());
     const std::string totals = lines.back();
     lines.pop_back();
-    EXPECT_EQ(lines, text_from_json(report));
+    // Line by line: a report runs to hundreds of lines.
+    const std::vector<std::string> expected = text_from_json(report);
+    for (std::size_t i = 0; i < std::max(lines.size(), expected.size()); ++i) {
+      ASSERT_EQ(i < lines.size() ? lines[i] : "(none)",
+                i < expected.size() ? expected[i] : "(none)")
+          << "line " << i + 1;
+    }
     const json& t = report["totals"];
     EXPECT_THAT(totals, StartsWith("Totals: " + std::to_string(t["commands"].get<int>()) +
                                    " commands, " + std::to_string(t["problems"].get<int>())));
@@ -334,6 +362,78 @@ TEST(PreviewExplain, CellsUnderCommandsRefusalsAndWarnings) {
     EXPECT_EQ(preview({"--explain", "--print", print}).out, preview({"--print", print}).out)
         << print;
   }
+}
+
+}  // namespace
+}  // namespace cpe
+
+namespace cpe {
+namespace {
+
+// A cell's right-to-left override or zero-width space must not make a line of the check or the
+// preview read as something else; the --print forms keep the exact text.
+TEST(CheckSheet, FormatCharactersFromCellsArePrintedEscaped) {
+  const fs::path sheet =
+      sheet_with(example("best-practice-v4"), {{82, "Example\u202eNet\u200b-SIP"}}, "bidi.csv");
+  const std::string args = "--practice V4 --device AX7501 --sheet " + sheet.string();
+  const testing::RunResult checked = check(sheet.string(), "V4", "AX7501");
+  const testing::RunResult preview =
+      testing::run_program({"/bin/sh", "-c", std::string(CPE_CONFIGURE) + " preview " + args});
+  const testing::RunResult printed = testing::run_program(
+      {"/bin/sh", "-c", std::string(CPE_CONFIGURE) + " preview --print commands " + args});
+  fs::remove(sheet);
+  for (const testing::RunResult* run : {&checked, &preview}) {
+    EXPECT_THAT(run->out, HasSubstr("--UserAgentDomain Example\\u202eNet\\u200b-SIP")) << run->out;
+    EXPECT_EQ(run->out.find("\u202e"), std::string::npos);
+    EXPECT_EQ(run->out.find("\u200b"), std::string::npos);
+  }
+  EXPECT_THAT(printed.out, HasSubstr("--UserAgentDomain Example\u202eNet\u200b-SIP"));
+}
+
+}  // namespace
+}  // namespace cpe
+
+namespace cpe {
+namespace {
+
+// Values whose fate a technician would not expect are warnings with their cells; they stop
+// nothing, and the commands stay as they are.
+TEST(CheckSheet, ValueFatesAreWarningsWithTheirCells) {
+  struct Case {
+    std::string sheet;
+    const char* practice;
+    const char* device;
+    int status;
+    std::string warning;
+    std::string cells;
+  };
+  const fs::path yes = sheet_with(example("best-practice-v3"), {{72, "yes"}}, "fate-yes.csv");
+  const fs::path lan =
+      sheet_with(example("best-practice-v4"), {{51, "; reboot"}, {52, "Standard"}}, "fate-lan.csv");
+  const std::vector<Case> cases = {
+      {lan.string(), "V4", "AX7501", 0, R"(E51: "; reboot" gave no command)", "E51"},
+      {lan.string(), "V4", "AX7501", 0, R"(E52: "Standard" gave no command)", "E52"},
+      {yes.string(), "V3", "EX5601-T0", 0,
+       R"(E72: "yes" gives --Rfc3262Support 0 (only "true" turns it on))", "E72"},
+      {std::string(CPE_TEST_FIXTURES) + "/sheets/bad-cells-v4.csv", "V4", "AX7501", 8,
+       R"(E68: "perhaps" gave no command)", "E68"},
+  };
+  for (const Case& c : cases) {
+    const json report = check_json(c.sheet, c.practice, c.device, c.status);
+    const json& warnings = report["warnings"];
+    const auto found = std::find_if(warnings.begin(), warnings.end(),
+                                    [&](const json& w) { return w["text"] == c.warning; });
+    ASSERT_NE(found, warnings.end()) << warnings.dump(2);
+    EXPECT_EQ(cells_of((*found)["sources"]), c.cells);
+  }
+  fs::remove(lan);
+  const json report = check_json(yes.string(), "V3", "EX5601-T0", 0);
+  fs::remove(yes);
+  EXPECT_NE(command_starting(report, "cfg sip_sp edit"), nullptr);
+  EXPECT_NE((*command_starting(report, "cfg sip_sp edit"))["command"].get<std::string>().find(
+                "--Rfc3262Support 0"),
+            std::string::npos)
+      << "the command stays as the translator gives it";
 }
 
 }  // namespace

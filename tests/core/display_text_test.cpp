@@ -36,5 +36,27 @@ TEST(DisplayText, ControlCharactersBecomeVisibleEscapes) {
   for (const Case& c : cases) EXPECT_EQ(escaped_for_display(c.text), c.shown) << c.shown;
 }
 
+TEST(DisplayText, FormatCharactersThatHideOrReorderTextBecomeEscapes) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"cfg x --Name \u202Etxt.exe", "cfg x --Name \\u202etxt.exe"},  // right-to-left override
+      {"a\u2066b\u2069c", "a\\u2066b\\u2069c"},                       // isolates
+      {"a\u2028b", "a\\u2028b"},                                      // line separator
+      {"zero\u200Bwidth", "zero\\u200bwidth"},
+      {"\u200F\u202A\u202D\u2067\u2068\uFEFF", "\\u200f\\u202a\\u202d\\u2067\\u2068\\ufeff"},
+      // Their neighbours stay: U+200A (hair space), U+2027, U+202F, U+2065, U+206A, U+FEFE.
+      {"\u200A\u2027\u202F\u2065\u206A\uFEFE", "\u200A\u2027\u202F\u2065\u206A\uFEFE"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(escaped_for_display(c.text), c.shown) << c.shown;
+    EXPECT_EQ(escaped_format_characters(c.text), c.shown) << c.shown;
+  }
+  // Only the format characters: a control character stays for escaped_for_display to handle.
+  EXPECT_EQ(escaped_format_characters("a\x1b\u202Eb\xc3"), "a\x1b\\u202eb\xc3");
+}
+
 }  // namespace
 }  // namespace cpe

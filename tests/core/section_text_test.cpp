@@ -98,7 +98,7 @@ TEST(SetSection, ValueEndingInCfgDoesNotCompleteACommandStartWithTheNextFragment
   EXPECT_THAT(split_commands(text), ElementsAre("", text));
 }
 
-TEST(ValueMarks, MarkCommandStartsAndOptionsOnly) {
+TEST(ValueMarks, MarkCommandStartsAndEveryDoubleDash) {
   struct Case {
     std::string value;
     std::string marked;
@@ -109,7 +109,10 @@ TEST(ValueMarks, MarkCommandStartsAndOptionsOnly) {
       {"32 --wlEnable 0", "32 -\x1e-wlEnable 0"},
       {"MGMT --URL https://x.example/cwmp --CheckCert 0",
        "MGMT -\x1e-URL https://x.example/cwmp -\x1e-CheckCert 0"},
-      {"---x", "-\x1e--x"},
+      {"---x", "-\x1e-\x1e-x"},
+      // Inside a word too: a translator may split the value at a comma and trim it.
+      {"198.51.100.0/24,--Enable 0", "198.51.100.0/24,-\x1e-Enable 0"},
+      {"a--b", "a-\x1e-b"},
       // A command start, inside or at the end.
       {"a cfg b", "a cfg\x1f b"},
       {"sip.example.net cfg", "sip.example.net cfg\x1f"},
@@ -118,7 +121,6 @@ TEST(ValueMarks, MarkCommandStartsAndOptionsOnly) {
       {"cfg --x", "cfg\x1f -\x1e-x"},
       // Text the cut and the option parser would leave alone stays as it is.
       {"Home - 5G", "Home - 5G"},
-      {"a--b", "a--b"},
       {"-1", "-1"},
       {"MSFT 5.0", "MSFT 5.0"},
       {"NetCfg Services, xcfgx", "NetCfg Services, xcfgx"},

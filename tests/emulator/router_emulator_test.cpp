@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "emulator/command_line.h"
+#include "ports/model_refusal.h"
 
 namespace cpe {
 namespace {
@@ -432,6 +433,66 @@ TEST(RouterModelNames, ReadsTheShortAndTheOperatorsNames) {
   EXPECT_EQ(parse_router_model("ax7501"), std::nullopt);
   EXPECT_EQ(parse_router_model("EX5601"), std::nullopt);
   EXPECT_EQ(parse_router_model(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace cpe
+
+namespace cpe {
+namespace {
+
+// The check before clearing counts only what every router refuses; what rests on this model's
+// own assumptions is a doubt. The answer says which, at a place no value reaches.
+TEST(RouterModelRefusals, AnswersTellCertainRefusalsFromDoubts) {
+  struct Case {
+    std::vector<std::string> before;  // accepted first
+    std::string command;
+    ModelRefusal kind;
+  };
+  const std::string add = "cfg sp_trust_domain add --IPAddressPrefix ";
+  const std::vector<Case> cases = {
+      {{}, "cfg bogus edit --X 1", ModelRefusal::certain},
+      {{}, "cfg wlan edit --Band 2.4GHz --Bogus 1", ModelRefusal::certain},
+      {{}, "cfg wlan edit --Band 2.4GHz --MaxAssociatedDevices", ModelRefusal::certain},
+      {{},
+       "cfg wlan edit --Band 5GHz --MaxAssociatedDevices voice.example.net",
+       ModelRefusal::certain},
+      {{}, "cfg firewall edit --enableDos true", ModelRefusal::certain},
+      {{}, "cfg tr69 edit --PeriodicInformInterval TRUE", ModelRefusal::certain},
+      {{}, "cfg lan edit stray --Name Default", ModelRefusal::certain},
+      {{}, " --ProxyServerPort TRUE", ModelRefusal::certain},
+      // A duplicate the run made itself.
+      {{add + "198.51.100.0/24"}, add + "198.51.100.0/24", ModelRefusal::certain},
+      // Ranges, forms and entries the model assumes.
+      {{}, "cfg wlan edit --Band 2.4GHz --MaxAssociatedDevices 5060", ModelRefusal::doubt},
+      {{}, "cfg tr69 edit --PeriodicInformInterval 5", ModelRefusal::doubt},
+      {{}, "cfg lan edit --Name Default --IPAddress 192.168.1.300", ModelRefusal::doubt},
+      {{}, "cfg wan add --Name MGMT --Enable 1", ModelRefusal::doubt},  // a factory entry
+      {{}, "cfg mgmt_srv edit --Index 9 --Mode None", ModelRefusal::doubt},
+      {{}, "cfg wlan edit --Band 2.4GHz --bandwidth 80", ModelRefusal::doubt},
+  };
+  for (const Case& c : cases) {
+    RouterEmulator router = emulator_for(RouterModel::ex5601_t0);
+    for (const std::string& command : c.before) ASSERT_EQ(router.answer(command), kSuccess);
+    const std::string answer = router.answer(c.command);
+    ASSERT_TRUE(answer.starts_with("Operation failed: ")) << c.command << " -> " << answer;
+    EXPECT_EQ(model_refusal(answer), c.kind) << c.command << " -> " << answer;
+  }
+  // After a factory reset the run's own entries are gone: adding one again is no duplicate.
+  RouterEmulator router = emulator_for(RouterModel::ex5601_t0);
+  ASSERT_EQ(router.answer(add + "10.0.0.0/8"), kSuccess);
+  ASSERT_EQ(router.answer("sys atcd"), kSuccess);
+  EXPECT_EQ(router.answer(add + "10.0.0.0/8"), kSuccess);
+}
+
+TEST(RouterModelRefusals, AValueCannotPassForACertainReason) {
+  // Only the text right after "Operation failed: " counts; a value quoted later does not.
+  EXPECT_EQ(model_refusal("Operation failed: invalid value \"unknown command \" for --X"),
+            ModelRefusal::doubt);
+  EXPECT_EQ(model_refusal("Operation failed: cfg wan add: an entry with --Name "
+                          "x: duplicate of an entry an earlier command added already exists"),
+            ModelRefusal::doubt);
+  EXPECT_EQ(model_refusal("something else\n"), ModelRefusal::certain);
 }
 
 }  // namespace

@@ -37,8 +37,24 @@ std::vector<ValueProbe> value_probes() {
        "cfg wan add --Name MGMT"},
       {"FiveThousandBytes", 77, 'E', std::string(5000, 'y'),
        "REFUSED (too long, 5286 bytes): cfg sip_sp edit --Index 1 --ProfName yyy", "yyyy"},
+      // The trust-domain comment is split at its commas and trimmed: the dashes begin a word
+      // only in the command.
+      {"TrustDomainAfterAComma", 99, 'F', "198.51.100.0/24,--Enable 0",
+       option + "cfg sp_trust_domain add --IPAddressPrefix --Enable 0", "Prefix --Enable"},
+      {"TrustDomainAfterACommaAndATab", 99, 'F', "198.51.100.0/24,\t--Enable 0",
+       option + "cfg sp_trust_domain add --IPAddressPrefix --Enable 0", "Prefix --Enable"},
+      // Words a router's shell would expand or cut off.
+      {"GlobInTheBoundInterfaces", 113, 'F', "MGMT*", unsafe + "cfg tr69 edit ", "MGMT*"},
+      {"CommentInTheInformInterval", 110, 'E', "86400 #", unsafe + "cfg tr69 edit ", "86400 #"},
+      {"HomeFolderInAName", 77, 'E', "~root", unsafe + "cfg sip_sp edit --Index 1 ", "~root"},
+      {"QuestionMarkInAName", 77, 'E', "x?y", unsafe + "cfg sip_sp edit --Index 1 ", "x?y"},
       {"DashInAName", 77, 'E', "Home - 5G", "", "--ProfName Home - 5G "},
       {"DoubleDashInAWord", 77, 'E', "a--b", "", "--ProfName a--b "},
+      {"TripleDashInAWord", 16, 'F', "AX7501---x", "", "--option60Value AX7501---x "},
+      {"AcsUrlWithAQuery", 111, 'F', "https://acs.example.net/cwmp?id=7", "",
+       "--URL https://acs.example.net/cwmp?id=7"},
+      {"AcsUrlWithAnIpv6Literal", 111, 'F', "http://[2001:db8::10]:7547/cwmp?id=7", "",
+       "--URL http://[2001:db8::10]:7547/cwmp?id=7"},
       // (In the WiFi rows "-1" means "no value given".)
       {"NegativeNumber", 16, 'F', "-1", "", "--option60Value -1 "},
       {"Option60WithBlanks", 16, 'F', "MSFT 5.0", "", "--option60Value MSFT 5.0"},

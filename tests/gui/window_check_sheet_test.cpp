@@ -63,7 +63,8 @@ TEST_F(WindowCheckSheet, NamesTheCellsOfEveryFindingWithoutConnecting) {
 
   EXPECT_EQ(recorded.connects, 0) << "the check never connects";
   EXPECT_EQ(recorded.sheet_address_text, sheet_file);
-  EXPECT_EQ(models, std::vector<std::string>{std::string(kZyxelAX7501)});
+  // The chosen template version, then the other one.
+  EXPECT_EQ(models, std::vector<std::string>(2, std::string(kZyxelAX7501)));
   const std::string log = log_pane().toStdString();
   EXPECT_THAT(log, HasSubstr("Sheet check of " + sheet_file + ", page cpe-config, "));
   EXPECT_THAT(log, HasSubstr("\nVoIP\n  REFUSED (unsafe character): cfg sip_sp edit --Index 1 "
@@ -130,6 +131,32 @@ TEST_F(WindowCheckSheet, EmptySheetFieldsAndEmptySheetsAreSaid) {
   EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "No data found");
   EXPECT_TRUE(models.empty());
   EXPECT_EQ(recorded.connects, 0);
+}
+
+}  // namespace
+}  // namespace cpe
+
+namespace cpe {
+namespace {
+
+// A sheet with problems as V4 that reads cleanly as V3 (only its NTP row, which V3 reads and
+// whose translator gives no text): the message pane names the other version. A cell's U+202E
+// is shown escaped, so it cannot turn the line around.
+TEST_F(WindowCheckSheet, NamesTheOtherTemplateAndEscapesFormatCharacters) {
+  Grid grid(200, Row(6));
+  grid[76][4] = "SIP;reboot\u202e";  // E77: the V4 VoIP provider name; no row of V3
+  grid[103][4] = "ntp.example.net";  // E104: V3's NTP row
+  open(grid);
+  const std::string sheet_file = folder + "/customer.csv";
+  std::ofstream(sheet_file) << "VoIP\n";
+  fill_sheet_address(QString::fromStdString(sheet_file));
+  check_sheet();
+
+  const std::string messages = message_pane().toStdString();
+  EXPECT_THAT(messages, HasSubstr("\nThe sheet reads without problems as Best Practice V3; Best "
+                                  "Practice V4 was chosen.\n"));
+  EXPECT_THAT(messages, HasSubstr("--ProfName SIP;reboot\\u202e"));
+  EXPECT_THAT(messages, Not(HasSubstr("\u202e")));
 }
 
 }  // namespace

@@ -349,3 +349,23 @@ TEST_F(WholeRun, CancelledPauseStopsTheRun) {
 
 }  // namespace
 }  // namespace cpe
+
+namespace cpe {
+namespace {
+
+// Each problem of a run names its kind, its command and the cells behind it, for the reports.
+TEST_F(WholeRun, ProblemListNamesEachProblemWithItsCells) {
+  sheet.grid[76][4] = "SIP;reboot";  // E77: copied into the VoIP command, which is refused
+  const RunResult result = run("Best Practice V4", "Zyxel AX 7501");
+  ASSERT_EQ(result.outcome, RunOutcome::completed_with_problems);
+  const auto refused = std::find_if(result.problem_list.begin(), result.problem_list.end(),
+                                    [](const ListedProblem& p) { return p.kind == "refused"; });
+  ASSERT_NE(refused, result.problem_list.end());
+  EXPECT_THAT(refused->command, ::testing::StartsWith("cfg sip_sp edit --Index 1 --ProfName SIP;"));
+  ASSERT_EQ(refused->sources.size(), 1u);
+  EXPECT_EQ(cell_name(refused->sources[0].cells.at(0)), "E77");
+  EXPECT_EQ(static_cast<int>(result.problem_list.size()), result.problems.total());
+}
+
+}  // namespace
+}  // namespace cpe

@@ -33,8 +33,8 @@ TEST_F(ExplanationTest, EachCommandHoldsTheSourcesOfItsFragments) {
   ASSERT_NE(explanation.next_sources("cfg a --X 1 --Y 2"), nullptr);
   EXPECT_EQ(*explanation.next_sources("cfg a --X 1 --Y 2"),
             (std::vector<ValueSource>{sources[0], sources[1]}));
-  explanation.sent("cfg a --X 1 --Y 2", {});
-  explanation.sent("cfg b --Z 3", "cfg b --Z 3Operation failed: no\n");
+  explanation.sent("cfg a --X 1 --Y 2", std::nullopt);
+  explanation.sent("cfg b --Z 3", "Operation failed: no\n");
   ASSERT_EQ(explanation.commands().size(), 2u);
   EXPECT_EQ(explanation.commands()[1].sources, (std::vector<ValueSource>{sources[2]}));
   EXPECT_EQ(explanation.commands()[1].section, "VoIP");
@@ -44,6 +44,9 @@ TEST_F(ExplanationTest, EachCommandHoldsTheSourcesOfItsFragments) {
   EXPECT_THAT(explanation.notes()[0].sources, ElementsAre(sources[1]));
   EXPECT_EQ(explanation.notes()[1].kind, NoteKind::not_accepted);
   EXPECT_THAT(explanation.notes()[1].sources, ElementsAre(sources[2]));
+  EXPECT_EQ(explanation.notes()[1].text, "cfg b --Z 3Operation failed: no\n");
+  EXPECT_EQ(explanation.notes()[1].command, "cfg b --Z 3");
+  EXPECT_EQ(explanation.notes()[1].answer, "Operation failed: no\n");
 }
 
 TEST_F(ExplanationTest, RefusalNamesTheValueThatBroughtTheFault) {

@@ -42,7 +42,8 @@ TEST_F(SheetCheckTest, CleanSheetHasNoProblemsAndRanAgainstTheChosenModel) {
   const SheetCheck result = check();
   EXPECT_EQ(result.problems, 0);
   EXPECT_TRUE(result.lines.empty());
-  EXPECT_THAT(models, ElementsAre(std::string(kZyxelAX7501)));
+  // The chosen template version, then the other one, on the same device.
+  EXPECT_THAT(models, ElementsAre(std::string(kZyxelAX7501), std::string(kZyxelAX7501)));
   EXPECT_EQ(events.front(), "exec sys atcd");
 }
 
@@ -55,6 +56,9 @@ TEST_F(SheetCheckTest, RefusedCommandsAreListedAsTheRunWouldShowThem) {
                                           "--ProfName SIP;reboot "));
   // The cell the refused text came from, not every cell of the command.
   EXPECT_EQ(result.lines[1], "  from E77");
+  // Read as V3 the sheet gives no problem, but its TRUE in rows that want other words gives no
+  // command: that is no clean sheet either, so no template line.
+  EXPECT_FALSE(result.other_template_clean);
 }
 
 TEST_F(SheetCheckTest, SheetWithoutCustomerValuesIsOneProblem) {
