@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "cli/exit_status.h"
+#include "cli/password_source.h"
 #include "core/json_writer.h"
 #include "core/models.h"
 #include "core/sheet_address.h"
@@ -131,12 +132,12 @@ void resolve_passwords(std::vector<BatchJob>& jobs) {
   for (BatchJob& job : jobs) {
     const char* value = std::getenv(job.password_variable.c_str());
     if (!value) {
-      throw JobsFileError("jobs file line " + std::to_string(job.line) +
-                          ": the password variable " + job.password_variable + " is not set");
+      throw JobsFileError("jobs file line " + std::to_string(job.line) + ": " +
+                          unset_variable_text(job.password_variable));
     }
     job.inputs.router_password = value;
   }
-  for (const BatchJob& job : jobs) ::unsetenv(job.password_variable.c_str());
+  for (const BatchJob& job : jobs) erase_from_environment(job.password_variable);
 }
 
 void check_jobs(const std::vector<BatchJob>& jobs) {

@@ -4,8 +4,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -80,11 +82,27 @@ class EchoOff {
 
 }  // namespace
 
+std::string unset_variable_text(const std::string& name) {
+  const bool plain = !name.empty() && name.front() >= 'A' && name.front() <= 'Z' &&
+                     std::all_of(name.begin(), name.end(), [](char c) {
+                       return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+                     });
+  return plain ? "the password variable " + name + " is not set"
+               : "the password variable given is not set";
+}
+
+void erase_from_environment(const std::string& name) {
+  // getenv points into the environment block itself: the value is overwritten where it stands,
+  // since unsetenv only takes the entry out of the list and leaves its bytes in memory.
+  if (char* value = std::getenv(name.c_str())) explicit_bzero(value, std::strlen(value));
+  ::unsetenv(name.c_str());
+}
+
 std::string password_from_env(const std::string& name) {
   const char* value = std::getenv(name.c_str());
-  if (!value) throw PasswordError("the password variable " + name + " is not set");
+  if (!value) throw PasswordError(unset_variable_text(name));
   std::string password = value;
-  ::unsetenv(name.c_str());
+  erase_from_environment(name);
   return password;
 }
 

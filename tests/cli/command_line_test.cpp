@@ -103,10 +103,10 @@ TEST_F(CommandLine, EveryArgumentErrorExitsTwoWithTheParsersMessageAndAHint) {
   };
   const std::vector<Case> table = {
       {{}, {"A subcommand is required", "name what to do first: preview, check, run or batch"}},
-      {{"rnu"}, {"\"rnu\" is not a subcommand; did you mean run?"}},
+      {{"rnu"}, {"argument 1 is not a subcommand; did you mean run?"}},
       {{"run", "--practise", "V4", "--device", "AX7501", "--router", "r", "--sheet", sheet},
        {"cpe-configure run: --practice is required",
-        "--practise is not an option of run; did you mean --practice?",
+        "argument 2 is not an option of run; did you mean --practice?",
         "Run \"cpe-configure run --help\" for the options."}},
       {plus({"--pasword-env", "X"}), {"did you mean --password-env?"}},
       // A slip of the keyboard on the way to --password: the parser's message would quote the
@@ -116,7 +116,7 @@ TEST_F(CommandLine, EveryArgumentErrorExitsTwoWithTheParsersMessageAndAHint) {
        {"never given on the command line", "--password-env NAME", "--password-file PATH",
         "asked for it without echo"}},
       {plus({"--password-env", "A", "--password-file", "B"}), {"excludes"}},
-      {plus({"extra"}), {"The following argument was not expected: extra"}},
+      {plus({"extra"}), {"cpe-configure run: argument 10 was not expected; it is not shown"}},
       {plus({"--connect-timeout", "-1"}), {"--connect-timeout", "number of seconds"}},
       {plus({"--answer-timeout", "soon"}), {"--answer-timeout", "number of seconds"}},
       {plus({"--answer-timeout", "nan"}), {"--answer-timeout"}},
@@ -138,6 +138,51 @@ TEST_F(CommandLine, EveryArgumentErrorExitsTwoWithTheParsersMessageAndAHint) {
     }
     EXPECT_THAT(o.err, Not(HasSubstr("s3cret-typed"))) << "the password was repeated";
     EXPECT_EQ(o.out, "") << ::testing::PrintToString(args);
+  }
+}
+
+// What may be the password, typed where the parser does not expect it: its position is named, the
+// word itself never reaches standard error.
+TEST_F(CommandLine, AMistypedPasswordOptionOrAStrayPasswordIsNeverShown) {
+  const std::string sheet = std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv";
+  const std::vector<std::string> run = {"run",      "--practice", "V4",      "--device", "AX7501",
+                                        "--router", "127.0.0.1",  "--sheet", sheet};
+  struct Case {
+    std::vector<std::string> more;
+    std::vector<std::string> said;
+  };
+  const std::vector<Case> table = {
+      {{"-p", "S3cr3tPW"},
+       {"argument 10 was not expected; it is not shown",
+        "argument 11 was not expected; it is not shown"}},
+      {{"-password", "S3cr3tPW"}, {"argument 11 was not expected", "never given"}},
+      {{"--router-password", "S3cr3tPW"}, {"argument 11 was not expected", "never given"}},
+      {{"--ssh-password=S3cr3tPW"}, {"argument 10 was not expected", "never given"}},
+      {{"\xE2\x80\x94password", "S3cr3tPW"}, {"argument 11 was not expected"}},
+      {{"S3cr3tPW"}, {"argument 10 was not expected; it is not shown"}},
+      {{"--verbose", "S3cr3tPW", "--port", "22"}, {"argument 11 was not expected"}},
+      // A parser error of its own kind while a password option stands on the line.
+      {{"--pw", "S3cr3tPW", "--port"}, {"never given"}},
+  };
+  for (const auto& [more, said] : table) {
+    std::vector<std::string> args = run;
+    args.insert(args.end(), more.begin(), more.end());
+    const Output o = cpe_configure(args);
+    EXPECT_EQ(o.status, 2) << ::testing::PrintToString(more);
+    for (const std::string& part : said) {
+      EXPECT_THAT(o.err, HasSubstr(part)) << ::testing::PrintToString(more) << o.err;
+    }
+    EXPECT_THAT(o.err, Not(HasSubstr("S3cr3tPW"))) << ::testing::PrintToString(more) << o.err;
+    EXPECT_THAT(o.out, Not(HasSubstr("S3cr3tPW")));
+  }
+  // A variable name that may be the password itself is not repeated either.
+  for (const std::string name : {"S3cr3tPW", "pw=1", "CPE PW"}) {
+    std::vector<std::string> args = run;
+    args.insert(args.end(), {"--password-env", name});
+    const Output o = cpe_configure(args);
+    EXPECT_EQ(o.status, 2) << name;
+    EXPECT_THAT(o.err, HasSubstr("the password variable given is not set")) << o.err;
+    EXPECT_THAT(o.err, Not(HasSubstr(name)));
   }
 }
 
