@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "cli/exit_status.h"
@@ -19,6 +20,7 @@
 #include "core/models.h"
 #include "core/sheet_address.h"
 #include "core/text_forms.h"
+#include "files/regular_file.h"
 #include "run/preflight.h"
 #include "settings/settings.h"
 #include "sheets/csv_grid.h"
@@ -76,7 +78,27 @@ std::string csv_field(const std::string& text) {
   return quoted + "\"";
 }
 
+// Why a password column is refused, or nothing. Only what reads as a variable name is repeated:
+// a technician may have typed the password itself into the column.
+std::optional<std::string> password_variable_problem(const std::string& name) {
+  if (name.starts_with("CPE_") || name.starts_with("ROUTER_")) return std::nullopt;
+  const bool plain = is_plain_variable_name(name);
+  const std::string shown = plain ? name : "<name>";
+  return (plain ? name : std::string("the variable given")) +
+         " may not hold a router password: only variables whose names begin with CPE_ or "
+         "ROUTER_ are read (for example CPE_" +
+         shown + ")";
+}
+
 }  // namespace
+
+std::string read_jobs_file(const std::string& path) {
+  try {
+    return read_regular_file(path, kMaxJobsFileBytes);
+  } catch (const FileReadError& e) {
+    throw JobsFileError(std::string("the jobs file: ") + e.what());
+  }
+}
 
 std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
   Grid rows;
@@ -106,6 +128,9 @@ std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
     in.router_user = field(row, 2).empty() ? "root" : field(row, 2);
     job.password_variable = field(row, 3);
     if (job.password_variable.empty()) bad(line, 3, "missing");
+    if (const auto problem = password_variable_problem(job.password_variable)) {
+      bad(line, 3, *problem);
+    }
     const auto practice = practice_named(field(row, 4));
     if (!practice) bad(line, 4, "\"" + field(row, 4) + "\" is not V4 or V3");
     in.practice = *practice;

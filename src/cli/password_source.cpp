@@ -82,13 +82,16 @@ class EchoOff {
 
 }  // namespace
 
+bool is_plain_variable_name(const std::string& name) {
+  return !name.empty() && name.front() >= 'A' && name.front() <= 'Z' &&
+         std::all_of(name.begin(), name.end(), [](char c) {
+           return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+         });
+}
+
 std::string unset_variable_text(const std::string& name) {
-  const bool plain = !name.empty() && name.front() >= 'A' && name.front() <= 'Z' &&
-                     std::all_of(name.begin(), name.end(), [](char c) {
-                       return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-                     });
-  return plain ? "the password variable " + name + " is not set"
-               : "the password variable given is not set";
+  return is_plain_variable_name(name) ? "the password variable " + name + " is not set"
+                                      : "the password variable given is not set";
 }
 
 void erase_from_environment(const std::string& name) {

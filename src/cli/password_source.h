@@ -23,6 +23,9 @@ std::string password_from_env(const std::string& name);
 // Overwrites the value of variable `name` where the environment holds it, then removes it.
 void erase_from_environment(const std::string& name);
 
+// True for what reads as a variable name: capitals, digits and "_", a capital first.
+bool is_plain_variable_name(const std::string& name);
+
 // "the password variable NAME is not set", with the name only when it reads as a variable name
 // (capitals, digits and "_", a capital first): what was typed there may be the password itself.
 std::string unset_variable_text(const std::string& name);

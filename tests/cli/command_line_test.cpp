@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -488,10 +489,10 @@ TEST_F(CommandLine, BatchTriesALostConnectionAgainAndListsTheJobsThatDidNotCompl
                                   "1", "--log", drops_log.string()});
   testing::EmulatorProcess refuses({"--model", "AX7501", "--log", refuses_log.string()},
                                    "another-password");
-  std::ofstream(dir / "jobs.csv") << kJobsHeading << job_line(drops.port(), "PW_A", "a.json")
-                                  << job_line(refuses.port(), "PW_B", "b.json");
-  const std::vector<std::string> env = {std::string("PW_A=") + testing::kEmulatorPassword,
-                                        std::string("PW_B=") + testing::kEmulatorPassword};
+  std::ofstream(dir / "jobs.csv") << kJobsHeading << job_line(drops.port(), "CPE_PW_A", "a.json")
+                                  << job_line(refuses.port(), "CPE_PW_B", "b.json");
+  const std::vector<std::string> env = {std::string("CPE_PW_A=") + testing::kEmulatorPassword,
+                                        std::string("CPE_PW_B=") + testing::kEmulatorPassword};
   const Output o =
       cpe_configure({"batch", "jobs.csv", "--parallel", "2", "--failed-jobs", "failed.csv"}, env);
   EXPECT_EQ(o.status, 1) << o.out << o.err;
@@ -535,8 +536,8 @@ TEST_F(CommandLine, BatchTriesALostConnectionAgainAndListsTheJobsThatDidNotCompl
   ASSERT_EQ(failed.size(), 1u) << read(dir / "failed.csv");
   EXPECT_EQ(failed[0].inputs.router_port, refuses.port());
   EXPECT_EQ(failed[0].save_path, "b.json");
-  const Output again =
-      cpe_configure({"batch", "failed.csv", "--report", "again.json"}, {"PW_B=another-password"});
+  const Output again = cpe_configure({"batch", "failed.csv", "--report", "again.json"},
+                                     {"CPE_PW_B=another-password"});
   EXPECT_EQ(again.status, 0) << again.out << again.err;
   EXPECT_TRUE(fs::exists(dir / "b.json"));
 }
@@ -545,35 +546,40 @@ TEST_F(CommandLine, BatchRefusesJobsInEachOthersWayWhenTheFileIsChecked) {
   const fs::path log = dir / "router.log";
   testing::EmulatorProcess router({"--model", "AX7501", "--log", log.string()});
   testing::EmulatorProcess other({"--model", "AX7501", "--log", log.string()});
-  const std::vector<std::string> env = {std::string("PW=") + testing::kEmulatorPassword};
+  const std::vector<std::string> env = {std::string("CPE_PW=") + testing::kEmulatorPassword,
+                                        "SECRET_API_TOKEN=api-token-value"};
   struct Case {
     std::string jobs;
     std::vector<std::string> more;
     std::string said;
   };
   const std::vector<Case> table = {
-      {job_line(router.port(), "PW", "a.json") + job_line(router.port(), "PW", "b.json"),
+      {job_line(router.port(), "CPE_PW", "a.json") + job_line(router.port(), "CPE_PW", "b.json"),
        {},
        "jobs file line 2, column 1 (router address): the same router and port as line 1"},
-      {job_line(router.port(), "PW", "a.json") + job_line(other.port(), "PW", "./a.json"),
+      {job_line(router.port(), "CPE_PW", "a.json") + job_line(other.port(), "CPE_PW", "./a.json"),
        {},
        "jobs file line 2, column 9 (save path): the same save path as line 1"},
-      {job_line(router.port(), "PW", "nofolder/a.json"),
+      {job_line(router.port(), "CPE_PW", "nofolder/a.json"),
        {},
        "jobs file line 1, column 9 (save path): the folder to save in does not exist"},
-      {job_line("ssh", "PW", ""), {}, "jobs file line 1, column 2 (port): the port must be"},
-      {job_line(router.port(), "PW", "a.json"),
+      {job_line("ssh", "CPE_PW", ""), {}, "jobs file line 1, column 2 (port): the port must be"},
+      {job_line(router.port(), "CPE_PW", "a.json"),
        {"--report", "a.json"},
        "--report a.json is the save path of jobs file line 1"},
-      {job_line(router.port(), "PW", ""),
+      {job_line(router.port(), "CPE_PW", ""),
        {"--failed-jobs", "adir/"},
        "--failed-jobs: the save path names a folder"},
-      {job_line(router.port(), "PW", ""),
+      {job_line(router.port(), "CPE_PW", ""),
        {"--failed-jobs", "./jobs.csv"},
        "--failed-jobs ./jobs.csv is the jobs file itself"},
-      {job_line(router.port(), "PW_UNSET", ""),
+      {job_line(router.port(), "CPE_PW_UNSET", ""),
        {},
-       "jobs file line 1: the password variable PW_UNSET is not set"},
+       "jobs file line 1: the password variable CPE_PW_UNSET is not set"},
+      {job_line(router.port(), "SECRET_API_TOKEN", ""),
+       {},
+       "jobs file line 1, column 4 (password variable): SECRET_API_TOKEN may not hold a router "
+       "password"},
   };
   for (const Case& c : table) {
     std::ofstream(dir / "jobs.csv") << c.jobs;
@@ -587,6 +593,15 @@ TEST_F(CommandLine, BatchRefusesJobsInEachOthersWayWhenTheFileIsChecked) {
     EXPECT_TRUE(transcripts().empty()) << c.said;
     EXPECT_FALSE(fs::exists(dir / "batch-report.json")) << "no batch ran";
   }
+  // What is no regular file is refused at once.
+  for (const std::string jobs : {"/dev/zero", "fifo.csv"}) {
+    if (jobs == "fifo.csv") {
+      ASSERT_EQ(::mkfifo((dir / jobs).c_str(), 0600), 0);
+    }
+    const Output o = cpe_configure({"batch", jobs}, env);
+    EXPECT_EQ(o.status, 2) << jobs;
+    EXPECT_THAT(o.err, HasSubstr("cannot read " + jobs + ": it is not a regular file"));
+  }
 }
 
 TEST_F(CommandLine, CtrlCStopsTheBatchAndTheJobsNotStartedNeverConnect) {
@@ -598,11 +613,11 @@ TEST_F(CommandLine, CtrlCStopsTheBatchAndTheJobsNotStartedNeverConnect) {
       {"--model", "AX7501", "--hang-on", "cfg lan edit", "--log", hangs_log.string()});
   testing::EmulatorProcess second({"--model", "AX7501", "--log", second_log.string()});
   testing::EmulatorProcess third({"--model", "AX7501", "--log", third_log.string()});
-  std::ofstream(dir / "jobs.csv") << job_line(hangs.port(), "PW", "")
-                                  << job_line(second.port(), "PW", "")
-                                  << job_line(third.port(), "PW", "");
+  std::ofstream(dir / "jobs.csv") << job_line(hangs.port(), "CPE_PW", "")
+                                  << job_line(second.port(), "CPE_PW", "")
+                                  << job_line(third.port(), "CPE_PW", "");
   Started batch(dir, {"batch", "jobs.csv", "--failed-jobs", "failed.csv"},
-                {std::string("PW=") + testing::kEmulatorPassword});
+                {std::string("CPE_PW=") + testing::kEmulatorPassword});
   ASSERT_TRUE(logged(hangs_log, "cfg lan edit")) << batch.out() << batch.err();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const auto asked = Clock::now();
@@ -628,9 +643,9 @@ TEST_F(CommandLine, CtrlCStopsTheBatchAndTheJobsNotStartedNeverConnect) {
 
 TEST_F(CommandLine, BatchOnATerminalKeepsALiveLine) {
   testing::EmulatorProcess router({"--model", "AX7501"});
-  std::ofstream(dir / "jobs.csv") << job_line(router.port(), "PW", "");
+  std::ofstream(dir / "jobs.csv") << job_line(router.port(), "CPE_PW", "");
   testing::OnATerminal terminal(dir, {"batch", "jobs.csv"},
-                                {std::string("PW=") + testing::kEmulatorPassword});
+                                {std::string("CPE_PW=") + testing::kEmulatorPassword});
   const int status = terminal.wait_for_end(std::chrono::seconds(60));
   ASSERT_TRUE(WIFEXITED(status)) << terminal.output();
   EXPECT_EQ(WEXITSTATUS(status), 0) << terminal.output();
