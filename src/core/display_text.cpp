@@ -15,14 +15,57 @@ void append_escape(std::string& out, const char* prefix, unsigned value) {
   out += kHex[value & 0xF];
 }
 
-}  // namespace
+// The code point of the well-formed sequence of `length` bytes at text[i].
+unsigned code_point(std::string_view text, std::size_t i, std::size_t length) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  if (length == 2) return ((byte(0) & 0x1Fu) << 6) | (byte(1) & 0x3Fu);
+  if (length == 3) return ((byte(0) & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
+  return ((byte(0) & 0x07u) << 18) | ((byte(1) & 0x3Fu) << 12) | ((byte(2) & 0x3Fu) << 6) |
+         (byte(3) & 0x3Fu);
+}
 
-std::string escaped_for_display(std::string_view text) {
+// Unicode's format characters (general category Cf): invisible, and some reorder the text
+// around them on screen.
+bool is_format_character(unsigned c) {
+  struct Range {
+    unsigned first;
+    unsigned last;
+  };
+  static constexpr Range kFormat[] = {
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+      {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+      {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+      {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+      {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+      {0xE0020, 0xE007F},
+  };
+  for (const Range& r : kFormat) {
+    if (c >= r.first && c <= r.last) return true;
+  }
+  return false;
+}
+
+void append_u_escape(std::string& out, unsigned value) {
+  append_escape(out, "\\u", (value >> 8) & 0xFF);
+  append_escape(out, "", value & 0xFF);
+}
+
+struct Escapes {
+  bool format_characters = false;
+  bool carriage_return_before_line_feed = false;
+};
+
+std::string escaped(std::string_view text, Escapes escapes) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
+      if (byte == '\r' && escapes.carriage_return_before_line_feed && i + 1 < text.size() &&
+          text[i + 1] == '\n') {
+        ++i;
+        continue;
+      }
       if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F) {
         append_escape(out, "\\x", byte);
       } else {
@@ -40,12 +83,28 @@ std::string escaped_for_display(std::string_view text) {
     const auto next = static_cast<unsigned char>(text[i + 1]);
     if (byte == 0xC2 && next <= 0x9F) {
       append_escape(out, "\\u00", next);
+    } else if (const unsigned c = code_point(text, i, length);
+               escapes.format_characters && is_format_character(c)) {
+      if (c > 0xFFFF) {
+        append_u_escape(out, 0xD800 + ((c - 0x10000) >> 10));
+        append_u_escape(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+      } else {
+        append_u_escape(out, c);
+      }
     } else {
       out.append(text.substr(i, length));
     }
     i += length;
   }
   return out;
+}
+
+}  // namespace
+
+std::string escaped_for_display(std::string_view text) { return escaped(text, {}); }
+
+std::string escaped_for_file(std::string_view text) {
+  return escaped(text, {.format_characters = true, .carriage_return_before_line_feed = true});
 }
 
 }  // namespace cpe

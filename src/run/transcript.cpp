@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/display_text.h"
 #include "core/romd_dump.h"
 #include "secrets/secret_memory.h"
 
@@ -51,6 +52,21 @@ std::string masked(std::string text, const std::string& secret) {
     at += 8;
   }
   return text;
+}
+
+// The first `limit` bytes of `text` or fewer: never inside a UTF-8 sequence (the cut would make
+// the kept part end in an invalid byte) nor inside an occurrence of the password (whose first
+// part would then escape the masking).
+std::size_t kept_length(std::string_view text, std::size_t limit, const std::string& secret) {
+  if (text.size() <= limit) return text.size();
+  std::size_t cut = limit;
+  if (secret.size() >= kShortestMaskedPassword) {
+    const std::size_t from = cut >= secret.size() ? cut - secret.size() + 1 : 0;
+    const std::size_t at = text.substr(0, cut + secret.size() - 1).find(secret, from);
+    if (at != std::string_view::npos && at < cut) cut = at;
+  }
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
 }
 
 // The sign-in's consent address carries the state and the code challenge with the loopback
@@ -114,10 +130,18 @@ Transcript::~Transcript() {
   wipe(secret_);
 }
 
-void Transcript::write(const std::string& tag, const std::string& text) {
+void Transcript::write(const std::string& tag, std::string_view text) {
+  // Router answers, cells and error texts are written as a terminal would show them: no viewer
+  // of the file can be driven by them, and the file stays valid UTF-8.
+  const std::size_t kept = kept_length(text, kMaxKeptBytes, secret_);
+  std::string shown = escaped_for_file(masked(std::string(text.substr(0, kept)), secret_));
+  if (kept < text.size()) {
+    if (!shown.ends_with('\n')) shown += '\n';
+    shown += "[" + std::to_string(text.size() - kept) + " bytes not kept]";
+  }
   const MutexLock lock(mutex_);
   const std::string head = tag + std::string(tag.size() < 7 ? 7 - tag.size() : 0, ' ');
-  std::istringstream lines(masked(text, secret_));
+  std::istringstream lines(shown);
   std::string line;
   std::string out;
   bool first = true;
