@@ -210,6 +210,9 @@ TEST_F(CommandLine, InputCheckedBeforeConnectingExitsTwoAndSendsNothing) {
   const fs::path log = dir / "router.log";
   testing::EmulatorProcess router({"--model", "AX7501", "--log", log.string()});
   std::ofstream(dir / "afile") << "x";
+  // A page whose records do not end within 64 MiB (sparse: no time to write it).
+  std::ofstream(dir / "endless.csv") << "a\n\"a cell";
+  fs::resize_file(dir / "endless.csv", std::uintmax_t{80} << 20);
   struct Case {
     std::vector<std::string> change;  // options added to (or replacing) the good run
     std::string said;
@@ -231,6 +234,7 @@ TEST_F(CommandLine, InputCheckedBeforeConnectingExitsTwoAndSendsNothing) {
       {{"--practice", "V5"}, "--practice must be V4 or V3"},
       {{"--device", "AX9"}, "--device must be AX7501, EX5601-T0 or WX5600"},
       {{"--host-key", "aa:bb"}, "--host-key must be a fingerprint"},
+      {{"--sheet", "endless.csv"}, "the sheet file endless.csv is refused: "},
       {{}, "the password variable CPE_CLI_ROUTER_PW is not set", {}},
   };
   for (const Case& c : table) {
