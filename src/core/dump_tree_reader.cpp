@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "core/utf8.h"
@@ -29,6 +30,8 @@ const char* describe(JsonReadError::Reason reason) {
       return "the JSON holds a number too large to be read";
     case JsonReadError::Reason::too_large:
       return "the text is larger than 4 GiB";
+    case JsonReadError::Reason::too_many_values:
+      return "the JSON holds too many values";
   }
   return "the text cannot be read";
 }
@@ -42,21 +45,32 @@ int hex_value(char c) {
   return -1;
 }
 
-// A hash of a key from its length and its first and last eight bytes: constant cost per key,
-// and distinct enough for the keys of one map that a repeat is rarely suspected where there is
-// none (every suspicion is settled by comparing the keys themselves).
-std::uint64_t key_fingerprint(const char* key, std::uint32_t size) {
-  std::uint64_t head = 0;
-  std::uint64_t tail = 0;
-  if (size >= 8) {
-    std::memcpy(&head, key, 8);
-    std::memcpy(&tail, key + size - 8, 8);
-  } else if (size > 0) {
-    std::memcpy(&head, key, size);
+// Spreads every bit of `x` over the whole word (a bijection, so no two inputs meet).
+std::uint64_t mix(std::uint64_t x) {
+  x ^= x >> 32;
+  x *= 0xD6E8FEB86659FD93ull;
+  x ^= x >> 32;
+  x *= 0xD6E8FEB86659FD93ull;
+  return x ^ (x >> 32);
+}
+
+// A hash of the whole key, eight bytes at a time, started from a seed drawn for each read: keys
+// that share their length and their ends (a counter in the middle) spread like any others, and a
+// dump cannot be made to collide without knowing the seed.
+std::uint64_t key_fingerprint(const char* key, std::uint32_t size, std::uint64_t seed) {
+  std::uint64_t h = mix(seed ^ (size * 0x9E3779B97F4A7C15ull));
+  std::uint32_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, key + i, 8);
+    h = mix(h ^ word) + 0x9E3779B97F4A7C15ull;
   }
-  std::uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ size) * 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 29;
-  return h * 0x94D049BB133111EBull;
+  if (i < size) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, key + i, size - i);
+    h = mix(h ^ word ^ (std::uint64_t{size - i} << 56));
+  }
+  return mix(h);
 }
 
 // Whether a number that from_chars found out of range is too large (rather than too close to
@@ -109,21 +123,23 @@ JsonReadError::JsonReadError(Reason reason, std::size_t offset, std::size_t line
 // move to the arena in one piece.
 class DumpTreeReader {
  public:
-  DumpTreeReader(DumpTree& tree, std::size_t max_depth)
+  DumpTreeReader(DumpTree& tree, std::size_t max_depth, const DumpReadLimits& limits)
       : tree_(tree),
         begin_(tree.source_->data()),
         p_(begin_),
         end_(begin_ + tree.source_->size()),
-        max_depth_(max_depth) {
+        max_depth_(max_depth),
+        limits_(limits),
+        seed_(std::random_device{}() * 0x100000001ull ^ std::random_device{}()) {
     items_.reserve(1024);
     fingerprints_.reserve(1024);
   }
 
   // Reads `text` into a new tree.
-  static DumpTree read(std::string text, std::size_t max_depth) {
+  static DumpTree read(std::string text, std::size_t max_depth, const DumpReadLimits& limits) {
     DumpTree tree;
     *tree.source_ = std::move(text);
-    DumpTreeReader(tree, max_depth).read_value();
+    DumpTreeReader(tree, max_depth, limits).read_value();
     return tree;
   }
 
@@ -363,10 +379,17 @@ class DumpTreeReader {
     return DumpValue::fraction_value(value);
   }
 
+  // Every value counts against the limit; every so many the caller is asked whether to go on.
+  void count_value() {
+    if (++values_ % kValuesBetweenPolls == 0 && limits_.poll) limits_.poll();
+    if (values_ > limits_.max_values) throw_at(Reason::too_many_values, p_);
+  }
+
   void open(bool map) {
     if (frames_.size() >= max_depth_) {
       throw_at(Reason::too_deep, p_);
     }
+    count_value();
     frames_.push_back({items_.size(), fingerprints_.size(), 0, map, false});
     ++p_;
   }
@@ -379,7 +402,7 @@ class DumpTreeReader {
     member.key_ = key.chars;
     member.key_size_ = key.size;
     member.key_flags_ = key.needs_escapes;
-    const std::uint64_t fingerprint = key_fingerprint(key.chars, key.size);
+    const std::uint64_t fingerprint = key_fingerprint(key.chars, key.size, seed_);
     fingerprints_.push_back(fingerprint);
     Frame& frame = frames_.back();
     const std::uint64_t bit = std::uint64_t{1} << (fingerprint >> 58);
@@ -467,6 +490,9 @@ class DumpTreeReader {
   const char* p_;
   const char* const end_;
   const std::size_t max_depth_;
+  const DumpReadLimits& limits_;
+  const std::uint64_t seed_;
+  std::size_t values_ = 0;
   std::vector<Frame> frames_;
   std::vector<DumpMember> items_;
   std::vector<std::uint64_t> fingerprints_;
@@ -535,6 +561,7 @@ void DumpTreeReader::read_value() {
         fail(p_);
     }
     // A value is complete: it goes to the map or list it stands in, and may complete that one.
+    if (!value.is_map() && !value.is_list()) count_value();  // maps and lists count as opened
     for (;;) {
       if (frames_.empty()) {
         skip_blanks();
@@ -567,11 +594,11 @@ void DumpTreeReader::read_value() {
   }
 }
 
-DumpTree read_dump_tree(std::string text, std::size_t max_depth) {
+DumpTree read_dump_tree(std::string text, std::size_t max_depth, const DumpReadLimits& limits) {
   if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
     throw JsonReadError(JsonReadError::Reason::too_large, 0, 1, 1);
   }
-  return DumpTreeReader::read(std::move(text), max_depth);
+  return DumpTreeReader::read(std::move(text), max_depth, limits);
 }
 
 }  // namespace cpe
