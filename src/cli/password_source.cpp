@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+
+#include "secrets/secret_memory.h"
 
 namespace cpe {
 namespace {
@@ -118,12 +121,38 @@ std::string password_from_file(const std::string& path) {
   return line;
 }
 
+namespace {
+
+// One line from `in`, the password's bytes never copied but into `line` (and wiped on the way).
+// From the terminal the bytes are read from the descriptor one at a time: the stream's buffer
+// would keep the typed line after it was used.
+bool read_secret_line(std::istream& in, std::string& line) {
+  line.reserve(128);
+  if (&in == &std::cin) {
+    for (;;) {
+      char c = 0;
+      const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return !line.empty();
+      if (c == '\n') return true;
+      append_secret(line, c);
+    }
+  }
+  for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+    if (c == '\n') return true;
+    append_secret(line, static_cast<char>(c));
+  }
+  return !line.empty();
+}
+
+}  // namespace
+
 std::string password_from_prompt(std::istream& in, std::ostream& out, const std::string& prompt) {
   out << prompt << std::flush;
   std::string line;
   {
     const EchoOff echo_off(&in == &std::cin);
-    const bool read = static_cast<bool>(std::getline(in, line));
+    const bool read = read_secret_line(in, line);
     // The typed line end is not shown with echo off, and nothing is shown when the password
     // comes from a pipe: the prompt's line is ended here, whatever came.
     const bool echoed = &in == &std::cin && isatty(STDIN_FILENO) && !echo_off.active();

@@ -20,6 +20,7 @@
 
 #include "ports/ports.h"
 #include "run/configuration_run.h"
+#include "secrets/secret_pattern.h"
 #include "threads/mutex.h"
 
 namespace cpe {
@@ -53,7 +54,7 @@ class Transcript {
 
   // The run's thread and a batch's printing thread may write at once: one line at a time.
   Mutex mutex_;
-  std::string secret_;          // set once by the constructor
+  SecretPattern secret_;        // set once by the constructor; the password itself is not kept
   std::filesystem::path path_;  // set once by the constructor
   int fd_ CPE_GUARDED_BY(mutex_) = -1;
 };

@@ -403,6 +403,7 @@ class Started {
     }
   }
   void signal(int number) const { kill(pid_, number); }
+  pid_t pid() const { return pid_; }
   // The exit code (-1 when killed by a signal or still running after `limit`).
   int wait(std::chrono::seconds limit) {
     const auto end = Clock::now() + limit;
@@ -454,6 +455,53 @@ TEST_F(CommandLine, CtrlCDuringAnAnswerThatNeverComesStopsTheRunWithinASecond) {
   const auto received = read_lines(log);
   ASSERT_FALSE(received.empty());
   EXPECT_THAT(received.back(), HasSubstr("cfg lan edit")) << "nothing is sent after the stop";
+}
+
+// How often `secret` stands in the readable memory of process `pid` (its maps read through
+// /proc, which takes root for a process that made itself non-dumpable).
+int occurrences_in_memory(pid_t pid, const std::string& secret) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  const int mem = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
+  if (mem < 0) return -1;
+  int found = 0;
+  for (std::string line; std::getline(maps, line);) {
+    std::istringstream fields(line);
+    std::string range, perms;
+    fields >> range >> perms;
+    if (perms.empty() || perms[0] != 'r' || line.find("[vvar") != std::string::npos ||
+        line.find("[vsyscall]") != std::string::npos) {
+      continue;
+    }
+    const auto dash = range.find('-');
+    const unsigned long long from = std::stoull(range.substr(0, dash), nullptr, 16);
+    const unsigned long long to = std::stoull(range.substr(dash + 1), nullptr, 16);
+    std::string bytes(static_cast<std::size_t>(to - from), '\0');
+    const ssize_t n = ::pread(mem, bytes.data(), bytes.size(), static_cast<off_t>(from));
+    if (n <= 0) continue;
+    bytes.resize(static_cast<std::size_t>(n));
+    for (auto at = bytes.find(secret); at != std::string::npos; at = bytes.find(secret, at + 1)) {
+      ++found;
+    }
+  }
+  ::close(mem);
+  return found;
+}
+
+// Once the login is over the process holds no copy of the password: not the environment entry
+// it came from, not the connection's, not the run's.
+TEST_F(CommandLine, NoCopyOfThePasswordIsLeftInMemoryAfterTheLogin) {
+  if (::geteuid() != 0) GTEST_SKIP() << "reading another process's memory takes root";
+  std::ofstream(dir / "settings.json") << R"({"pace_scale": 0, "answer_timeout_s": 60})";
+  const fs::path log = dir / "router.log";
+  testing::EmulatorProcess router(
+      {"--model", "AX7501", "--hang-on", "cfg lan edit", "--log", log.string()});
+  Started run(dir, run_args(router.port()), with_password());
+  ASSERT_TRUE(logged(log, "cfg lan edit")) << run.out() << run.err();
+  const int found = occurrences_in_memory(run.pid(), testing::kEmulatorPassword);
+  ASSERT_GE(found, 0) << "the run's memory could not be read";
+  EXPECT_EQ(found, 0) << "copies of the password in the run's memory after the login";
+  run.signal(SIGINT);
+  EXPECT_EQ(run.wait(std::chrono::seconds(30)), 6);
 }
 
 TEST_F(CommandLine, CtrlCWhileTheRouterTakesTheConnectionAndNeverSpeaks) {
