@@ -34,9 +34,9 @@ inline constexpr std::array<std::string_view, 3> kWifiSecretKeys = {"PreSharedKe
                                                                     "KeyPassphrase"};
 
 // The most values (maps, lists, texts, numbers ... each counts one) a dump may hold: a real
-// router's dump holds a few hundred thousand; the limit keeps what one router can make a job
-// take in memory within a few hundred megabytes.
-inline constexpr std::size_t kMaxDumpValues = 2'000'000;
+// router's dump holds a few hundred thousand, a 100 MB one some three million; the limit keeps a
+// job's memory within four times the dump's size (plus 64 MiB) whatever its shape.
+inline constexpr std::size_t kMaxDumpValues = 4'000'000;
 
 // The largest saved dump, as write_json lays it out: past it the dump is not saved.
 inline constexpr std::size_t kMaxSavedDumpBytes = std::size_t{256} << 20;

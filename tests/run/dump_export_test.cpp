@@ -226,8 +226,9 @@ TEST_F(DumpExport, ADumpPastTheLimitsIsRefusedBeforeAnythingIsWritten) {
   const std::vector<Case> table = {
       {"deep", nested_zeros(509, 300'000),
        "the ROM-D dump would take more than 256 MiB when saved"},
-      // The root map and the list count too: 2,000,001 values.
-      {"many values", flat_zeros(1'999'999), "the ROM-D dump holds more than 2000000 values"},
+      // The root map and the list count too: one value more than allowed.
+      {"many values", flat_zeros(kMaxDumpValues - 1),
+       "the ROM-D dump holds more than " + std::to_string(kMaxDumpValues) + " values"},
   };
   for (const Case& c : table) {
     const fs::path path = dir_ / "config.json";
@@ -246,14 +247,14 @@ TEST_F(DumpExport, ADumpPastTheLimitsIsRefusedBeforeAnythingIsWritten) {
   }
   // Just within both limits: saved.
   const fs::path path = dir_ / "within.json";
-  DumpFakeDevice device(events_, flat_zeros(1'999'998));
+  DumpFakeDevice device(events_, flat_zeros(kMaxDumpValues - 2));
   DumpFakeOperator op(events_, path.string(), false);
   RunState state = state_for(kBestPracticeV4, kZyxelAX7501);
   export_dump(device, op, Grid(), kZyxelAX7501, state, console_);
   // Written piece by piece, the same text as written whole.
   EXPECT_TRUE(read_file(path) ==
-              write_json(read_dump_tree(flat_zeros(1'999'998)).root(), kPlatformLineEnd));
-  EXPECT_EQ(fs::file_size(path), 7u * 1'999'998 + 14);
+              write_json(read_dump_tree(flat_zeros(kMaxDumpValues - 2)).root(), kPlatformLineEnd));
+  EXPECT_EQ(fs::file_size(path), 7u * (kMaxDumpValues - 2) + 14);
 }
 
 // A stop asked for while a large dump is read, measured or written ends the export at the next
