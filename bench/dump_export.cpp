@@ -566,10 +566,11 @@ std::string repeated_in_list(const std::string& item, std::size_t count) {
   return dump + "]}";
 }
 
-// Keys of one to four letters and digits, as short as distinct keys can be.
+// Keys of one to four letters and digits, as short as distinct keys can be (without "W", so that
+// none is "WiFi", which the cleaning wants to be a map).
 std::string shortest_keys(std::size_t count) {
   static constexpr std::string_view kChars =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVXYZ0123456789";
   std::string dump = "{";
   std::size_t made = 0;
   for (std::size_t length = 1; made < count; ++length) {
