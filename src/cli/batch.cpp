@@ -24,6 +24,8 @@
 #include "run/preflight.h"
 #include "settings/settings.h"
 #include "sheets/csv_grid.h"
+#include "sheets/csv_sheet.h"
+#include "sheets/sheet_errors.h"
 #include "sheets/sheet_source.h"
 #include "sheets/utc_time.h"
 
@@ -172,6 +174,14 @@ void check_jobs(const std::vector<BatchJob>& jobs) {
     const RunInputs& in = job.inputs;
     if (const auto problem = port_problem(in.router_port)) bad(job.line, 1, *problem);
     if (const auto problem = sheet_source_problem(job.sheet)) bad(job.line, 6, *problem);
+    if (names_sheet_file(job.sheet)) {
+      // A sheet file that cannot be read as a page is refused before any router is touched.
+      try {
+        CsvSheet(job.sheet).read_sheet_grid("", "");
+      } catch (const SheetSourceError& e) {
+        bad(job.line, 6, e.what());
+      }
+    }
     if (const auto problem = save_path_problem(job.save_path)) bad(job.line, 8, *problem);
     const std::string router =
         text::lower(in.router_address) + ":" + std::to_string(std::stoi(in.router_port));

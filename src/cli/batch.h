@@ -58,9 +58,10 @@ void resolve_passwords(std::vector<BatchJob>& jobs);
 
 // Refuses, before any router is touched, what would go wrong only after one was cleared and jobs
 // that would get in each other's way: a port that is not a number from 1 to 65535, a sheet file
-// that is not there, a save path that names a folder or whose folder is missing
-// (run/preflight.h); two jobs for the same router and port (they would configure it at the same
-// time); two jobs with the same save path. Throws JobsFileError naming the line(s) and the column.
+// that is not there or cannot be read as a page (sheets/csv_sheet.h), a save path that names a
+// folder or whose folder is missing (run/preflight.h); two jobs for the same router and port (they
+// would configure it at the same time); two jobs with the same save path. Throws JobsFileError
+// naming the line(s) and the column.
 void check_jobs(const std::vector<BatchJob>& jobs);
 
 // True when the two paths name the same file: absolute, with "." and ".." and links resolved as

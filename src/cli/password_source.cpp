@@ -148,10 +148,12 @@ bool read_secret_line(std::istream& in, std::string& line) {
 }  // namespace
 
 std::string password_from_prompt(std::istream& in, std::ostream& out, const std::string& prompt) {
-  out << prompt << std::flush;
   std::string line;
   {
+    // Echo goes off before the prompt shows: a password typed as soon as the prompt appears is
+    // neither echoed nor thrown away with the type-ahead when echo is switched.
     const EchoOff echo_off(&in == &std::cin);
+    out << prompt << std::flush;
     const bool read = read_secret_line(in, line);
     // The typed line end is not shown with echo off, and nothing is shown when the password
     // comes from a pipe: the prompt's line is ended here, whatever came.

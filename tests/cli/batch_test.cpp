@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -222,6 +223,9 @@ class CheckJobs : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_ / "out");
     std::ofstream(root_ / "sheet.csv") << "a,b,c,d,value\n";
+    // A page whose records do not end within 64 MiB (sparse: no time to write it).
+    std::ofstream(root_ / "endless.csv") << "a\n\"a cell";
+    fs::resize_file(root_ / "endless.csv", std::uintmax_t{80} << 20);
     fs::current_path(root_);
   }
   void TearDown() override {
@@ -254,6 +258,8 @@ TEST_F(CheckJobs, RefusesWhatWouldFailLateAndJobsInEachOthersWay) {
       {"10.0.0.1,ssh,root,CPE_PW,V4,AX7501,sheet.csv,,,\n", "line 1, column 2 (port)"},
       {"10.0.0.1,22,root,CPE_PW,V4,AX7501,nope.csv,,,\n",
        "line 1, column 7 (sheet): no such sheet file: nope.csv"},
+      {"10.0.0.1,22,root,CPE_PW,V4,AX7501,endless.csv,,,\n",
+       "line 1, column 7 (sheet): the sheet file endless.csv is refused: "},
       {"10.0.0.1,22,root,CPE_PW,V4,AX7501,sheet.csv,,missing/a.json,\n",
        "line 1, column 9 (save path): the folder to save in does not exist: missing"},
       {"10.0.0.1,22,root,CPE_PW,V4,AX7501,sheet.csv,,out/,\n",
