@@ -10,6 +10,12 @@
 // - 512 levels of nesting (the deepest that reads) and 100,000 (refused at once);
 // - a router dump of about 100 MB through `cpe-configure preview --romd FILE --save PATH` in a
 //   process of its own (goal: peak memory at most 3 times the dump's size).
+// - hostile shapes through the same preview, each against its goal of a peak memory of at most 4
+//   times the dump's size plus 64 MiB: 509 levels of lists around zeros, a flat list of zeros, a
+//   wide map, a map of the shortest distinct keys, a list of small maps, long texts (all within
+//   the value limit of 4,000,000 and the saved size of 256 MiB);
+// - 100,000 keys with a counter in the middle (Device.Hosts.Host.000123.IPAddress) against the
+//   same keys with it at the end, the whole preview's wall time (goal: at most twice).
 // Checks that our saved forms and Python's are the same bytes, then prints every figure with its
 // ratio.
 //
@@ -547,6 +553,54 @@ double time_rapidjson(const std::string& answer, int repetitions) {
 }
 #endif
 
+// Dumps of the shapes a hostile router would send, each a map at its top.
+std::string zeros_in_lists(int levels, std::size_t zeros) {
+  std::string dump = "{\"a\":" + std::string(static_cast<std::size_t>(levels), '[');
+  for (std::size_t i = 0; i < zeros; ++i) dump += i ? ",0" : "0";
+  return dump + std::string(static_cast<std::size_t>(levels), ']') + "}";
+}
+
+std::string repeated_in_list(const std::string& item, std::size_t count) {
+  std::string dump = "{\"a\":[";
+  for (std::size_t i = 0; i < count; ++i) dump += (i ? "," : "") + item;
+  return dump + "]}";
+}
+
+// Keys of one to four letters and digits, as short as distinct keys can be (without "W", so that
+// none is "WiFi", which the cleaning wants to be a map).
+std::string shortest_keys(std::size_t count) {
+  static constexpr std::string_view kChars =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVXYZ0123456789";
+  std::string dump = "{";
+  std::size_t made = 0;
+  for (std::size_t length = 1; made < count; ++length) {
+    std::vector<std::size_t> digits(length, 0);
+    while (made < count) {
+      std::string key;
+      for (const std::size_t d : digits) key += kChars[d];
+      dump += (made ? ",\"" : "\"") + key + "\":0";
+      ++made;
+      std::size_t i = 0;
+      while (i < length && ++digits[i] == kChars.size()) digits[i++] = 0;
+      if (i == length) break;
+    }
+  }
+  return dump + "}";
+}
+
+std::string host_keys(int count, bool counter_in_the_middle) {
+  std::string dump = "{";
+  char key[64];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(key, sizeof key,
+                  counter_in_the_middle ? "Device.Hosts.Host.%06d.IPAddress"
+                                        : "Device.Hosts.Host.IPAddress.%06d",
+                  i);
+    dump += (i ? ",\"" : "\"") + std::string(key) + "\":" + std::to_string(i);
+  }
+  return dump + "}";
+}
+
 // Peak resident memory (bytes) of `argv` run to its end with its output thrown away. Only right
 // when called from a small process: a child counts its parent's peak up to its exec, so the
 // benchmark asks a fresh copy of itself (--peak-memory) to do this.
@@ -681,6 +735,74 @@ int main(int argc, char** argv) {
       std::printf("  peak memory %8.1f MB         peak / dump size %.2f (goal <= 3): %s\n",
                   static_cast<double>(peak) / 1e6, ratio, verdict(ratio <= 3));
       all_met = all_met && ratio <= 3;
+    }
+    // Hostile shapes through the whole preview: peak memory against 4 times the size + 64 MiB.
+    {
+      const auto preview = [&](const std::string& dump, const std::string& name) {
+        const fs::path input = dir.path() / (name + ".json");
+        const fs::path saved = dir.path() / (name + ".saved.json");
+        std::ofstream(input, std::ios::binary) << dump;
+        return std::vector<std::string>{
+            CPE_CONFIGURE, "preview",      "--practice", "V4",
+            "--device",    "AX7501",       "--sheet",    CPE_EXAMPLES_DIR "/best-practice-v4.csv",
+            "--romd",      input.string(), "--save",     saved.string()};
+      };
+      struct Shape {
+        const char* name;
+        std::string dump;
+      };
+      const std::vector<Shape> shapes = {
+          {"509 levels of lists around 250,000 zeros", zeros_in_lists(509, 250'000)},
+          {"a flat list of 3,999,998 zeros", zeros_in_lists(1, 3'999'998)},
+          {"a map of 3,999,990 keys k0 ...",
+           [] {
+             std::string dump = "{";
+             for (int i = 0; i < 3'999'990; ++i) {
+               dump += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+             }
+             return dump + "}";
+           }()},
+          {"a map of 3,999,990 keys of 1 to 4 characters", shortest_keys(3'999'990)},
+          {"a list of 1,999,990 maps {\"a\":0}", repeated_in_list("{\"a\":0}", 1'999'990)},
+          {"a list of 1,999,990 lists [0]", repeated_in_list("[0]", 1'999'990)},
+          {"1,000 texts of 100,000 bytes",
+           repeated_in_list("\"" + std::string(100'000, 'x') + "\"", 1'000)},
+      };
+      std::printf("hostile shapes, cpe-configure preview --romd FILE --save PATH, peak memory\n");
+      for (const Shape& shape : shapes) {
+        std::vector<std::string> argv = {fs::read_symlink("/proc/self/exe").string(),
+                                         "--peak-memory"};
+        const std::vector<std::string> run = preview(shape.dump, "shape");
+        argv.insert(argv.end(), run.begin(), run.end());
+        const auto measured = cpe::testing::run_program(argv, {}, std::chrono::seconds(300));
+        if (measured.exit_code != 0) throw std::runtime_error(std::string(shape.name) + " failed");
+        const std::size_t peak = std::stoull(measured.out);
+        const double goal = 4.0 * static_cast<double>(shape.dump.size()) + 64.0 * 1024 * 1024;
+        std::printf("  %-48s %11zu bytes  peak %7.1f MB  goal %7.1f MB: %s\n", shape.name,
+                    shape.dump.size(), static_cast<double>(peak) / 1e6, goal / 1e6,
+                    verdict(static_cast<double>(peak) <= goal));
+        all_met = all_met && static_cast<double>(peak) <= goal;
+      }
+
+      // Keys that share their length and their ends, against the same keys ending differently.
+      const auto wall = [&](const std::string& dump, const std::string& name) {
+        const std::vector<std::string> run = preview(dump, name);
+        std::vector<double> samples;
+        for (int i = 0; i < repetitions; ++i) {
+          const auto start = Clock::now();
+          const auto result = cpe::testing::run_program(run, {}, std::chrono::seconds(300));
+          if (result.exit_code != 0) throw std::runtime_error(name + " failed");
+          samples.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        return median(samples);
+      };
+      const double middle = wall(host_keys(100'000, true), "middle");
+      const double end = wall(host_keys(100'000, false), "end");
+      std::printf(
+          "100,000 keys Device.Hosts.Host.000123.IPAddress, whole preview %8.1f ms; counter at "
+          "the end %8.1f ms; ratio %.2f (goal <= 2): %s\n",
+          middle * 1e3, end * 1e3, middle / end, verdict(middle <= 2 * end));
+      all_met = all_met && middle <= 2 * end;
     }
     std::printf("goals: %s\n", all_met ? "all met" : "NOT ALL MET");
     return all_met ? 0 : 1;

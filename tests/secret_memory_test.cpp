@@ -5,6 +5,10 @@
 #include <sys/resource.h>
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "secrets/secret_pattern.h"
 
 namespace cpe {
 namespace {
@@ -29,6 +33,47 @@ TEST(SecretMemory, WipeOverwritesTheBytesAndEmptiesTheText) {
     EXPECT_TRUE(secret.empty());
     EXPECT_EQ(std::string(bytes, size), std::string(size, '\0')) << "the buffer still holds it";
   }
+}
+
+// A short text moved away stays in the string it left, with a length of 0; a shortened one keeps
+// its old tail: both are wiped to the end of their buffer.
+TEST(SecretMemory, WipeClearsTheWholeBufferOfAMovedOrShortenedText) {
+  std::string moved_from = "shortpw";
+  const char* bytes = moved_from.data();
+  const std::string taken = std::move(moved_from);
+  wipe(moved_from);
+  EXPECT_EQ(std::string(bytes, 7), std::string(7, '\0'));
+  EXPECT_EQ(taken, "shortpw");
+
+  std::string shortened(100, 'q');
+  const char* long_bytes = shortened.data();
+  shortened.resize(3);
+  wipe(shortened);
+  EXPECT_EQ(std::string(long_bytes, 100), std::string(100, '\0'));
+}
+
+TEST(SecretPattern, FindsTheSecretWithoutKeepingIt) {
+  const std::string secret = "Zy-7f3a91c2";
+  const SecretPattern pattern(secret);
+  EXPECT_EQ(pattern.length(), secret.size());
+  struct Case {
+    std::string text;
+    std::vector<std::size_t> at;
+  };
+  const std::vector<Case> table = {
+      {"", {}},
+      {"Zy-7f3a91c", {}},
+      {secret, {0}},
+      {"login " + secret + " accepted", {6}},
+      {secret + secret, {0, 11}},
+      {"Zy-7f3a91c3 zy-7f3a91c2", {}},
+      {std::string("\0", 1) + secret + "\n", {1}},
+  };
+  for (const auto& [text, at] : table) EXPECT_EQ(pattern.occurrences(text), at) << text;
+  // Overlapping occurrences count from the left.
+  const SecretPattern repeated("aaaaaaaa");
+  EXPECT_EQ(repeated.occurrences(std::string(20, 'a')), (std::vector<std::size_t>{0, 8}));
+  EXPECT_TRUE(SecretPattern().occurrences("anything").empty());
 }
 
 }  // namespace

@@ -31,12 +31,114 @@ std::string_view option_name(std::string_view argument) {
   return argument.substr(0, argument.find('='));
 }
 
+// The dashes an option may be typed with: the ASCII one, and the en and em dashes that word
+// processors put in its place.
+constexpr std::string_view kEnDash = "\xE2\x80\x93";
+constexpr std::string_view kEmDash = "\xE2\x80\x94";
+
+bool begins_with_dash(std::string_view word) {
+  return word.starts_with('-') || word.starts_with(kEnDash) || word.starts_with(kEmDash);
+}
+
+std::string without_dashes(std::string_view word) {
+  std::string name;
+  for (std::size_t i = 0; i < word.size();) {
+    if (word[i] == '-') {
+      ++i;
+    } else if (word.substr(i).starts_with(kEnDash) || word.substr(i).starts_with(kEmDash)) {
+      i += kEnDash.size();
+    } else {
+      name += word[i++];
+    }
+  }
+  return name;
+}
+
 const SubcommandWords* find_subcommand(const std::vector<SubcommandWords>& subcommands,
                                        std::string_view name) {
   for (const SubcommandWords& s : subcommands) {
     if (s.name == name) return &s;
   }
   return nullptr;
+}
+
+// What each word of the command line is to the parser.
+enum class Role {
+  kOption,             // an option of the subcommand, or a help or version word before it
+  kValue,              // the value of the option before it
+  kSubcommand,         // the subcommand's name
+  kPositional,         // one of the subcommand's positionals
+  kNotSubcommand,      // the first plain word, which names no subcommand
+  kUnknownOption,      // an option the subcommand does not have
+  kPasswordOption,     // an unknown option that may be a try at the password
+  kPasswordValue,      // the word after such an option
+  kStray,              // a plain word beyond the positionals
+  kAfterNotSubcommand  // anything after a word that names no subcommand
+};
+
+struct Walk {
+  std::vector<Role> roles;  // one per argument
+  const SubcommandWords* subcommand = nullptr;
+};
+
+Walk walk(const std::vector<std::string>& arguments,
+          const std::vector<SubcommandWords>& subcommands) {
+  Walk w;
+  w.roles.resize(arguments.size(), Role::kStray);
+  std::size_t positionals = 0;
+  bool only_positionals = false;  // after "--"
+  bool lost = false;              // after a word that names no subcommand
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    if (lost) {
+      w.roles[i] = Role::kAfterNotSubcommand;
+      continue;
+    }
+    const bool dashed = begins_with_dash(word) && word != "-" && !only_positionals;
+    if (!dashed) {
+      if (!w.subcommand) {
+        w.subcommand = find_subcommand(subcommands, word);
+        w.roles[i] = w.subcommand ? Role::kSubcommand : Role::kNotSubcommand;
+        lost = !w.subcommand;
+      } else {
+        w.roles[i] = positionals < w.subcommand->positionals ? Role::kPositional : Role::kStray;
+        ++positionals;
+      }
+      continue;
+    }
+    if (word == "--" && w.subcommand) {
+      only_positionals = true;
+      w.roles[i] = Role::kOption;
+      continue;
+    }
+    const std::string_view name = option_name(word);
+    const bool has_value = word.find('=') != std::string::npos;
+    const OptionWord* option = nullptr;
+    if (w.subcommand) {
+      for (const OptionWord& o : w.subcommand->options) {
+        if (o.name == name) option = &o;
+      }
+    } else if (name == "-h" || name == "--help" || name == "--version") {
+      w.roles[i] = Role::kOption;
+      continue;
+    }
+    if (option) {
+      w.roles[i] = Role::kOption;
+      // Its value is the next word, whatever it looks like.
+      if (option->takes_value && !has_value && i + 1 < arguments.size()) {
+        w.roles[++i] = Role::kValue;
+      }
+      continue;
+    }
+    if (is_password_option(word)) {
+      w.roles[i] = Role::kPasswordOption;
+      // The word after it may be the password: never looked at, never shown.
+      if (!has_value && i + 1 < arguments.size()) w.roles[++i] = Role::kPasswordValue;
+      continue;
+    }
+    w.roles[i] = Role::kUnknownOption;
+  }
+  return w;
 }
 
 }  // namespace
@@ -57,14 +159,46 @@ std::optional<std::string> closest_word(std::string_view typed,
 }
 
 bool is_password_option(std::string_view argument) {
-  const std::string name = text::lower(option_name(argument));
-  if (!name.starts_with("--")) return false;
-  // The safe ways, and their slips of the keyboard, name a variable or a file, not the password.
-  if (name.starts_with("--password-") || name.starts_with("--pasword-")) return false;
-  if (name.starts_with("--pass") || name.starts_with("--pw")) return true;
-  // A slip on the way to --password: the word after it is the password all the same, and the
-  // parser's own message would quote it.
-  return edit_distance(name, "--password") <= 2;
+  const std::string_view typed = option_name(argument);
+  if (!begins_with_dash(typed)) return false;
+  const std::string name = text::lower(without_dashes(typed));
+  if (name.empty()) return false;
+  return name.find("pass") != std::string::npos || name.find("pw") != std::string::npos ||
+         edit_distance(name, "password") <= 2;
+}
+
+std::vector<std::size_t> unexpected_arguments(const std::vector<std::string>& arguments,
+                                              const std::vector<SubcommandWords>& subcommands) {
+  const Walk w = walk(arguments, subcommands);
+  std::vector<std::size_t> positions;
+  for (std::size_t i = 0; i < w.roles.size(); ++i) {
+    switch (w.roles[i]) {
+      case Role::kOption:
+      case Role::kValue:
+      case Role::kSubcommand:
+      case Role::kPositional:
+      case Role::kAfterNotSubcommand:
+        break;
+      case Role::kNotSubcommand:
+      case Role::kUnknownOption:
+      case Role::kPasswordOption:
+      case Role::kPasswordValue:
+      case Role::kStray:
+        positions.push_back(i + 1);
+        break;
+    }
+  }
+  return positions;
+}
+
+bool holds_password_option(const std::vector<std::string>& arguments,
+                           const std::vector<SubcommandWords>& subcommands) {
+  const Walk w = walk(arguments, subcommands);
+  return std::find(w.roles.begin(), w.roles.end(), Role::kPasswordOption) != w.roles.end();
+}
+
+std::string unexpected_argument_line(std::size_t position) {
+  return "argument " + std::to_string(position) + " was not expected; it is not shown";
 }
 
 std::vector<std::string> argument_hints(const std::vector<std::string>& arguments,
@@ -78,46 +212,50 @@ std::vector<std::string> argument_hints(const std::vector<std::string>& argument
     listed += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
   }
 
-  const auto first = std::find_if(arguments.begin(), arguments.end(),
-                                  [](const std::string& a) { return !a.starts_with('-'); });
-  if (first == arguments.end()) {
-    hints.push_back("name what to do first: " + listed);
-    return hints;
-  }
-  const SubcommandWords* subcommand = find_subcommand(subcommands, *first);
-  if (!subcommand) {
-    const auto near = closest_word(*first, names);
-    hints.push_back("\"" + *first + "\" is not a subcommand" +
-                    (near ? "; did you mean " + *near + "?" : " (" + listed + ")"));
-    return hints;
-  }
-
+  const Walk w = walk(arguments, subcommands);
   std::vector<std::string> known;
-  for (const OptionWord& o : subcommand->options) known.push_back(o.name);
-  bool password_hint_given = false;
-  for (auto it = first + 1; it != arguments.end(); ++it) {
-    if (!it->starts_with('-') || *it == "-" || *it == "--") continue;
-    const std::string_view name = option_name(*it);
-    const auto option = std::find_if(subcommand->options.begin(), subcommand->options.end(),
-                                     [&](const OptionWord& o) { return o.name == name; });
-    if (option != subcommand->options.end()) {
-      // Its value is the next word, whatever it looks like.
-      if (option->takes_value && it->find('=') == std::string::npos && it + 1 != arguments.end()) {
-        ++it;
-      }
-      continue;
-    }
-    if (is_password_option(*it)) {
-      if (!password_hint_given) hints.emplace_back(kPasswordHint);
-      password_hint_given = true;
-      // The word after it is the password: never looked at, never shown.
-      if (it->find('=') == std::string::npos && it + 1 != arguments.end()) ++it;
-      continue;
-    }
-    const auto near = closest_word(name, known);
-    hints.push_back(std::string(name) + " is not an option of " + subcommand->name +
-                    (near ? "; did you mean " + *near + "?" : ""));
+  if (w.subcommand) {
+    for (const OptionWord& o : w.subcommand->options) known.push_back(o.name);
   }
+  bool password_hint_given = false;
+  bool subcommand_seen = false;
+  for (std::size_t i = 0; i < w.roles.size(); ++i) {
+    const std::string position = "argument " + std::to_string(i + 1);
+    switch (w.roles[i]) {
+      case Role::kSubcommand:
+        subcommand_seen = true;
+        break;
+      case Role::kNotSubcommand: {
+        subcommand_seen = true;
+        const auto near = closest_word(arguments[i], names);
+        hints.push_back(position + " is not a subcommand" +
+                        (near ? "; did you mean " + *near + "?" : " (" + listed + ")"));
+        break;
+      }
+      case Role::kPasswordOption: {
+        // A slip on the way to --password-env or --password-file names a variable or a file.
+        const auto near = closest_word(option_name(arguments[i]), known);
+        if (near && near->starts_with("--password-")) {
+          hints.push_back(position + " is not an option of " + w.subcommand->name +
+                          "; did you mean " + *near + "?");
+        } else if (!password_hint_given) {
+          hints.emplace_back(kPasswordHint);
+          password_hint_given = true;
+        }
+        break;
+      }
+      case Role::kUnknownOption:
+        if (w.subcommand) {
+          const auto near = closest_word(option_name(arguments[i]), known);
+          hints.push_back(position + " is not an option of " + w.subcommand->name +
+                          (near ? "; did you mean " + *near + "?" : ""));
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (!subcommand_seen) hints.push_back("name what to do first: " + listed);
   return hints;
 }
 

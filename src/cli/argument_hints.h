@@ -3,6 +3,7 @@
 // Works on the words as typed, so it never needs the parser's state.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ struct OptionWord {
 struct SubcommandWords {
   std::string name;  // "run"
   std::vector<OptionWord> options;
+  std::size_t positionals = 0;  // words it takes without an option ("batch": the jobs file)
 };
 
 // The candidate nearest to `typed` by edit distance (a swap of two neighbours counts as one
@@ -25,10 +27,27 @@ struct SubcommandWords {
 std::optional<std::string> closest_word(std::string_view typed,
                                         const std::vector<std::string>& candidates);
 
-// True for what someone who wants to give the password on the command line types: --password,
-// --password=TEXT, --pass, --passwd, --pw and whatever starts so, or is within two slips of the
-// keyboard of --password (any case); never --password-env or --password-file.
+// True for a word that may be a try at giving the password on the command line: it begins with a
+// dash (ASCII, en or em dash) and its name, without any of these dashes and in any case, holds
+// "pass" or "pw" or is within two slips of the keyboard of "password" (--password=TEXT, -pw,
+// --ssh-password, --passwrd, \u2014password). Neither the word after it nor its "=" value may ever
+// be shown. Known options such as --password-env are matched too: callers look those up first.
 bool is_password_option(std::string_view argument);
+
+// The positions of the words the parser has no place for, counted as the parser's error names
+// them (1 is the subcommand's place: the first word after the program name): a word that is no
+// option of the subcommand, a word beyond its positionals, and the word after an unknown
+// password option. Their text is never shown: it may be the password.
+std::vector<std::size_t> unexpected_arguments(const std::vector<std::string>& arguments,
+                                              const std::vector<SubcommandWords>& subcommands);
+
+// True when a word that is no option of the subcommand may be a password option: the parser's
+// own message might then quote the word after it.
+bool holds_password_option(const std::vector<std::string>& arguments,
+                           const std::vector<SubcommandWords>& subcommands);
+
+// "argument 7 was not expected; it is not shown"
+std::string unexpected_argument_line(std::size_t position);
 
 // The hint for trying the password on the command line.
 inline constexpr std::string_view kPasswordHint =
@@ -37,9 +56,9 @@ inline constexpr std::string_view kPasswordHint =
     "first line), or neither to be asked for it without echo";
 
 // One line per hint for `arguments` (argv without the program name): a missing or unknown
-// subcommand with the closest one, each unknown option of the subcommand with the closest known
-// one, and kPasswordHint for a password option. Values of options that take one are not taken
-// for options.
+// subcommand with the closest one, each unknown option of the subcommand (named by its position)
+// with the closest known one, and kPasswordHint for a password option. Values of options that
+// take one are not taken for options.
 std::vector<std::string> argument_hints(const std::vector<std::string>& arguments,
                                         const std::vector<SubcommandWords>& subcommands);
 

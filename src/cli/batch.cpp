@@ -11,17 +11,22 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "cli/exit_status.h"
+#include "cli/password_source.h"
 #include "core/json_writer.h"
 #include "core/models.h"
 #include "core/sheet_address.h"
 #include "core/text_forms.h"
+#include "files/regular_file.h"
 #include "run/check_report.h"
 #include "run/preflight.h"
 #include "settings/settings.h"
 #include "sheets/csv_grid.h"
+#include "sheets/csv_sheet.h"
+#include "sheets/sheet_errors.h"
 #include "sheets/sheet_source.h"
 #include "sheets/utc_time.h"
 
@@ -76,7 +81,27 @@ std::string csv_field(const std::string& text) {
   return quoted + "\"";
 }
 
+// Why a password column is refused, or nothing. Only what reads as a variable name is repeated:
+// a technician may have typed the password itself into the column.
+std::optional<std::string> password_variable_problem(const std::string& name) {
+  if (name.starts_with("CPE_") || name.starts_with("ROUTER_")) return std::nullopt;
+  const bool plain = is_plain_variable_name(name);
+  const std::string shown = plain ? name : "<name>";
+  return (plain ? name : std::string("the variable given")) +
+         " may not hold a router password: only variables whose names begin with CPE_ or "
+         "ROUTER_ are read (for example CPE_" +
+         shown + ")";
+}
+
 }  // namespace
+
+std::string read_jobs_file(const std::string& path) {
+  try {
+    return read_regular_file(path, kMaxJobsFileBytes);
+  } catch (const FileReadError& e) {
+    throw JobsFileError(std::string("the jobs file: ") + e.what());
+  }
+}
 
 std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
   Grid rows;
@@ -106,6 +131,9 @@ std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
     in.router_user = field(row, 2).empty() ? "root" : field(row, 2);
     job.password_variable = field(row, 3);
     if (job.password_variable.empty()) bad(line, 3, "missing");
+    if (const auto problem = password_variable_problem(job.password_variable)) {
+      bad(line, 3, *problem);
+    }
     const auto practice = practice_named(field(row, 4));
     if (!practice) bad(line, 4, "\"" + field(row, 4) + "\" is not V4 or V3");
     in.practice = *practice;
@@ -132,12 +160,12 @@ void resolve_passwords(std::vector<BatchJob>& jobs) {
   for (BatchJob& job : jobs) {
     const char* value = std::getenv(job.password_variable.c_str());
     if (!value) {
-      throw JobsFileError("jobs file line " + std::to_string(job.line) +
-                          ": the password variable " + job.password_variable + " is not set");
+      throw JobsFileError("jobs file line " + std::to_string(job.line) + ": " +
+                          unset_variable_text(job.password_variable));
     }
     job.inputs.router_password = value;
   }
-  for (const BatchJob& job : jobs) ::unsetenv(job.password_variable.c_str());
+  for (const BatchJob& job : jobs) erase_from_environment(job.password_variable);
 }
 
 void check_jobs(const std::vector<BatchJob>& jobs) {
@@ -147,6 +175,14 @@ void check_jobs(const std::vector<BatchJob>& jobs) {
     const RunInputs& in = job.inputs;
     if (const auto problem = port_problem(in.router_port)) bad(job.line, 1, *problem);
     if (const auto problem = sheet_source_problem(job.sheet)) bad(job.line, 6, *problem);
+    if (names_sheet_file(job.sheet)) {
+      // A sheet file that cannot be read as a page is refused before any router is touched.
+      try {
+        CsvSheet(job.sheet).read_sheet_grid("", "");
+      } catch (const SheetSourceError& e) {
+        bad(job.line, 6, e.what());
+      }
+    }
     if (const auto problem = save_path_problem(job.save_path)) bad(job.line, 8, *problem);
     const std::string router =
         text::lower(in.router_address) + ":" + std::to_string(std::stoi(in.router_port));

@@ -2,6 +2,7 @@
 // each with its own state, connection and transcript, and a report of how each ended.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
@@ -36,7 +37,18 @@ struct BatchJob {
   std::vector<std::string> fields;  // the line as read, for the file of failed jobs
 };
 
-// Throws JobsFileError naming the line and the column for a bad or missing value.
+// The largest jobs file read: far above thousands of job lines, far below what would strain
+// the machine.
+inline constexpr std::size_t kMaxJobsFileBytes = std::size_t{16} << 20;
+
+// The jobs file's text. It must be a regular file of at most kMaxJobsFileBytes (a FIFO or a
+// device such as /dev/zero is refused at once, never waited for or read without end); throws
+// JobsFileError.
+std::string read_jobs_file(const std::string& path);
+
+// Throws JobsFileError naming the line and the column for a bad or missing value. The password
+// column names a variable whose name begins with CPE_ or ROUTER_: the file cannot have any other
+// variable of the technician's environment (an API token) sent to the router it names.
 std::vector<BatchJob> parse_jobs(std::string_view csv_text);
 
 // Fills each job's password from its variable, then removes the variables from the environment
@@ -46,9 +58,10 @@ void resolve_passwords(std::vector<BatchJob>& jobs);
 
 // Refuses, before any router is touched, what would go wrong only after one was cleared and jobs
 // that would get in each other's way: a port that is not a number from 1 to 65535, a sheet file
-// that is not there, a save path that names a folder or whose folder is missing
-// (run/preflight.h); two jobs for the same router and port (they would configure it at the same
-// time); two jobs with the same save path. Throws JobsFileError naming the line(s) and the column.
+// that is not there or cannot be read as a page (sheets/csv_sheet.h), a save path that names a
+// folder or whose folder is missing (run/preflight.h); two jobs for the same router and port (they
+// would configure it at the same time); two jobs with the same save path. Throws JobsFileError
+// naming the line(s) and the column.
 void check_jobs(const std::vector<BatchJob>& jobs);
 
 // True when the two paths name the same file: absolute, with "." and ".." and links resolved as

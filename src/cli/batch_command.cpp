@@ -128,11 +128,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   std::vector<BatchJob> jobs;
   try {
     settings = settings_from(args.settings);
-    std::ifstream in(args.jobs_file, std::ios::binary);
-    if (!in) throw JobsFileError("cannot read the jobs file " + args.jobs_file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    jobs = parse_jobs(text.str());
+    jobs = parse_jobs(read_jobs_file(args.jobs_file));
     if (jobs.empty()) throw JobsFileError("the jobs file holds no job");
     check_jobs(jobs);
     check_output_files(args, jobs);

@@ -27,9 +27,11 @@ constexpr const char* kExitStatuses =
 std::vector<cpe::SubcommandWords> words_of(const CLI::App& app) {
   std::vector<cpe::SubcommandWords> words;
   for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
-    cpe::SubcommandWords entry{sub->get_name(), {}};
+    cpe::SubcommandWords entry{sub->get_name(), {}, 0};
     for (const CLI::Option* option : sub->get_options()) {
-      const bool flag = option->get_type_size() == 0;
+      if (option->get_positional()) ++entry.positionals;
+      // A flag expects no value (its type size reads 1 like any option's).
+      const bool flag = option->get_expected_max() == 0;
       for (const std::string& name : option->get_lnames()) {
         entry.options.push_back({"--" + name, !flag});
       }
@@ -42,18 +44,26 @@ std::vector<cpe::SubcommandWords> words_of(const CLI::App& app) {
   return words;
 }
 
-// The parser's message (unless the command line holds a password, which it might repeat), the
-// hints, and where to read more; exit status 2.
+// The parser's message (unless it would quote a word it did not expect, or the command line holds
+// what may be a password), the position of every word it did not expect, the hints, and where to
+// read more; exit status 2.
 int refuse_arguments(const CLI::App& app, const CLI::ParseError& error,
                      const std::vector<std::string>& arguments) {
   std::string subcommand;
   for (const CLI::App* sub : app.get_subcommands()) subcommand = sub->get_name();
   const std::string who = "cpe-configure" + (subcommand.empty() ? "" : " " + subcommand);
-  const bool password_given =
-      std::any_of(arguments.begin(), arguments.end(),
-                  [](const std::string& a) { return cpe::is_password_option(a); });
-  if (!password_given) std::cerr << who << ": " << error.what() << '\n';
-  for (const std::string& hint : cpe::argument_hints(arguments, words_of(app))) {
+  const std::vector<cpe::SubcommandWords> words = words_of(app);
+  const bool password_given = cpe::holds_password_option(arguments, words);
+  const std::vector<std::size_t> unexpected = cpe::unexpected_arguments(arguments, words);
+  const bool quotes_arguments = dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr;
+  if (!password_given && !quotes_arguments) std::cerr << who << ": " << error.what() << '\n';
+  for (const std::size_t position : unexpected) {
+    std::cerr << who << ": " << cpe::unexpected_argument_line(position) << '\n';
+  }
+  if (quotes_arguments && unexpected.empty()) {
+    std::cerr << who << ": an argument was not expected; it is not shown\n";
+  }
+  for (const std::string& hint : cpe::argument_hints(arguments, words)) {
     std::cerr << who << ": " << hint << '\n';
   }
   std::cerr << "Run \"" << who << " --help\" for the options.\n";

@@ -4,11 +4,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+
+#include "secrets/secret_memory.h"
 
 namespace cpe {
 namespace {
@@ -80,11 +85,30 @@ class EchoOff {
 
 }  // namespace
 
+bool is_plain_variable_name(const std::string& name) {
+  return !name.empty() && name.front() >= 'A' && name.front() <= 'Z' &&
+         std::all_of(name.begin(), name.end(), [](char c) {
+           return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+         });
+}
+
+std::string unset_variable_text(const std::string& name) {
+  return is_plain_variable_name(name) ? "the password variable " + name + " is not set"
+                                      : "the password variable given is not set";
+}
+
+void erase_from_environment(const std::string& name) {
+  // getenv points into the environment block itself: the value is overwritten where it stands,
+  // since unsetenv only takes the entry out of the list and leaves its bytes in memory.
+  if (char* value = std::getenv(name.c_str())) explicit_bzero(value, std::strlen(value));
+  ::unsetenv(name.c_str());
+}
+
 std::string password_from_env(const std::string& name) {
   const char* value = std::getenv(name.c_str());
-  if (!value) throw PasswordError("the password variable " + name + " is not set");
+  if (!value) throw PasswordError(unset_variable_text(name));
   std::string password = value;
-  ::unsetenv(name.c_str());
+  erase_from_environment(name);
   return password;
 }
 
@@ -97,12 +121,40 @@ std::string password_from_file(const std::string& path) {
   return line;
 }
 
+namespace {
+
+// One line from `in`, the password's bytes never copied but into `line` (and wiped on the way).
+// From the terminal the bytes are read from the descriptor one at a time: the stream's buffer
+// would keep the typed line after it was used.
+bool read_secret_line(std::istream& in, std::string& line) {
+  line.reserve(128);
+  if (&in == &std::cin) {
+    for (;;) {
+      char c = 0;
+      const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return !line.empty();
+      if (c == '\n') return true;
+      append_secret(line, c);
+    }
+  }
+  for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+    if (c == '\n') return true;
+    append_secret(line, static_cast<char>(c));
+  }
+  return !line.empty();
+}
+
+}  // namespace
+
 std::string password_from_prompt(std::istream& in, std::ostream& out, const std::string& prompt) {
-  out << prompt << std::flush;
   std::string line;
   {
+    // Echo goes off before the prompt shows: a password typed as soon as the prompt appears is
+    // neither echoed nor thrown away with the type-ahead when echo is switched.
     const EchoOff echo_off(&in == &std::cin);
-    const bool read = static_cast<bool>(std::getline(in, line));
+    out << prompt << std::flush;
+    const bool read = read_secret_line(in, line);
     // The typed line end is not shown with echo off, and nothing is shown when the password
     // comes from a pipe: the prompt's line is ended here, whatever came.
     const bool echoed = &in == &std::cin && isatty(STDIN_FILENO) && !echo_off.active();

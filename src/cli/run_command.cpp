@@ -18,6 +18,8 @@
 #include "secrets/secret_memory.h"
 #include "settings/settings.h"
 #include "settings/settings_folder.h"
+#include "sheets/csv_sheet.h"
+#include "sheets/sheet_errors.h"
 #include "sheets/sheet_source.h"
 #include "ssh/ssh_device.h"
 #include "wiring/real_services.h"
@@ -59,6 +61,15 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   for (const auto& problem :
        {port_problem(args.port), sheet_source_problem(args.sheet), save_path_problem(args.save)}) {
     if (problem) return refuse(*problem + "; nothing was sent to the router");
+  }
+  // A sheet file that cannot be read as a page (too long, not CSV in UTF-8) is refused before
+  // connecting too; the run reads it again in its place.
+  if (names_sheet_file(args.sheet)) {
+    try {
+      CsvSheet(args.sheet).read_sheet_grid("", "");
+    } catch (const SheetSourceError& e) {
+      return refuse(std::string(e.what()) + "; nothing was sent to the router");
+    }
   }
   Settings settings;
   std::string password;

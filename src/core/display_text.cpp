@@ -15,59 +15,73 @@ void append_escape(std::string& out, const char* prefix, unsigned value) {
   out += kHex[value & 0xF];
 }
 
-// The code point of the three-byte UTF-8 sequence at `at` (already known to be valid).
-unsigned three_byte_code_point(std::string_view text, std::size_t at) {
-  return ((static_cast<unsigned char>(text[at]) & 0x0Fu) << 12) |
-         ((static_cast<unsigned char>(text[at + 1]) & 0x3Fu) << 6) |
-         (static_cast<unsigned char>(text[at + 2]) & 0x3Fu);
+// The code point of the well-formed sequence of `length` bytes at text[i].
+unsigned code_point(std::string_view text, std::size_t i, std::size_t length) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  if (length == 2) return ((byte(0) & 0x1Fu) << 6) | (byte(1) & 0x3Fu);
+  if (length == 3) return ((byte(0) & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
+  return ((byte(0) & 0x07u) << 18) | ((byte(1) & 0x3Fu) << 12) | ((byte(2) & 0x3Fu) << 6) |
+         (byte(3) & 0x3Fu);
 }
 
-// Bidirectional and invisible format characters: text that reads differently from what it is.
-bool is_format_character(unsigned code_point) {
-  return (code_point >= 0x200B && code_point <= 0x200F) ||
-         (code_point >= 0x2028 && code_point <= 0x202E) ||
-         (code_point >= 0x2066 && code_point <= 0x2069) || code_point == 0xFEFF;
-}
+struct Range {
+  unsigned first;
+  unsigned last;
+};
 
-// Appends the sequence of `length` bytes at `at`, a format character as \uNNNN.
-void append_sequence(std::string& out, std::string_view text, std::size_t at, std::size_t length) {
-  if (length == 3) {
-    const unsigned code_point = three_byte_code_point(text, at);
-    if (is_format_character(code_point)) {
-      append_escape(out, "\\u", code_point >> 8);
-      append_escape(out, "", code_point & 0xFF);
-      return;
-    }
+bool in_ranges(unsigned c, const Range* ranges, std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k) {
+    if (c >= ranges[k].first && c <= ranges[k].last) return true;
   }
-  out.append(text.substr(at, length));
+  return false;
 }
 
-}  // namespace
-
-std::string escaped_format_characters(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length =
-        static_cast<unsigned char>(text[i]) < 0x80 ? 1 : utf8_sequence_length(text, i);
-    if (length <= 1) {
-      out += text[i];
-      ++i;
-      continue;
-    }
-    append_sequence(out, text, i, length);
-    i += length;
-  }
-  return out;
+// The bidirectional and invisible characters that make a line on screen read as something else
+// (U+202E turns it around, U+2028 breaks it where no line break is seen).
+bool is_spoofing_character(unsigned c) {
+  static constexpr Range kSpoofing[] = {
+      {0x200B, 0x200F}, {0x2028, 0x202E}, {0x2066, 0x2069}, {0xFEFF, 0xFEFF}};
+  return in_ranges(c, kSpoofing, std::size(kSpoofing));
 }
 
-std::string escaped_for_display(std::string_view text) {
+// Those and the rest of Unicode's format characters (general category Cf): invisible in any
+// viewer a file may be opened with later.
+bool is_invisible_character(unsigned c) {
+  static constexpr Range kFormat[] = {
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+      {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+      {0x2060, 0x2064},   {0x206A, 0x206F},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+      {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+  };
+  return is_spoofing_character(c) || in_ranges(c, kFormat, std::size(kFormat));
+}
+
+void append_u_escape(std::string& out, unsigned value) {
+  append_escape(out, "\\u", (value >> 8) & 0xFF);
+  append_escape(out, "", value & 0xFF);
+}
+
+enum class FormatCharacters { spoofing, all };
+
+struct Escapes {
+  bool controls = true;
+  FormatCharacters format_characters = FormatCharacters::spoofing;
+  bool carriage_return_before_line_feed = false;
+};
+
+std::string escaped(std::string_view text, Escapes escapes) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
-      if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F) {
+      if (byte == '\r' && escapes.carriage_return_before_line_feed && i + 1 < text.size() &&
+          text[i + 1] == '\n') {
+        ++i;
+        continue;
+      }
+      if (escapes.controls && ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F)) {
         append_escape(out, "\\x", byte);
       } else {
         out += static_cast<char>(byte);
@@ -77,19 +91,47 @@ std::string escaped_for_display(std::string_view text) {
     }
     const std::size_t length = utf8_sequence_length(text, i);
     if (length == 0) {
-      append_escape(out, "\\x", byte);
+      if (escapes.controls) {
+        append_escape(out, "\\x", byte);
+      } else {
+        out += static_cast<char>(byte);
+      }
       ++i;
       continue;
     }
     const auto next = static_cast<unsigned char>(text[i + 1]);
-    if (byte == 0xC2 && next <= 0x9F) {
+    const unsigned c = code_point(text, i, length);
+    const bool format = escapes.format_characters == FormatCharacters::all
+                            ? is_invisible_character(c)
+                            : is_spoofing_character(c);
+    if (escapes.controls && byte == 0xC2 && next <= 0x9F) {
       append_escape(out, "\\u00", next);
+    } else if (format) {
+      if (c > 0xFFFF) {
+        append_u_escape(out, 0xD800 + ((c - 0x10000) >> 10));
+        append_u_escape(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+      } else {
+        append_u_escape(out, c);
+      }
     } else {
-      append_sequence(out, text, i, length);
+      out.append(text.substr(i, length));
     }
     i += length;
   }
   return out;
+}
+
+}  // namespace
+
+std::string escaped_for_display(std::string_view text) { return escaped(text, {}); }
+
+std::string escaped_format_characters(std::string_view text) {
+  return escaped(text, {.controls = false});
+}
+
+std::string escaped_for_file(std::string_view text) {
+  return escaped(
+      text, {.format_characters = FormatCharacters::all, .carriage_return_before_line_feed = true});
 }
 
 }  // namespace cpe

@@ -19,4 +19,11 @@ std::string escaped_for_display(std::string_view text);
 // cell cannot make a line read as something else (U+202E turns it around); the rest unchanged.
 std::string escaped_format_characters(std::string_view text);
 
+// The same for a file a person reads later with any viewer (a transcript): as for the terminal,
+// and further every other format character (soft hyphen, zero-width characters, the bidirectional
+// overrides and isolates, the byte order mark ...) as \u and four lower-case hex digits (two
+// such escapes, a surrogate pair, above U+FFFF), and a carriage return that stands before a line
+// feed dropped. The result is valid UTF-8 without a control character but line feed and tab.
+std::string escaped_for_file(std::string_view text);
+
 }  // namespace cpe

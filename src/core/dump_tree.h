@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/arena.h"
 
@@ -140,8 +141,18 @@ class DumpTree {
 
   const char* copy_key(std::string_view key, std::uint8_t& flags);
 
+  // Keeps the storage of a large map or list as the reader built it, and points at it.
+  DumpMember* adopt(std::vector<DumpMember> members) {
+    return adopted_members_.emplace_back(std::move(members)).data();
+  }
+  DumpValue* adopt(std::vector<DumpValue> elements) {
+    return adopted_elements_.emplace_back(std::move(elements)).data();
+  }
+
   std::unique_ptr<std::string> source_;
   Arena arena_;
+  std::vector<std::vector<DumpMember>> adopted_members_;
+  std::vector<std::vector<DumpValue>> adopted_elements_;
   DumpValue root_;
 };
 

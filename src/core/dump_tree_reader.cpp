@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "core/utf8.h"
@@ -29,6 +30,8 @@ const char* describe(JsonReadError::Reason reason) {
       return "the JSON holds a number too large to be read";
     case JsonReadError::Reason::too_large:
       return "the text is larger than 4 GiB";
+    case JsonReadError::Reason::too_many_values:
+      return "the JSON holds too many values";
   }
   return "the text cannot be read";
 }
@@ -42,21 +45,32 @@ int hex_value(char c) {
   return -1;
 }
 
-// A hash of a key from its length and its first and last eight bytes: constant cost per key,
-// and distinct enough for the keys of one map that a repeat is rarely suspected where there is
-// none (every suspicion is settled by comparing the keys themselves).
-std::uint64_t key_fingerprint(const char* key, std::uint32_t size) {
-  std::uint64_t head = 0;
-  std::uint64_t tail = 0;
-  if (size >= 8) {
-    std::memcpy(&head, key, 8);
-    std::memcpy(&tail, key + size - 8, 8);
-  } else if (size > 0) {
-    std::memcpy(&head, key, size);
+// Spreads every bit of `x` over the whole word (a bijection, so no two inputs meet).
+std::uint64_t mix(std::uint64_t x) {
+  x ^= x >> 32;
+  x *= 0xD6E8FEB86659FD93ull;
+  x ^= x >> 32;
+  x *= 0xD6E8FEB86659FD93ull;
+  return x ^ (x >> 32);
+}
+
+// A hash of the whole key, eight bytes at a time, started from a seed drawn for each read: keys
+// that share their length and their ends (a counter in the middle) spread like any others, and a
+// dump cannot be made to collide without knowing the seed.
+std::uint64_t key_fingerprint(const char* key, std::uint32_t size, std::uint64_t seed) {
+  std::uint64_t h = mix(seed ^ (size * 0x9E3779B97F4A7C15ull));
+  std::uint32_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, key + i, 8);
+    h = mix(h ^ word) + 0x9E3779B97F4A7C15ull;
   }
-  std::uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ size) * 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 29;
-  return h * 0x94D049BB133111EBull;
+  if (i < size) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, key + i, size - i);
+    h = mix(h ^ word ^ (std::uint64_t{size - i} << 56));
+  }
+  return mix(h);
 }
 
 // Whether a number that from_chars found out of range is too large (rather than too close to
@@ -109,21 +123,23 @@ JsonReadError::JsonReadError(Reason reason, std::size_t offset, std::size_t line
 // move to the arena in one piece.
 class DumpTreeReader {
  public:
-  DumpTreeReader(DumpTree& tree, std::size_t max_depth)
+  DumpTreeReader(DumpTree& tree, std::size_t max_depth, const DumpReadLimits& limits)
       : tree_(tree),
         begin_(tree.source_->data()),
         p_(begin_),
         end_(begin_ + tree.source_->size()),
-        max_depth_(max_depth) {
-    items_.reserve(1024);
-    fingerprints_.reserve(1024);
+        max_depth_(max_depth),
+        limits_(limits),
+        seed_(std::random_device{}() * 0x100000001ull ^ std::random_device{}()) {
+    members_.reserve(1024);
+    elements_.reserve(1024);
   }
 
   // Reads `text` into a new tree.
-  static DumpTree read(std::string text, std::size_t max_depth) {
+  static DumpTree read(std::string text, std::size_t max_depth, const DumpReadLimits& limits) {
     DumpTree tree;
     *tree.source_ = std::move(text);
-    DumpTreeReader(tree, max_depth).read_value();
+    DumpTreeReader(tree, max_depth, limits).read_value();
     return tree;
   }
 
@@ -132,13 +148,20 @@ class DumpTreeReader {
 
   using Reason = JsonReadError::Reason;
 
+  // An open map or list. Its members or elements wait on the shared pending stacks (members_
+  // or elements_) while they are few; once they are many they move to vectors
+  // of the frame's own, which the tree then adopts whole: a large map or list is never held twice.
   struct Frame {
-    std::size_t first_item;
-    std::size_t first_fingerprint;
+    std::size_t first_item;   // in members_ (a map) or elements_ (a list)
     std::uint64_t seen_keys;  // one bit per key fingerprint's top six bits
     bool map;
     bool repeat_suspected;
+    bool own = false;
+    std::vector<DumpMember> own_members = {};
+    std::vector<DumpValue> own_elements = {};
   };
+
+  static constexpr std::size_t kOwnStorageItems = 4096;
 
   struct Text {
     const char* chars;
@@ -363,25 +386,66 @@ class DumpTreeReader {
     return DumpValue::fraction_value(value);
   }
 
+  // Every value counts against the limit; every so many the caller is asked whether to go on.
+  void count_value() {
+    if (++values_ % kValuesBetweenPolls == 0 && limits_.poll) limits_.poll();
+    if (values_ > limits_.max_values) throw_at(Reason::too_many_values, p_);
+  }
+
   void open(bool map) {
     if (frames_.size() >= max_depth_) {
       throw_at(Reason::too_deep, p_);
     }
-    frames_.push_back({items_.size(), fingerprints_.size(), 0, map, false});
+    count_value();
+    frames_.push_back({map ? members_.size() : elements_.size(), 0, map, false});
     ++p_;
+  }
+
+  // Moves the frame's pending items to storage of its own once they are many.
+  void grow_own_storage(Frame& frame) {
+    if (frame.own) return;
+    if (frame.map) {
+      if (members_.size() - frame.first_item < kOwnStorageItems) return;
+      frame.own_members.reserve(2 * kOwnStorageItems);
+      frame.own_members.assign(members_.begin() + static_cast<std::ptrdiff_t>(frame.first_item),
+                               members_.end());
+      members_.resize(frame.first_item);
+    } else {
+      if (elements_.size() - frame.first_item < kOwnStorageItems) return;
+      frame.own_elements.reserve(2 * kOwnStorageItems);
+      frame.own_elements.assign(elements_.begin() + static_cast<std::ptrdiff_t>(frame.first_item),
+                                elements_.end());
+      elements_.resize(frame.first_item);
+    }
+    frame.own = true;
+  }
+
+  DumpMember& last_member() {
+    Frame& frame = frames_.back();
+    return frame.own ? frame.own_members.back() : members_.back();
+  }
+
+  void add_element(const DumpValue& value) {
+    Frame& frame = frames_.back();
+    grow_own_storage(frame);
+    if (frame.own) {
+      frame.own_elements.push_back(value);
+    } else {
+      elements_.push_back(value);
+    }
   }
 
   // A key at p_ and the ":" after it.
   void read_key() {
     if (*p_ != '"') fail(p_);
     const Text key = read_text();
-    DumpMember& member = items_.emplace_back();
+    Frame& frame = frames_.back();
+    grow_own_storage(frame);
+    DumpMember& member = frame.own ? frame.own_members.emplace_back() : members_.emplace_back();
     member.key_ = key.chars;
     member.key_size_ = key.size;
     member.key_flags_ = key.needs_escapes;
-    const std::uint64_t fingerprint = key_fingerprint(key.chars, key.size);
-    fingerprints_.push_back(fingerprint);
-    Frame& frame = frames_.back();
+    const std::uint64_t fingerprint = key_fingerprint(key.chars, key.size, seed_);
     const std::uint64_t bit = std::uint64_t{1} << (fingerprint >> 58);
     if (frame.seen_keys & bit) frame.repeat_suspected = true;
     frame.seen_keys |= bit;
@@ -392,36 +456,31 @@ class DumpTreeReader {
 
   // Python's rule for a key read twice: the first place, the last value. Compacts the frame's
   // pending members in place and returns how many remain.
-  std::size_t merge_repeated_keys(const Frame& frame) {
-    DumpMember* members = items_.data() + frame.first_item;
-    std::uint64_t* prints = fingerprints_.data() + frame.first_fingerprint;
-    const std::size_t count = items_.size() - frame.first_item;
+  std::size_t merge_repeated_keys(DumpMember* members, std::size_t count) {
     std::size_t kept = 0;
-    const auto same = [&](std::size_t a, std::size_t b) {
-      return prints[a] == prints[b] && members[a].key() == members[b].key();
-    };
     if (count <= 32) {
       for (std::size_t i = 0; i < count; ++i) {
         std::size_t j = 0;
-        while (j < kept && !same(j, i)) ++j;
+        while (j < kept && members[j].key() != members[i].key()) ++j;
         if (j < kept) {
           members[j].value = members[i].value;
           continue;
         }
         members[kept] = members[i];
-        prints[kept] = prints[i];
         ++kept;
       }
       return kept;
     }
-    std::size_t slots = 64;
-    while (slots < 2 * count) slots *= 2;
+    // Open addressing, two slots for every three keys; a key's hash is worked out again here
+    // rather than kept for every key while the map is read.
+    const std::size_t slots = count + count / 2 + 64;
     constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
     slot_table_.assign(slots, kEmpty);
     for (std::size_t i = 0; i < count; ++i) {
-      std::size_t slot = prints[i] & (slots - 1);
-      while (slot_table_[slot] != kEmpty && !same(slot_table_[slot], i)) {
-        slot = (slot + 1) & (slots - 1);
+      const std::uint64_t hash = key_fingerprint(members[i].key_, members[i].key_size_, seed_);
+      auto slot = static_cast<std::size_t>(hash % slots);
+      while (slot_table_[slot] != kEmpty && members[slot_table_[slot]].key() != members[i].key()) {
+        if (++slot == slots) slot = 0;
       }
       if (slot_table_[slot] != kEmpty) {
         members[slot_table_[slot]].value = members[i].value;
@@ -429,36 +488,46 @@ class DumpTreeReader {
       }
       slot_table_[slot] = static_cast<std::uint32_t>(kept);
       members[kept] = members[i];
-      prints[kept] = prints[i];
       ++kept;
     }
     return kept;
   }
 
   DumpValue close() {
-    const Frame frame = frames_.back();
+    Frame frame = std::move(frames_.back());
     frames_.pop_back();
-    std::size_t count = items_.size() - frame.first_item;
     DumpValue out;
     if (frame.map) {
-      if (frame.repeat_suspected) count = merge_repeated_keys(frame);
+      DumpMember* members =
+          frame.own ? frame.own_members.data() : members_.data() + frame.first_item;
+      std::size_t count = frame.own ? frame.own_members.size() : members_.size() - frame.first_item;
+      if (frame.repeat_suspected) count = merge_repeated_keys(members, count);
       out.kind_ = DumpKind::map;
-      if (count > 0) {
+      if (frame.own) {
+        frame.own_members.resize(count);
+        out.members_ = tree_.adopt(std::move(frame.own_members));
+      } else if (count > 0) {
         out.members_ = tree_.arena_.allocate_array<DumpMember>(count);
-        std::memcpy(static_cast<void*>(out.members_), items_.data() + frame.first_item,
-                    count * sizeof(DumpMember));
+        std::memcpy(static_cast<void*>(out.members_), members, count * sizeof(DumpMember));
       }
-      fingerprints_.resize(frame.first_fingerprint);
+      out.size_ = static_cast<std::uint32_t>(count);
+      if (!frame.own) members_.resize(frame.first_item);
     } else {
       out.kind_ = DumpKind::list;
-      if (count > 0) {
-        out.elements_ = tree_.arena_.allocate_array<DumpValue>(count);
-        const DumpMember* item = items_.data() + frame.first_item;
-        for (std::size_t i = 0; i < count; ++i) out.elements_[i] = item[i].value;
+      if (frame.own) {
+        out.size_ = static_cast<std::uint32_t>(frame.own_elements.size());
+        out.elements_ = tree_.adopt(std::move(frame.own_elements));
+      } else {
+        const std::size_t count = elements_.size() - frame.first_item;
+        if (count > 0) {
+          out.elements_ = tree_.arena_.allocate_array<DumpValue>(count);
+          std::memcpy(static_cast<void*>(out.elements_), elements_.data() + frame.first_item,
+                      count * sizeof(DumpValue));
+        }
+        out.size_ = static_cast<std::uint32_t>(count);
+        elements_.resize(frame.first_item);
       }
     }
-    out.size_ = static_cast<std::uint32_t>(count);
-    items_.resize(frame.first_item);
     return out;
   }
 
@@ -467,9 +536,12 @@ class DumpTreeReader {
   const char* p_;
   const char* const end_;
   const std::size_t max_depth_;
+  const DumpReadLimits& limits_;
+  const std::uint64_t seed_;
+  std::size_t values_ = 0;
   std::vector<Frame> frames_;
-  std::vector<DumpMember> items_;
-  std::vector<std::uint64_t> fingerprints_;
+  std::vector<DumpMember> members_;
+  std::vector<DumpValue> elements_;
   std::vector<std::uint32_t> slot_table_;
   std::string decoded_;
 };
@@ -535,6 +607,7 @@ void DumpTreeReader::read_value() {
         fail(p_);
     }
     // A value is complete: it goes to the map or list it stands in, and may complete that one.
+    if (!value.is_map() && !value.is_list()) count_value();  // maps and lists count as opened
     for (;;) {
       if (frames_.empty()) {
         skip_blanks();
@@ -544,9 +617,9 @@ void DumpTreeReader::read_value() {
       }
       const bool map = frames_.back().map;
       if (map) {
-        items_.back().value = value;
+        last_member().value = value;
       } else {
-        items_.emplace_back().value = value;
+        add_element(value);
       }
       skip_blanks();
       if (*p_ == ',') {
@@ -567,11 +640,11 @@ void DumpTreeReader::read_value() {
   }
 }
 
-DumpTree read_dump_tree(std::string text, std::size_t max_depth) {
+DumpTree read_dump_tree(std::string text, std::size_t max_depth, const DumpReadLimits& limits) {
   if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
     throw JsonReadError(JsonReadError::Reason::too_large, 0, 1, 1);
   }
-  return DumpTreeReader::read(std::move(text), max_depth);
+  return DumpTreeReader::read(std::move(text), max_depth, limits);
 }
 
 }  // namespace cpe

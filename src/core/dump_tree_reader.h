@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +25,7 @@ class JsonReadError : public std::runtime_error {
     too_deep,          // a map or list opens at offset() below max_depth others
     number_too_large,  // the number at offset() is beyond the range of a double
     too_large,         // the text is larger than 4 GiB
+    too_many_values,   // the value ending at offset() is one more than DumpReadLimits allow
   };
   JsonReadError(Reason reason, std::size_t offset, std::size_t line, std::size_t column);
   Reason reason() const { return reason_; }
@@ -38,8 +41,18 @@ class JsonReadError : public std::runtime_error {
   std::size_t column_;
 };
 
+// How many values a read may hold, and what it calls from time to time (about every 65,536
+// values) so a long read can be stopped: `poll` throws to end the read.
+struct DumpReadLimits {
+  std::size_t max_values = std::numeric_limits<std::size_t>::max();
+  std::function<void()> poll = {};
+};
+
+inline constexpr std::size_t kValuesBetweenPolls = 65536;
+
 // Reads `text`, which the tree then owns, as one JSON value surrounded by white space at most.
-// Throws JsonReadError; its message never quotes the text.
-DumpTree read_dump_tree(std::string text, std::size_t max_depth = kMaxDumpDepth);
+// Throws JsonReadError, or what `limits.poll` throws; its message never quotes the text.
+DumpTree read_dump_tree(std::string text, std::size_t max_depth = kMaxDumpDepth,
+                        const DumpReadLimits& limits = {});
 
 }  // namespace cpe

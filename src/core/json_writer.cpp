@@ -153,11 +153,18 @@ void write_scalar(const DumpValue& value, std::string& out) {
 // The open maps and lists are kept on a stack of our own, not the call stack.
 class Writer {
  public:
-  explicit Writer(std::string_view line_end) : line_end_(line_end), indent_(line_end) {}
+  // With a `sink`, the text is handed over in pieces of about kPieceBytes as it is made, until
+  // the sink answers false; without one it is collected whole.
+  explicit Writer(std::string_view line_end, const JsonPieceSink* sink = nullptr)
+      : line_end_(line_end), indent_(line_end), sink_(sink) {}
 
   std::string write(const DumpValue& top) {
     if (!open(top)) write_scalar(top, out_);
     while (!open_.empty()) {
+      if (sink_ && out_.size() >= kPieceBytes) {
+        if (!(*sink_)(out_)) return {};
+        out_.clear();
+      }
       Open& current = open_.back();
       const DumpValue& container = *current.container;
       if (current.next == container.size()) {
@@ -179,6 +186,10 @@ class Writer {
       }
       ++current.next;  // before open(), which may move the stack
       if (!open(*child)) write_scalar(*child, out_);
+    }
+    if (sink_) {
+      if (!out_.empty()) (*sink_)(out_);
+      return {};
     }
     return std::move(out_);
   }
@@ -203,10 +214,13 @@ class Writer {
     out_.append(indent_.data(), length);
   }
 
+  static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
   std::string_view line_end_;
   std::string indent_;  // the line end, then blanks
   std::vector<Open> open_;
   std::string out_;
+  const JsonPieceSink* sink_;
 };
 
 DumpValue from_json(const ordered_json& value, DumpTree& tree, std::size_t depth) {
@@ -270,6 +284,21 @@ DumpValue from_json(const ordered_json& value, DumpTree& tree, std::size_t depth
 
 std::string write_json(const DumpValue& value, std::string_view line_end) {
   return Writer(line_end).write(value);
+}
+
+void write_json(const DumpValue& value, std::string_view line_end, const JsonPieceSink& sink) {
+  Writer(line_end, &sink).write(value);
+}
+
+std::size_t written_json_size(const DumpValue& value, std::string_view line_end, std::size_t limit,
+                              const std::function<void()>& poll) {
+  std::size_t size = 0;
+  write_json(value, line_end, [&](std::string_view piece) {
+    size += piece.size();
+    if (poll) poll();
+    return size <= limit;
+  });
+  return size;
 }
 
 std::string write_json(const nlohmann::ordered_json& value, std::string_view line_end) {

@@ -4,6 +4,8 @@
 // files with earlier exports line by line, so the layout is fixed to the byte.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -41,6 +43,19 @@ class JsonWriteError : public std::invalid_argument {
 // Writes without recursion, so any depth the tree holds is written; time is linear in the output.
 // Texts of a DumpTree are UTF-8 by construction.
 std::string write_json(const DumpValue& value, std::string_view line_end = "\n");
+
+// Takes one piece of the text; false: no more is wanted.
+using JsonPieceSink = std::function<bool(std::string_view)>;
+
+// The same text handed to `sink` in pieces of about a megabyte, in order, so it is never held
+// whole; writing ends early when the sink answers false.
+void write_json(const DumpValue& value, std::string_view line_end, const JsonPieceSink& sink);
+
+// The size in bytes of write_json(value, line_end), without the text ever being held whole: a
+// megabyte at a time is made and dropped. Counting stops soon after the size passes `limit` (the
+// size returned is then above it, not exact). `poll` is called for every megabyte and may throw.
+std::size_t written_json_size(const DumpValue& value, std::string_view line_end, std::size_t limit,
+                              const std::function<void()>& poll = {});
 
 inline constexpr std::size_t kMaxWrittenDepth = 512;
 

@@ -80,7 +80,7 @@ void remove_keyed_members(DumpValue& data, const std::array<std::string_view, N>
 
 }  // namespace
 
-DumpTree parse_romd_dump(std::string answer) {
+DumpTree parse_romd_dump(std::string answer, const std::function<void()>& poll) {
   const std::string what = "the answer to \"" + std::string(kDumpCommand) + "\"";
   if (answer.find_first_not_of(" \t\r\n") == std::string::npos) {
     throw DumpFormatError(what + " is empty, not the ROM-D dump");
@@ -88,7 +88,7 @@ DumpTree parse_romd_dump(std::string answer) {
   const std::size_t size = answer.size();
   DumpTree dump;
   try {
-    dump = read_dump_tree(std::move(answer), kMaxDumpDepth);
+    dump = read_dump_tree(std::move(answer), kMaxDumpDepth, {kMaxDumpValues, poll});
   } catch (const JsonReadError& e) {
     // The reader's messages never quote the text around the fault, which may be a password.
     switch (e.reason()) {
@@ -102,6 +102,9 @@ DumpTree parse_romd_dump(std::string answer) {
         throw DumpFormatError(what + " holds a number too large to be read");
       case JsonReadError::Reason::too_large:
         throw DumpFormatError(what + " is larger than 4 GiB");
+      case JsonReadError::Reason::too_many_values:
+        throw DumpFormatError("the ROM-D dump holds more than " + std::to_string(kMaxDumpValues) +
+                              " values");
       case JsonReadError::Reason::not_json:
         break;
     }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,12 +33,21 @@ inline constexpr std::array<std::string_view, 5> kLoginSecretKeys = {
 inline constexpr std::array<std::string_view, 3> kWifiSecretKeys = {"PreSharedKey", "WEPKey",
                                                                     "KeyPassphrase"};
 
+// The most values (maps, lists, texts, numbers ... each counts one) a dump may hold: a real
+// router's dump holds a few hundred thousand, a 100 MB one some three million; the limit keeps a
+// job's memory within four times the dump's size (plus 64 MiB) whatever its shape.
+inline constexpr std::size_t kMaxDumpValues = 4'000'000;
+
+// The largest saved dump, as write_json lays it out: past it the dump is not saved.
+inline constexpr std::size_t kMaxSavedDumpBytes = std::size_t{256} << 20;
+
 // Reads the answer as one JSON document whose top is a map, keeping the members' order (a key
 // given twice keeps its first place and its last value). Throws DumpFormatError for an empty
 // answer, text that is not JSON (naming line and column), nesting deeper than kMaxDumpDepth
-// levels, a number beyond the range of a double, and JSON whose top is not a map. The dump keeps
-// the answer's text.
-DumpTree parse_romd_dump(std::string answer);
+// levels, more than kMaxDumpValues values ("the ROM-D dump holds more than N values"), a number
+// beyond the range of a double, and JSON whose top is not a map. The dump keeps the answer's
+// text. `poll` is called every few ten thousand values and may throw to stop the read.
+DumpTree parse_romd_dump(std::string answer, const std::function<void()>& poll = {});
 
 // Removes every member keyed exactly `key_to_pop` (letter case counts) from every map in the
 // subtree `data`, lists and lists of lists included. A removed member goes with its whole value;

@@ -98,6 +98,12 @@ void sync_folder(const std::filesystem::path& dir, const std::filesystem::path& 
 
 void write_file_atomically(const std::filesystem::path& path, std::string_view content,
                            FileAccess access) {
+  write_file_atomically(
+      path, [content](const FileSink& write) { write(content); }, access);
+}
+
+void write_file_atomically(const std::filesystem::path& path,
+                           const std::function<void(const FileSink&)>& produce, FileAccess access) {
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
   remove_stale_temporaries(dir, path);
   std::string temp;
@@ -109,14 +115,26 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view c
     ::unlink(temp.c_str());
     fail(path, what, error);
   };
-  std::size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      abandon("write failed");
+  const FileSink write = [&](std::string_view content) {
+    std::size_t written = 0;
+    while (written < content.size()) {
+      const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        abandon("write failed");
+      }
+      written += static_cast<std::size_t>(n);
     }
-    written += static_cast<std::size_t>(n);
+  };
+  try {
+    produce(write);
+  } catch (const FileWriteError&) {
+    throw;  // abandon() has cleaned up
+  } catch (...) {
+    // The producer gave up (a stop, a fault in what it writes): nothing of it stays.
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw;
   }
   if (::fsync(fd) != 0) abandon("flush to disk failed");
   if (::close(fd) != 0) {

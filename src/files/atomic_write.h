@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -22,6 +23,16 @@ enum class FileAccess { normal, owner_only };
 // behind, and FileWriteError names the path and the system's reason. With `owner_only` the
 // file is created readable and writable by its owner alone (mode 0600).
 void write_file_atomically(const std::filesystem::path& path, std::string_view content,
+                           FileAccess access = FileAccess::normal);
+
+// Writes one piece of the content.
+using FileSink = std::function<void(std::string_view)>;
+
+// The same for content made piece by piece, so it is never held whole: `produce` hands every
+// piece to the sink in order. Whatever `produce` throws leaves the target untouched and no
+// temporary file, and goes on to the caller.
+void write_file_atomically(const std::filesystem::path& path,
+                           const std::function<void(const FileSink&)>& produce,
                            FileAccess access = FileAccess::normal);
 
 }  // namespace cpe

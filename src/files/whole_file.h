@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace cpe {
 
@@ -19,6 +21,22 @@ class FileReadError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// What read_file_prefix read: the text kept, and whether the reader found its end within the
+// bytes allowed (else `text` is what was read when they ran out).
+struct FilePrefix {
+  std::string text;
+  bool complete = false;
+  std::size_t bytes_read = 0;
+};
+
+// Reads the regular file `path` piece by piece and asks `enough` about each new piece, in order;
+// `enough` returns how much of the piece belongs to what is wanted when its end is in the piece,
+// or std::string::npos to go on. Reading stops there (nothing after it is kept), at the end of
+// the file (complete), or once more than `max_bytes` were read (not complete). Throws
+// FileReadError for what read_whole_file refuses.
+FilePrefix read_file_prefix(const std::filesystem::path& path, std::size_t max_bytes,
+                            const std::function<std::size_t(std::string_view)>& enough);
 
 // The whole content of `path`, of at most `max_bytes`.
 std::string read_whole_file(const std::filesystem::path& path,

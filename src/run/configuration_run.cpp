@@ -140,7 +140,7 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
       }
       nuke(ctx);
       configure_sections(inputs, grid, state, ctx);
-      export_dump(ctx.device, op, grid, inputs.boxes, state, console);
+      export_dump(ctx.device, op, grid, inputs.boxes, state, console, ports.stop_requested);
 
       op.insert_message(Pane::log, "Closing Secure Shell");
       console << "Closing Secure Shell ...\n";

@@ -37,6 +37,7 @@ struct RunPorts {
   std::ostream& console;
   RouterModelFn router_model = {};    // empty: no sheet check (a preview is itself one)
   RunExplanation* explain = nullptr;  // told which cells stand behind each command, when given
+  StopRequested stop_requested = {};  // asked during the dump export's long steps; empty: never
 };
 
 // Settings that reach the translators.

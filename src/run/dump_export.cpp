@@ -47,11 +47,15 @@ void add_privileges(DumpTree& dump, const std::string& path, const Grid& grid,
 }  // namespace
 
 void export_dump(Device& device, Operator& op, const Grid& grid, std::string_view boxes,
-                 RunState& state, std::ostream& console) {
+                 RunState& state, std::ostream& console, const StopRequested& stop_requested) {
   const std::string path = op.get_save_path();
   console << ConsoleLabel{"save path"} << path << '\n';
 
-  DumpTree dump = parse_romd_dump(device.exec(std::string(kDumpCommand)));
+  // Reading, measuring and writing a large dump take seconds: a stop ends each within a second.
+  const auto poll = [&stop_requested] {
+    if (stop_requested && stop_requested()) throw RunCancelled();
+  };
+  DumpTree dump = parse_romd_dump(device.exec(std::string(kDumpCommand)), poll);
   clean_wifi(dump);
   clean_login_groups(dump);
 
@@ -61,9 +65,20 @@ void export_dump(Device& device, Operator& op, const Grid& grid, std::string_vie
     op.insert_message(Pane::message, "ROM-D dump not saved: no file was chosen");
     return;
   }
-  const std::string text = write_json(dump.root(), kPlatformLineEnd);
+  // Measured before anything is written, without the text being held: a small dump of deep
+  // nesting can be many times its size once indented.
+  if (written_json_size(dump.root(), kPlatformLineEnd, kMaxSavedDumpBytes, poll) >
+      kMaxSavedDumpBytes) {
+    throw DumpFormatError("the ROM-D dump would take more than 256 MiB when saved");
+  }
   try {
-    write_file_atomically(path, text);
+    write_file_atomically(path, [&](const FileSink& write) {
+      write_json(dump.root(), kPlatformLineEnd, [&](std::string_view piece) {
+        poll();
+        write(piece);
+        return true;
+      });
+    });
   } catch (const FileWriteError& e) {
     throw FileWriteError(std::string("the ROM-D dump was not saved: ") + e.what());
   }

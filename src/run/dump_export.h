@@ -25,14 +25,18 @@ namespace cpe {
 //     and the path, the page lists of `state.privileges` written into the second and third login
 //     groups, message pane "Access Privileges added ...";
 //  8. unless the path is empty (dialog cancelled), replaces the file at the path with the dump
-//     in the saved-dump format (write_json, platform line ends), atomically;
+//     in the saved-dump format (write_json, platform line ends), atomically, written as it is
+//     made; a dump that would take more than kMaxSavedDumpBytes is refused before anything is
+//     written ("the ROM-D dump would take more than 256 MiB when saved");
 //  then the message pane says what became of it: "ROM-D dump saved to " and the path, or "ROM-D
 //  dump not saved: no file was chosen".
 // Throws, ending the run, DeviceError (exec failed), DumpFormatError (answer not the dump, or
 // nested deeper than 512 levels; no second or third login group with the box ticked),
 // FileWriteError (the path cannot be written; an earlier file there stays as it was) and
-// std::logic_error (a layout without privilege rows). No file is written when it throws.
+// std::logic_error (a layout without privilege rows), and RunCancelled within a second of
+// `stop_requested` turning true while the dump is read, measured or written. No file is written
+// when it throws.
 void export_dump(Device& device, Operator& op, const Grid& grid, std::string_view boxes,
-                 RunState& state, std::ostream& console);
+                 RunState& state, std::ostream& console, const StopRequested& stop_requested = {});
 
 }  // namespace cpe

@@ -90,6 +90,9 @@ JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
       services.cancel);
   SleepingPacer pacer(services.settings.pace_scale, services.cancel);
   RunPorts ports{connect, sheet, run_op, pacer, console, services.router_model, services.explain};
+  if (services.cancel) {
+    ports.stop_requested = [cancel = services.cancel] { return cancel->cancelled(); };
+  }
   RunOptions options;
   options.parking_space_acs_url = services.settings.parking_space_acs_url;
 

@@ -14,8 +14,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/display_text.h"
 #include "core/romd_dump.h"
-#include "secrets/secret_memory.h"
+#include "secrets/secret_pattern.h"
 
 namespace cpe {
 namespace {
@@ -44,13 +45,33 @@ std::string file_safe(std::string_view text) {
 // it would garble time stamps, addresses and numbers, and show where the password text stands.
 constexpr std::size_t kShortestMaskedPassword = 8;
 
-std::string masked(std::string text, const std::string& secret) {
-  if (secret.size() < kShortestMaskedPassword) return text;
-  for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
-    text.replace(at, secret.size(), "********");
-    at += 8;
+std::string masked(std::string_view text, const SecretPattern& secret) {
+  std::string out;
+  std::size_t from = 0;
+  for (const std::size_t at : secret.occurrences(text)) {
+    out.append(text.substr(from, at - from));
+    out += "********";
+    from = at + secret.length();
   }
-  return text;
+  out.append(text.substr(from));
+  return out;
+}
+
+// The first `limit` bytes of `text` or fewer: never inside a UTF-8 sequence (the cut would make
+// the kept part end in an invalid byte) nor inside an occurrence of the password (whose first
+// part would then escape the masking).
+std::size_t kept_length(std::string_view text, std::size_t limit, const SecretPattern& secret) {
+  if (text.size() <= limit) return text.size();
+  std::size_t cut = limit;
+  if (secret.length() > 0) {
+    const std::size_t from = cut >= secret.length() ? cut - secret.length() + 1 : 0;
+    for (const std::size_t at :
+         secret.occurrences(text.substr(from, cut + secret.length() - 1 - from))) {
+      if (from + at < cut) cut = from + at;
+    }
+  }
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
 }
 
 // The sign-in's consent address carries the state and the code challenge with the loopback
@@ -87,7 +108,9 @@ void make_private_folders(const std::filesystem::path& dir) {
 }  // namespace
 
 Transcript::Transcript(const std::filesystem::path& dir, const RunInputs& inputs)
-    : secret_(inputs.router_password) {
+    : secret_(inputs.router_password.size() >= kShortestMaskedPassword
+                  ? SecretPattern(inputs.router_password)
+                  : SecretPattern()) {
   make_private_folders(dir);
   const std::string stem = utc_stamp("%Y%m%d-%H%M%S") + "-" + file_safe(inputs.router_address) +
                            "-" + file_safe(inputs.router_port);
@@ -111,13 +134,20 @@ Transcript::Transcript(const std::filesystem::path& dir, const RunInputs& inputs
 
 Transcript::~Transcript() {
   if (fd_ >= 0) ::close(fd_);
-  wipe(secret_);
 }
 
-void Transcript::write(const std::string& tag, const std::string& text) {
+void Transcript::write(const std::string& tag, std::string_view text) {
+  // Router answers, cells and error texts are written as a terminal would show them: no viewer
+  // of the file can be driven by them, and the file stays valid UTF-8.
+  const std::size_t kept = kept_length(text, kMaxKeptBytes, secret_);
+  std::string shown = escaped_for_file(masked(text.substr(0, kept), secret_));
+  if (kept < text.size()) {
+    if (!shown.ends_with('\n')) shown += '\n';
+    shown += "[" + std::to_string(text.size() - kept) + " bytes not kept]";
+  }
   const MutexLock lock(mutex_);
   const std::string head = tag + std::string(tag.size() < 7 ? 7 - tag.size() : 0, ' ');
-  std::istringstream lines(masked(text, secret_));
+  std::istringstream lines(shown);
   std::string line;
   std::string out;
   bool first = true;

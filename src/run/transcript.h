@@ -7,14 +7,20 @@
 // left alone). Nor does the router's ROM-D dump reach it, which holds the router's own passwords
 // and Wi-Fi keys: of the dump command's answer only its size is written. Nor the Google sign-in's
 // consent address, whose state and code challenge would let a reader answer the sign-in first.
+// Every text is written escaped (core/display_text.h: escaped_for_file), so the file is valid
+// UTF-8 without a control character but line feed and tab, and of each text at most 64 KiB is
+// kept, followed by "[N bytes not kept]": a router's flood of an answer does not fill the disk.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ports/ports.h"
 #include "run/configuration_run.h"
+#include "secrets/secret_pattern.h"
 #include "threads/mutex.h"
 
 namespace cpe {
@@ -42,11 +48,13 @@ class Transcript {
  private:
   static constexpr long kMaxNameTries = 1'000'000;
 
-  void write(const std::string& tag, const std::string& text);
+  static constexpr std::size_t kMaxKeptBytes = std::size_t{64} << 10;
+
+  void write(const std::string& tag, std::string_view text);
 
   // The run's thread and a batch's printing thread may write at once: one line at a time.
   Mutex mutex_;
-  std::string secret_;          // set once by the constructor
+  SecretPattern secret_;        // set once by the constructor; the password itself is not kept
   std::filesystem::path path_;  // set once by the constructor
   int fd_ CPE_GUARDED_BY(mutex_) = -1;
 };

@@ -18,8 +18,21 @@ bool keep_out_of_core_dumps() {
 }
 
 void wipe(std::string& secret) {
-  if (!secret.empty()) explicit_bzero(secret.data(), secret.size());
+  // The whole buffer, not only the text's length: a string moved from keeps its short text in
+  // place with a length of 0, and a shortened one keeps its old tail.
+  explicit_bzero(secret.data(), secret.capacity());
   secret.clear();
+}
+
+void append_secret(std::string& secret, char c) {
+  if (secret.size() == secret.capacity()) {
+    std::string larger;
+    larger.reserve(2 * secret.capacity() + 1);
+    larger.assign(secret);
+    wipe(secret);
+    secret.swap(larger);
+  }
+  secret.push_back(c);
 }
 
 }  // namespace cpe

@@ -11,10 +11,15 @@ namespace cpe {
 // Returns false when the system refused (the process then stays as it was).
 bool keep_out_of_core_dumps();
 
-// Overwrites the text's bytes (in a way the compiler keeps) and empties it.
+// Overwrites the text's whole buffer (in a way the compiler keeps), a string moved from included,
+// and empties it.
 void wipe(std::string& secret);
 
 // Wipes `secret` when it goes out of scope, however the scope is left.
+// Appends `c` to `secret` without leaving a copy behind: when the buffer is full, the text moves
+// to one twice as large and the old one is wiped (a plain append frees it as it is).
+void append_secret(std::string& secret, char c);
+
 class WipeOnExit {
  public:
   explicit WipeOnExit(std::string& secret) : secret_(secret) {}

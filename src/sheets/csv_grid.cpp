@@ -105,4 +105,49 @@ Grid parse_csv(std::string_view text, std::size_t max_rows, std::size_t max_colu
   return rows;
 }
 
+std::size_t CsvRecordEnd::feed(std::string_view piece) {
+  for (std::size_t i = 0; i < piece.size(); ++i, ++seen_) {
+    const char c = piece[i];
+    // parse_csv skips a byte order mark at the start: it does not make the first field unquoted.
+    if (seen_ < kByteOrderMark.size() && state_ == State::field_start &&
+        c == kByteOrderMark[seen_]) {
+      continue;
+    }
+    bool record_ended = false;
+    switch (state_) {
+      case State::field_start:
+      case State::unquoted:
+        if (c == '"' && state_ == State::field_start) {
+          state_ = State::quoted;
+        } else if (c == ',') {
+          state_ = State::field_start;
+        } else if (c == '\n') {
+          record_ended = true;
+        } else {
+          state_ = State::unquoted;
+        }
+        break;
+      case State::quoted:
+        if (c == '"') state_ = State::quote_in_quoted;
+        break;
+      case State::quote_in_quoted:
+        if (c == '"') {
+          state_ = State::quoted;  // "" is one quote
+        } else if (c == ',') {
+          state_ = State::field_start;
+        } else if (c == '\n') {
+          record_ended = true;
+        } else {
+          state_ = State::unquoted;  // parse_csv refuses it; the record goes on to its line end
+        }
+        break;
+    }
+    if (record_ended) {
+      state_ = State::field_start;
+      if (++ended_ == wanted_) return i + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace cpe

@@ -21,4 +21,22 @@ Grid parse_csv(std::string_view text,
                std::size_t max_rows = std::numeric_limits<std::size_t>::max(),
                std::size_t max_columns = std::numeric_limits<std::size_t>::max());
 
+// Where the first `records` records of a CSV text end, found over the text's pieces given in
+// order, as parse_csv reads records: a line break inside a quoted field does not end one. Lets a
+// file be read no further than the records that are kept.
+class CsvRecordEnd {
+ public:
+  explicit CsvRecordEnd(std::size_t records) : wanted_(records) {}
+  // How many bytes of `piece` belong to the records wanted when the last of them ends in it
+  // (its line break included), else std::string_view::npos.
+  std::size_t feed(std::string_view piece);
+
+ private:
+  enum class State { field_start, unquoted, quoted, quote_in_quoted };
+  std::size_t wanted_;
+  std::size_t ended_ = 0;
+  std::size_t seen_ = 0;  // bytes fed so far, for the byte order mark
+  State state_ = State::field_start;
+};
+
 }  // namespace cpe

@@ -2,11 +2,16 @@
 // file is read anew for every grid and delivered in the shape of a Sheets API page (as_sheet_page).
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 
 #include "ports/ports.h"
 
 namespace cpe {
+
+// Reading stops after the page's last record; a file whose first records run past this many bytes
+// is refused.
+inline constexpr std::size_t kMaxSheetFileBytes = std::size_t{64} << 20;
 
 class CsvSheet : public Sheet {
  public:

@@ -293,6 +293,26 @@ void SshDevice::wait(const std::string& command, const Deadline& deadline) {
     fail_lost(command);
   }
   if (ssh_is_connected(session_) == 0) fail_lost(command);
+  drain_detached();
+}
+
+void SshDevice::drain_detached() {
+  char buffer[16384];
+  for (auto it = detached_.begin(); it != detached_.end();) {
+    ssh_channel channel = *it;
+    for (const int is_stderr : {0, 1}) {
+      int n = 0;
+      while ((n = ssh_channel_read_nonblocking(channel, buffer, sizeof buffer, is_stderr)) > 0) {
+        detached_dropped_ += static_cast<std::size_t>(n);
+      }
+    }
+    if (ssh_channel_is_eof(channel) || ssh_channel_is_closed(channel)) {
+      const ChannelCloser done{channel};
+      it = detached_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 std::size_t SshDevice::answer_limit(const std::string& command) const {
@@ -372,6 +392,7 @@ void SshDevice::exec_detached(const std::string& command) {
   require_open(command);
   const Deadline deadline(options_.answer_timeout_s);
   detached_.push_back(start(command, deadline, false));
+  drain_detached();
 }
 
 ConnectFn make_ssh_connect(SshOptions options) {

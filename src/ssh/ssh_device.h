@@ -60,8 +60,13 @@ class SshDevice : public Device {
   // answer ends within the answer time-out, either stream exceeds its limit, or the answer is
   // not UTF-8.
   std::string exec(const std::string& command) override;
-  // Sends the exec request and returns without waiting for the router's reply or output.
+  // Sends the exec request and returns without waiting for the router's reply or output. What
+  // the router sends on that channel is read and dropped at every later wait (its channel closed
+  // once the router ends it), so a router that floods it, whatever the channel's window, never
+  // has it held in memory.
   void exec_detached(const std::string& command) override;
+  // How many bytes the routers sent on detached requests' channels, all dropped.
+  std::size_t detached_bytes_dropped() const { return detached_dropped_; }
   std::string host_key_fingerprint() const override { return fingerprint_; }
   // Disconnects. Idempotent; exec afterwards throws DeviceError.
   void close() override;
@@ -79,6 +84,8 @@ class SshDevice : public Device {
   [[noreturn]] void fail_lost(const std::string& command) const;
   [[noreturn]] void fail_timeout(const std::string& command) const;
   std::size_t answer_limit(const std::string& command) const;
+  // Reads and drops what the detached channels hold; frees those the router has ended.
+  void drain_detached();
 
   ssh_session_struct* session_;
   ssh_event_struct* event_;
@@ -86,6 +93,7 @@ class SshDevice : public Device {
   SshOptions options_;
   // Channels of detached requests, released at close.
   std::vector<ssh_channel_struct*> detached_;
+  std::size_t detached_dropped_ = 0;
 };
 
 // The connect function of the run over SSH with these time-outs.

@@ -2,10 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -23,9 +25,9 @@ TEST(ParseJobs, ReadsEveryColumnWithDefaults) {
   const auto jobs = parse_jobs(
       "router,port,user,password variable,practice,device,sheet,page,save,privileges\n"
       "# the shop's test bench\n"
-      "192.168.1.1,2222,admin,PW_A,V4,AX7501,1AbCdEf,cpe-config,out/a.json,yes\n"
+      "192.168.1.1,2222,admin,CPE_PW_A,V4,AX7501,1AbCdEf,cpe-config,out/a.json,yes\n"
       "\n"
-      "192.168.1.2,,,PW_B,Best Practice V3,Zyxel WX 5600,sheet.csv,,,\n");
+      "192.168.1.2,,,CPE_PW_B,Best Practice V3,Zyxel WX 5600,sheet.csv,,,\n");
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(jobs[0].line, 3);
   EXPECT_EQ(jobs[0].inputs.router_port, "2222");
@@ -45,30 +47,31 @@ TEST(ParseJobs, ReadsEveryColumnWithDefaults) {
 }
 
 TEST(ParseJobs, OnlyTheHeadingsOwnWordsMakeAHeading) {
-  EXPECT_EQ(parse_jobs("Router Address,port\n10.0.0.1,22,root,PW,V4,AX7501,s,,,\n").size(), 1u);
-  const auto jobs = parse_jobs("router1.shop.example,22,root,PW,V4,AX7501,s,,,\n");
+  EXPECT_EQ(parse_jobs("Router Address,port\n10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,\n").size(), 1u);
+  const auto jobs = parse_jobs("router1.shop.example,22,root,CPE_PW,V4,AX7501,s,,,\n");
   ASSERT_EQ(jobs.size(), 1u) << "a router named router... on the first line was skipped";
   EXPECT_EQ(jobs[0].inputs.router_address, "router1.shop.example");
 }
 
 TEST(ParseJobs, TheEleventhColumnPinsTheHostKey) {
   const auto jobs = parse_jobs(
-      "192.168.1.1,22,root,PW,V4,AX7501,s,,,,SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s\n");
+      "192.168.1.1,22,root,CPE_PW,V4,AX7501,s,,,,SHA256:"
+      "uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s\n");
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].host_key, "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s");
 }
 
 TEST(ParseJobs, BadLinesNameTheLineAndColumn) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"10.0.0.1,22,root,PW,V5,AX7501,s,,,\n", "line 1, column 5 (practice)"},
-      {"10.0.0.1,22,root,PW,V4,AX9999,s,,,\n", "line 1, column 6 (device)"},
+      {"10.0.0.1,22,root,CPE_PW,V5,AX7501,s,,,\n", "line 1, column 5 (practice)"},
+      {"10.0.0.1,22,root,CPE_PW,V4,AX9999,s,,,\n", "line 1, column 6 (device)"},
       {"10.0.0.1,22,root,,V4,AX7501,s,,,\n", "line 1, column 4 (password variable)"},
-      {"ok,22,root,PW,V4,AX7501,s,,,\n,22,root,PW,V4,AX7501,s,,,\n", "line 2, column 1"},
-      {"10.0.0.1,22,root,PW,V4,AX7501,,,,\n", "column 7 (sheet)"},
-      {"10.0.0.1,22,root,PW,V4,AX7501,s,,,maybe\n", "column 10 (privileges)"},
-      {"10.0.0.1,22,root,PW,V4,AX7501,s,,,,extra\n", "column 11 (host key)"},
-      {"10.0.0.1,22,root,PW,V4,AX7501,s,,,,SHA256:short\n", "column 11 (host key)"},
-      {"10.0.0.1,22,root,PW,V4,AX7501,s,,,,,extra\n", "more than 11 fields"},
+      {"ok,22,root,CPE_PW,V4,AX7501,s,,,\n,22,root,CPE_PW,V4,AX7501,s,,,\n", "line 2, column 1"},
+      {"10.0.0.1,22,root,CPE_PW,V4,AX7501,,,,\n", "column 7 (sheet)"},
+      {"10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,maybe\n", "column 10 (privileges)"},
+      {"10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,,extra\n", "column 11 (host key)"},
+      {"10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,,SHA256:short\n", "column 11 (host key)"},
+      {"10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,,,extra\n", "more than 11 fields"},
       {"10.0.0.1,\"22\n", "jobs file:"},
   };
   for (const auto& [text, message] : cases) {
@@ -79,6 +82,69 @@ TEST(ParseJobs, BadLinesNameTheLineAndColumn) {
       EXPECT_THAT(e.what(), HasSubstr(message)) << text;
     }
   }
+}
+
+// The password column may name only the configurator's own variables: a jobs file from someone
+// else cannot have the technician's other secrets sent to a router of its choosing.
+TEST(ParseJobs, ThePasswordColumnNamesOnlyCpeOrRouterVariables) {
+  for (const char* name : {"CPE_PW", "ROUTER_PW", "CPE_", "ROUTER_shop_1"}) {
+    EXPECT_NO_THROW(parse_jobs(std::string("10.0.0.1,22,root,") + name + ",V4,AX7501,s,,,\n"))
+        << name;
+  }
+  struct Case {
+    std::string column;
+    std::string said;
+  };
+  const std::vector<Case> table = {
+      {"SECRET_API_TOKEN",
+       "line 1, column 4 (password variable): SECRET_API_TOKEN may not hold a router password: "
+       "only variables whose names begin with CPE_ or ROUTER_ are read (for example "
+       "CPE_SECRET_API_TOKEN)"},
+      {"HOME", "(for example CPE_HOME)"},
+      {"cpe_pw", "(for example CPE_<name>)"},  // the prefix as written, not in any case
+      {"Router_PW", "(for example CPE_<name>)"},
+      {"hunter2!", "the variable given may not hold a router password"},
+  };
+  for (const auto& [column, said] : table) {
+    try {
+      parse_jobs("10.0.0.1,22,root," + column + ",V4,AX7501,s,,,\n");
+      ADD_FAILURE() << "accepted " << column;
+    } catch (const JobsFileError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(said)) << column;
+      if (column != "SECRET_API_TOKEN" && column != "HOME") {
+        EXPECT_THAT(e.what(), ::testing::Not(HasSubstr(column))) << "it may be the password";
+      }
+    }
+  }
+}
+
+// Only a regular file of bounded size is read: a FIFO would hold the batch for ever, /dev/zero
+// would fill the memory.
+TEST(ReadJobsFile, ARegularFileOfBoundedSizeOnly) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("cpe_jobs_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "jobs.csv") << "10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,\n";
+  EXPECT_EQ(read_jobs_file((dir / "jobs.csv").string()),
+            "10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,\n");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::resize_file(dir / "jobs.csv", kMaxJobsFileBytes + 1);  // sparse, no time
+  const std::vector<std::pair<std::string, std::string>> table = {
+      {(dir / "fifo").string(), "it is not a regular file"},
+      {"/dev/zero", "it is not a regular file"},
+      {dir.string(), "it is a folder"},
+      {(dir / "missing.csv").string(), "No such file"},
+      {(dir / "jobs.csv").string(), "it is larger than 16777216 bytes"},
+  };
+  for (const auto& [path, said] : table) {
+    try {
+      read_jobs_file(path);
+      ADD_FAILURE() << "read " << path;
+    } catch (const JobsFileError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("the jobs file: cannot read " + path + ": " + said));
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ResolvePasswords, TakesEachJobsVariableAndStopsAtAMissingOne) {
@@ -104,7 +170,7 @@ TEST(ResolvePasswords, TakesEachJobsVariableAndStopsAtAMissingOne) {
 std::vector<BatchJob> numbered_jobs(int n) {
   std::string text;
   for (int i = 1; i <= n; ++i) {
-    text += "10.0.0." + std::to_string(i) + ",22,root,PW,V4,AX7501,s,,out" + std::to_string(i) +
+    text += "10.0.0." + std::to_string(i) + ",22,root,CPE_PW,V4,AX7501,s,,out" + std::to_string(i) +
             ".json,\n";
   }
   return parse_jobs(text);
@@ -157,6 +223,9 @@ class CheckJobs : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_ / "out");
     std::ofstream(root_ / "sheet.csv") << "a,b,c,d,value\n";
+    // A page whose records do not end within 64 MiB (sparse: no time to write it).
+    std::ofstream(root_ / "endless.csv") << "a\n\"a cell";
+    fs::resize_file(root_ / "endless.csv", std::uintmax_t{80} << 20);
     fs::current_path(root_);
   }
   void TearDown() override {
@@ -168,28 +237,32 @@ class CheckJobs : public ::testing::Test {
 };
 
 TEST_F(CheckJobs, RefusesWhatWouldFailLateAndJobsInEachOthersWay) {
-  const std::string ok = "10.0.0.1,22,root,PW,V4,AX7501,sheet.csv,,out/a.json,\n";
+  const std::string ok = "10.0.0.1,22,root,CPE_PW,V4,AX7501,sheet.csv,,out/a.json,\n";
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {ok + "10.0.0.1,22,root,PW,V4,AX7501,sheet.csv,,out/b.json,\n",
+      {ok + "10.0.0.1,22,root,CPE_PW,V4,AX7501,sheet.csv,,out/b.json,\n",
        "jobs file line 2, column 1 (router address): the same router and port as line 1 "
        "(10.0.0.1 port 22): two jobs would configure one router at the same time"},
       // The same router written otherwise: a port of its own digits, a name in capitals, the
       // default port.
-      {ok + "10.0.0.1,022,root,PW,V4,AX7501,sheet.csv,,,\n", "line 2, column 1 (router address)"},
-      {"Router.Example,,root,PW,V4,AX7501,sheet.csv,,,\nrouter.example,22,root,PW,V4,AX7501,"
+      {ok + "10.0.0.1,022,root,CPE_PW,V4,AX7501,sheet.csv,,,\n",
+       "line 2, column 1 (router address)"},
+      {"Router.Example,,root,CPE_PW,V4,AX7501,sheet.csv,,,\nrouter.example,22,root,CPE_PW,V4,"
+       "AX7501,"
        "sheet.csv,,,\n",
        "line 2, column 1 (router address): the same router and port as line 1"},
-      {ok + "10.0.0.2,22,root,PW,V4,AX7501,sheet.csv,,./out/../out/a.json,\n",
+      {ok + "10.0.0.2,22,root,CPE_PW,V4,AX7501,sheet.csv,,./out/../out/a.json,\n",
        "jobs file line 2, column 9 (save path): the same save path as line 1 "
        "(./out/../out/a.json): one job's dump would replace the other's"},
-      {"10.0.0.1,0,root,PW,V4,AX7501,sheet.csv,,,\n",
+      {"10.0.0.1,0,root,CPE_PW,V4,AX7501,sheet.csv,,,\n",
        "line 1, column 2 (port): the port must be a whole number from 1 to 65535: \"0\""},
-      {"10.0.0.1,ssh,root,PW,V4,AX7501,sheet.csv,,,\n", "line 1, column 2 (port)"},
-      {"10.0.0.1,22,root,PW,V4,AX7501,nope.csv,,,\n",
+      {"10.0.0.1,ssh,root,CPE_PW,V4,AX7501,sheet.csv,,,\n", "line 1, column 2 (port)"},
+      {"10.0.0.1,22,root,CPE_PW,V4,AX7501,nope.csv,,,\n",
        "line 1, column 7 (sheet): no such sheet file: nope.csv"},
-      {"10.0.0.1,22,root,PW,V4,AX7501,sheet.csv,,missing/a.json,\n",
+      {"10.0.0.1,22,root,CPE_PW,V4,AX7501,endless.csv,,,\n",
+       "line 1, column 7 (sheet): the sheet file endless.csv is refused: "},
+      {"10.0.0.1,22,root,CPE_PW,V4,AX7501,sheet.csv,,missing/a.json,\n",
        "line 1, column 9 (save path): the folder to save in does not exist: missing"},
-      {"10.0.0.1,22,root,PW,V4,AX7501,sheet.csv,,out/,\n",
+      {"10.0.0.1,22,root,CPE_PW,V4,AX7501,sheet.csv,,out/,\n",
        "line 1, column 9 (save path): the save path names a folder, not a file: out/"},
   };
   for (const auto& [text, message] : cases) {
@@ -201,9 +274,9 @@ TEST_F(CheckJobs, RefusesWhatWouldFailLateAndJobsInEachOthersWay) {
     }
   }
   // Other routers, other ports, no save path twice, Google documents: fine.
-  EXPECT_NO_THROW(check_jobs(parse_jobs(ok + "10.0.0.1,2222,root,PW,V4,AX7501,1AbC,,,\n"
-                                             "10.0.0.2,22,root,PW,V4,AX7501,1AbC,,,\n"
-                                             "10.0.0.3,22,root,PW,V4,AX7501,1AbC,,,\n")));
+  EXPECT_NO_THROW(check_jobs(parse_jobs(ok + "10.0.0.1,2222,root,CPE_PW,V4,AX7501,1AbC,,,\n"
+                                             "10.0.0.2,22,root,CPE_PW,V4,AX7501,1AbC,,,\n"
+                                             "10.0.0.3,22,root,CPE_PW,V4,AX7501,1AbC,,,\n")));
 }
 
 TEST(WorthRetrying, ConnectFailuresAndLostConnectionsOnly) {
@@ -245,7 +318,7 @@ JobReport ended(RunOutcome outcome, const std::string& error = "", bool lost = f
 }
 
 TEST(RunWithRetries, RepeatsWhatMayCompleteAndRecordsEveryAttempt) {
-  const BatchJob job = parse_jobs("10.0.0.1,22,root,PW,V4,AX7501,s,,,\n").at(0);
+  const BatchJob job = parse_jobs("10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,\n").at(0);
   struct Case {
     std::string name;
     std::vector<JobReport> attempts;  // what each attempt gives, in turn
@@ -313,7 +386,7 @@ TEST(RunWithRetries, RepeatsWhatMayCompleteAndRecordsEveryAttempt) {
 }
 
 TEST(RunWithRetries, AStopDuringTheWaitEndsTheJobStopped) {
-  const BatchJob job = parse_jobs("10.0.0.1,22,root,PW,V4,AX7501,s,,,\n").at(0);
+  const BatchJob job = parse_jobs("10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,\n").at(0);
   RetryHooks hooks;
   hooks.wait_or_stop = [](double) { return true; };
   int calls = 0;
@@ -340,7 +413,7 @@ BatchResult result_of(const BatchJob& job, RunOutcome outcome, bool started = tr
 }
 
 TEST(BatchExitStatus, StoppedThenFailedThenSheetProblemsThenProblems) {
-  const BatchJob job = parse_jobs("10.0.0.1,22,root,PW,V4,AX7501,s,,,\n").at(0);
+  const BatchJob job = parse_jobs("10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,\n").at(0);
   using O = RunOutcome;
   struct Case {
     std::vector<BatchResult> results;
@@ -365,10 +438,10 @@ TEST(BatchExitStatus, StoppedThenFailedThenSheetProblemsThenProblems) {
 
 TEST(BatchReport, EveryFieldPerJobAndTheTotals) {
   const auto jobs = parse_jobs(
-      "10.0.0.1,2222,admin,PW,V4,AX7501,https://docs.google.com/spreadsheets/d/1AbC/edit,p1,"
+      "10.0.0.1,2222,admin,CPE_PW,V4,AX7501,https://docs.google.com/spreadsheets/d/1AbC/edit,p1,"
       "a.json,\n"
-      "10.0.0.2,,,PW,V3,WX5600,s.csv,,,\n"
-      "10.0.0.3,,,PW,V3,WX5600,s.csv,,,\n");
+      "10.0.0.2,,,CPE_PW,V3,WX5600,s.csv,,,\n"
+      "10.0.0.3,,,CPE_PW,V3,WX5600,s.csv,,,\n");
   std::vector<BatchResult> results = {result_of(jobs[0], RunOutcome::completed_with_problems),
                                       result_of(jobs[1], RunOutcome::connect_failed),
                                       result_of(jobs[2], RunOutcome::cancelled, false)};
@@ -445,10 +518,10 @@ TEST(BatchReport, EveryFieldPerJobAndTheTotals) {
 TEST(FailedJobs, TheJobsThatDidNotCompleteReadBackAsTheyWere) {
   const auto jobs = parse_jobs(
       "router,port,user,password variable,practice,device,sheet,page,save path,privileges\n"
-      "10.0.0.1,22,root,PW,V4,AX7501,s.csv,,a.json,yes\n"
-      "10.0.0.2,2222,admin,PW_B,V3,WX5600,\"exports/page, final.csv\",,\"b \"\"x\"\".json\",\n"
-      "10.0.0.3,,,PW,V4,AX7501,s.csv,,,,SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s\n"
-      "10.0.0.4,,,PW,V4,AX7501,s.csv,,,\n");
+      "10.0.0.1,22,root,CPE_PW,V4,AX7501,s.csv,,a.json,yes\n"
+      "10.0.0.2,2222,admin,CPE_PW_B,V3,WX5600,\"exports/page, final.csv\",,\"b \"\"x\"\".json\",\n"
+      "10.0.0.3,,,CPE_PW,V4,AX7501,s.csv,,,,SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s\n"
+      "10.0.0.4,,,CPE_PW,V4,AX7501,s.csv,,,\n");
   std::vector<BatchResult> results = {result_of(jobs[0], RunOutcome::completed),
                                       result_of(jobs[1], RunOutcome::failed),
                                       result_of(jobs[2], RunOutcome::cancelled, false),
@@ -465,7 +538,7 @@ TEST(FailedJobs, TheJobsThatDidNotCompleteReadBackAsTheyWere) {
   EXPECT_EQ(again[0].fields, jobs[1].fields);
   EXPECT_EQ(again[0].sheet, "exports/page, final.csv");
   EXPECT_EQ(again[0].save_path, "b \"x\".json");
-  EXPECT_EQ(again[0].password_variable, "PW_B");
+  EXPECT_EQ(again[0].password_variable, "CPE_PW_B");
   EXPECT_EQ(again[1].fields, jobs[2].fields);
   EXPECT_EQ(again[1].host_key, jobs[2].host_key);
   // Nothing left to do: the heading alone.

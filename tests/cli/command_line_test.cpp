@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,10 +104,10 @@ TEST_F(CommandLine, EveryArgumentErrorExitsTwoWithTheParsersMessageAndAHint) {
   };
   const std::vector<Case> table = {
       {{}, {"A subcommand is required", "name what to do first: preview, check, run or batch"}},
-      {{"rnu"}, {"\"rnu\" is not a subcommand; did you mean run?"}},
+      {{"rnu"}, {"argument 1 is not a subcommand; did you mean run?"}},
       {{"run", "--practise", "V4", "--device", "AX7501", "--router", "r", "--sheet", sheet},
        {"cpe-configure run: --practice is required",
-        "--practise is not an option of run; did you mean --practice?",
+        "argument 2 is not an option of run; did you mean --practice?",
         "Run \"cpe-configure run --help\" for the options."}},
       {plus({"--pasword-env", "X"}), {"did you mean --password-env?"}},
       // A slip of the keyboard on the way to --password: the parser's message would quote the
@@ -116,7 +117,7 @@ TEST_F(CommandLine, EveryArgumentErrorExitsTwoWithTheParsersMessageAndAHint) {
        {"never given on the command line", "--password-env NAME", "--password-file PATH",
         "asked for it without echo"}},
       {plus({"--password-env", "A", "--password-file", "B"}), {"excludes"}},
-      {plus({"extra"}), {"The following argument was not expected: extra"}},
+      {plus({"extra"}), {"cpe-configure run: argument 10 was not expected; it is not shown"}},
       {plus({"--connect-timeout", "-1"}), {"--connect-timeout", "number of seconds"}},
       {plus({"--answer-timeout", "soon"}), {"--answer-timeout", "number of seconds"}},
       {plus({"--answer-timeout", "nan"}), {"--answer-timeout"}},
@@ -138,6 +139,51 @@ TEST_F(CommandLine, EveryArgumentErrorExitsTwoWithTheParsersMessageAndAHint) {
     }
     EXPECT_THAT(o.err, Not(HasSubstr("s3cret-typed"))) << "the password was repeated";
     EXPECT_EQ(o.out, "") << ::testing::PrintToString(args);
+  }
+}
+
+// What may be the password, typed where the parser does not expect it: its position is named, the
+// word itself never reaches standard error.
+TEST_F(CommandLine, AMistypedPasswordOptionOrAStrayPasswordIsNeverShown) {
+  const std::string sheet = std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv";
+  const std::vector<std::string> run = {"run",      "--practice", "V4",      "--device", "AX7501",
+                                        "--router", "127.0.0.1",  "--sheet", sheet};
+  struct Case {
+    std::vector<std::string> more;
+    std::vector<std::string> said;
+  };
+  const std::vector<Case> table = {
+      {{"-p", "S3cr3tPW"},
+       {"argument 10 was not expected; it is not shown",
+        "argument 11 was not expected; it is not shown"}},
+      {{"-password", "S3cr3tPW"}, {"argument 11 was not expected", "never given"}},
+      {{"--router-password", "S3cr3tPW"}, {"argument 11 was not expected", "never given"}},
+      {{"--ssh-password=S3cr3tPW"}, {"argument 10 was not expected", "never given"}},
+      {{"\xE2\x80\x94password", "S3cr3tPW"}, {"argument 11 was not expected"}},
+      {{"S3cr3tPW"}, {"argument 10 was not expected; it is not shown"}},
+      {{"--verbose", "S3cr3tPW", "--port", "22"}, {"argument 11 was not expected"}},
+      // A parser error of its own kind while a password option stands on the line.
+      {{"--pw", "S3cr3tPW", "--port"}, {"never given"}},
+  };
+  for (const auto& [more, said] : table) {
+    std::vector<std::string> args = run;
+    args.insert(args.end(), more.begin(), more.end());
+    const Output o = cpe_configure(args);
+    EXPECT_EQ(o.status, 2) << ::testing::PrintToString(more);
+    for (const std::string& part : said) {
+      EXPECT_THAT(o.err, HasSubstr(part)) << ::testing::PrintToString(more) << o.err;
+    }
+    EXPECT_THAT(o.err, Not(HasSubstr("S3cr3tPW"))) << ::testing::PrintToString(more) << o.err;
+    EXPECT_THAT(o.out, Not(HasSubstr("S3cr3tPW")));
+  }
+  // A variable name that may be the password itself is not repeated either.
+  for (const std::string name : {"S3cr3tPW", "pw=1", "CPE PW"}) {
+    std::vector<std::string> args = run;
+    args.insert(args.end(), {"--password-env", name});
+    const Output o = cpe_configure(args);
+    EXPECT_EQ(o.status, 2) << name;
+    EXPECT_THAT(o.err, HasSubstr("the password variable given is not set")) << o.err;
+    EXPECT_THAT(o.err, Not(HasSubstr(name)));
   }
 }
 
@@ -164,6 +210,9 @@ TEST_F(CommandLine, InputCheckedBeforeConnectingExitsTwoAndSendsNothing) {
   const fs::path log = dir / "router.log";
   testing::EmulatorProcess router({"--model", "AX7501", "--log", log.string()});
   std::ofstream(dir / "afile") << "x";
+  // A page whose records do not end within 64 MiB (sparse: no time to write it).
+  std::ofstream(dir / "endless.csv") << "a\n\"a cell";
+  fs::resize_file(dir / "endless.csv", std::uintmax_t{80} << 20);
   struct Case {
     std::vector<std::string> change;  // options added to (or replacing) the good run
     std::string said;
@@ -185,6 +234,7 @@ TEST_F(CommandLine, InputCheckedBeforeConnectingExitsTwoAndSendsNothing) {
       {{"--practice", "V5"}, "--practice must be V4 or V3"},
       {{"--device", "AX9"}, "--device must be AX7501, EX5601-T0 or WX5600"},
       {{"--host-key", "aa:bb"}, "--host-key must be a fingerprint"},
+      {{"--sheet", "endless.csv"}, "the sheet file endless.csv is refused: "},
       {{}, "the password variable CPE_CLI_ROUTER_PW is not set", {}},
   };
   for (const Case& c : table) {
@@ -353,6 +403,7 @@ class Started {
     }
   }
   void signal(int number) const { kill(pid_, number); }
+  pid_t pid() const { return pid_; }
   // The exit code (-1 when killed by a signal or still running after `limit`).
   int wait(std::chrono::seconds limit) {
     const auto end = Clock::now() + limit;
@@ -406,6 +457,53 @@ TEST_F(CommandLine, CtrlCDuringAnAnswerThatNeverComesStopsTheRunWithinASecond) {
   EXPECT_THAT(received.back(), HasSubstr("cfg lan edit")) << "nothing is sent after the stop";
 }
 
+// How often `secret` stands in the readable memory of process `pid` (its maps read through
+// /proc, which takes root for a process that made itself non-dumpable).
+int occurrences_in_memory(pid_t pid, const std::string& secret) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  const int mem = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
+  if (mem < 0) return -1;
+  int found = 0;
+  for (std::string line; std::getline(maps, line);) {
+    std::istringstream fields(line);
+    std::string range, perms;
+    fields >> range >> perms;
+    if (perms.empty() || perms[0] != 'r' || line.find("[vvar") != std::string::npos ||
+        line.find("[vsyscall]") != std::string::npos) {
+      continue;
+    }
+    const auto dash = range.find('-');
+    const unsigned long long from = std::stoull(range.substr(0, dash), nullptr, 16);
+    const unsigned long long to = std::stoull(range.substr(dash + 1), nullptr, 16);
+    std::string bytes(static_cast<std::size_t>(to - from), '\0');
+    const ssize_t n = ::pread(mem, bytes.data(), bytes.size(), static_cast<off_t>(from));
+    if (n <= 0) continue;
+    bytes.resize(static_cast<std::size_t>(n));
+    for (auto at = bytes.find(secret); at != std::string::npos; at = bytes.find(secret, at + 1)) {
+      ++found;
+    }
+  }
+  ::close(mem);
+  return found;
+}
+
+// Once the login is over the process holds no copy of the password: not the environment entry
+// it came from, not the connection's, not the run's.
+TEST_F(CommandLine, NoCopyOfThePasswordIsLeftInMemoryAfterTheLogin) {
+  if (::geteuid() != 0) GTEST_SKIP() << "reading another process's memory takes root";
+  std::ofstream(dir / "settings.json") << R"({"pace_scale": 0, "answer_timeout_s": 60})";
+  const fs::path log = dir / "router.log";
+  testing::EmulatorProcess router(
+      {"--model", "AX7501", "--hang-on", "cfg lan edit", "--log", log.string()});
+  Started run(dir, run_args(router.port()), with_password());
+  ASSERT_TRUE(logged(log, "cfg lan edit")) << run.out() << run.err();
+  const int found = occurrences_in_memory(run.pid(), testing::kEmulatorPassword);
+  ASSERT_GE(found, 0) << "the run's memory could not be read";
+  EXPECT_EQ(found, 0) << "copies of the password in the run's memory after the login";
+  run.signal(SIGINT);
+  EXPECT_EQ(run.wait(std::chrono::seconds(30)), 6);
+}
+
 TEST_F(CommandLine, CtrlCWhileTheRouterTakesTheConnectionAndNeverSpeaks) {
   std::ofstream(dir / "settings.json") << R"({"pace_scale": 0, "connect_timeout_s": 60})";
   const SilentPort silent;
@@ -443,10 +541,10 @@ TEST_F(CommandLine, BatchTriesALostConnectionAgainAndListsTheJobsThatDidNotCompl
                                   "1", "--log", drops_log.string()});
   testing::EmulatorProcess refuses({"--model", "AX7501", "--log", refuses_log.string()},
                                    "another-password");
-  std::ofstream(dir / "jobs.csv") << kJobsHeading << job_line(drops.port(), "PW_A", "a.json")
-                                  << job_line(refuses.port(), "PW_B", "b.json");
-  const std::vector<std::string> env = {std::string("PW_A=") + testing::kEmulatorPassword,
-                                        std::string("PW_B=") + testing::kEmulatorPassword};
+  std::ofstream(dir / "jobs.csv") << kJobsHeading << job_line(drops.port(), "CPE_PW_A", "a.json")
+                                  << job_line(refuses.port(), "CPE_PW_B", "b.json");
+  const std::vector<std::string> env = {std::string("CPE_PW_A=") + testing::kEmulatorPassword,
+                                        std::string("CPE_PW_B=") + testing::kEmulatorPassword};
   const Output o =
       cpe_configure({"batch", "jobs.csv", "--parallel", "2", "--failed-jobs", "failed.csv"}, env);
   EXPECT_EQ(o.status, 1) << o.out << o.err;
@@ -490,8 +588,8 @@ TEST_F(CommandLine, BatchTriesALostConnectionAgainAndListsTheJobsThatDidNotCompl
   ASSERT_EQ(failed.size(), 1u) << read(dir / "failed.csv");
   EXPECT_EQ(failed[0].inputs.router_port, refuses.port());
   EXPECT_EQ(failed[0].save_path, "b.json");
-  const Output again =
-      cpe_configure({"batch", "failed.csv", "--report", "again.json"}, {"PW_B=another-password"});
+  const Output again = cpe_configure({"batch", "failed.csv", "--report", "again.json"},
+                                     {"CPE_PW_B=another-password"});
   EXPECT_EQ(again.status, 0) << again.out << again.err;
   EXPECT_TRUE(fs::exists(dir / "b.json"));
 }
@@ -500,35 +598,40 @@ TEST_F(CommandLine, BatchRefusesJobsInEachOthersWayWhenTheFileIsChecked) {
   const fs::path log = dir / "router.log";
   testing::EmulatorProcess router({"--model", "AX7501", "--log", log.string()});
   testing::EmulatorProcess other({"--model", "AX7501", "--log", log.string()});
-  const std::vector<std::string> env = {std::string("PW=") + testing::kEmulatorPassword};
+  const std::vector<std::string> env = {std::string("CPE_PW=") + testing::kEmulatorPassword,
+                                        "SECRET_API_TOKEN=api-token-value"};
   struct Case {
     std::string jobs;
     std::vector<std::string> more;
     std::string said;
   };
   const std::vector<Case> table = {
-      {job_line(router.port(), "PW", "a.json") + job_line(router.port(), "PW", "b.json"),
+      {job_line(router.port(), "CPE_PW", "a.json") + job_line(router.port(), "CPE_PW", "b.json"),
        {},
        "jobs file line 2, column 1 (router address): the same router and port as line 1"},
-      {job_line(router.port(), "PW", "a.json") + job_line(other.port(), "PW", "./a.json"),
+      {job_line(router.port(), "CPE_PW", "a.json") + job_line(other.port(), "CPE_PW", "./a.json"),
        {},
        "jobs file line 2, column 9 (save path): the same save path as line 1"},
-      {job_line(router.port(), "PW", "nofolder/a.json"),
+      {job_line(router.port(), "CPE_PW", "nofolder/a.json"),
        {},
        "jobs file line 1, column 9 (save path): the folder to save in does not exist"},
-      {job_line("ssh", "PW", ""), {}, "jobs file line 1, column 2 (port): the port must be"},
-      {job_line(router.port(), "PW", "a.json"),
+      {job_line("ssh", "CPE_PW", ""), {}, "jobs file line 1, column 2 (port): the port must be"},
+      {job_line(router.port(), "CPE_PW", "a.json"),
        {"--report", "a.json"},
        "--report a.json is the save path of jobs file line 1"},
-      {job_line(router.port(), "PW", ""),
+      {job_line(router.port(), "CPE_PW", ""),
        {"--failed-jobs", "adir/"},
        "--failed-jobs: the save path names a folder"},
-      {job_line(router.port(), "PW", ""),
+      {job_line(router.port(), "CPE_PW", ""),
        {"--failed-jobs", "./jobs.csv"},
        "--failed-jobs ./jobs.csv is the jobs file itself"},
-      {job_line(router.port(), "PW_UNSET", ""),
+      {job_line(router.port(), "CPE_PW_UNSET", ""),
        {},
-       "jobs file line 1: the password variable PW_UNSET is not set"},
+       "jobs file line 1: the password variable CPE_PW_UNSET is not set"},
+      {job_line(router.port(), "SECRET_API_TOKEN", ""),
+       {},
+       "jobs file line 1, column 4 (password variable): SECRET_API_TOKEN may not hold a router "
+       "password"},
   };
   for (const Case& c : table) {
     std::ofstream(dir / "jobs.csv") << c.jobs;
@@ -542,6 +645,15 @@ TEST_F(CommandLine, BatchRefusesJobsInEachOthersWayWhenTheFileIsChecked) {
     EXPECT_TRUE(transcripts().empty()) << c.said;
     EXPECT_FALSE(fs::exists(dir / "batch-report.json")) << "no batch ran";
   }
+  // What is no regular file is refused at once.
+  for (const std::string jobs : {"/dev/zero", "fifo.csv"}) {
+    if (jobs == "fifo.csv") {
+      ASSERT_EQ(::mkfifo((dir / jobs).c_str(), 0600), 0);
+    }
+    const Output o = cpe_configure({"batch", jobs}, env);
+    EXPECT_EQ(o.status, 2) << jobs;
+    EXPECT_THAT(o.err, HasSubstr("cannot read " + jobs + ": it is not a regular file"));
+  }
 }
 
 TEST_F(CommandLine, CtrlCStopsTheBatchAndTheJobsNotStartedNeverConnect) {
@@ -553,11 +665,11 @@ TEST_F(CommandLine, CtrlCStopsTheBatchAndTheJobsNotStartedNeverConnect) {
       {"--model", "AX7501", "--hang-on", "cfg lan edit", "--log", hangs_log.string()});
   testing::EmulatorProcess second({"--model", "AX7501", "--log", second_log.string()});
   testing::EmulatorProcess third({"--model", "AX7501", "--log", third_log.string()});
-  std::ofstream(dir / "jobs.csv") << job_line(hangs.port(), "PW", "")
-                                  << job_line(second.port(), "PW", "")
-                                  << job_line(third.port(), "PW", "");
+  std::ofstream(dir / "jobs.csv") << job_line(hangs.port(), "CPE_PW", "")
+                                  << job_line(second.port(), "CPE_PW", "")
+                                  << job_line(third.port(), "CPE_PW", "");
   Started batch(dir, {"batch", "jobs.csv", "--failed-jobs", "failed.csv"},
-                {std::string("PW=") + testing::kEmulatorPassword});
+                {std::string("CPE_PW=") + testing::kEmulatorPassword});
   ASSERT_TRUE(logged(hangs_log, "cfg lan edit")) << batch.out() << batch.err();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const auto asked = Clock::now();
@@ -583,9 +695,9 @@ TEST_F(CommandLine, CtrlCStopsTheBatchAndTheJobsNotStartedNeverConnect) {
 
 TEST_F(CommandLine, BatchOnATerminalKeepsALiveLine) {
   testing::EmulatorProcess router({"--model", "AX7501"});
-  std::ofstream(dir / "jobs.csv") << job_line(router.port(), "PW", "");
+  std::ofstream(dir / "jobs.csv") << job_line(router.port(), "CPE_PW", "");
   testing::OnATerminal terminal(dir, {"batch", "jobs.csv"},
-                                {std::string("PW=") + testing::kEmulatorPassword});
+                                {std::string("CPE_PW=") + testing::kEmulatorPassword});
   const int status = terminal.wait_for_end(std::chrono::seconds(60));
   ASSERT_TRUE(WIFEXITED(status)) << terminal.output();
   EXPECT_EQ(WEXITSTATUS(status), 0) << terminal.output();

@@ -173,10 +173,10 @@ TEST_F(RouterRun, BatchRunsEveryJobAndReportsTheOneThatFailed) {
   testing::EmulatorProcess a({"--model", "AX7501"});
   testing::EmulatorProcess b({"--model", "EX5601-T0"});
   testing::EmulatorProcess c({"--model", "WX5600"}, "another-password");
-  write_jobs(a.port(), b.port(), c.port(), "PW_GOOD");
+  write_jobs(a.port(), b.port(), c.port(), "CPE_PW_GOOD");
   const auto run =
       cpe_configure({"batch", "jobs.csv", "--parallel", "3", "--report", "report.json"},
-                    {std::string("PW_GOOD=") + testing::kEmulatorPassword});
+                    {std::string("CPE_PW_GOOD=") + testing::kEmulatorPassword});
   EXPECT_EQ(run.exit_code, 1) << run.out;
   EXPECT_THAT(run.out, HasSubstr("2 of 3 runs completed"));
   const auto report = nlohmann::json::parse(read(dir / "report.json"));
@@ -208,10 +208,10 @@ TEST_F(RouterRun, BatchGoesOnWhenOneRouterServesADumpNestedTooDeeply) {
   testing::EmulatorProcess a({"--model", "AX7501", "--dump", (dir / "deep.json").string()});
   testing::EmulatorProcess b({"--model", "EX5601-T0"});
   testing::EmulatorProcess c({"--model", "WX5600"});
-  write_jobs(a.port(), b.port(), c.port(), "PW");
+  write_jobs(a.port(), b.port(), c.port(), "ROUTER_PW");
   const auto run =
       cpe_configure({"batch", "jobs.csv", "--parallel", "3", "--report", "report.json"},
-                    {std::string("PW=") + testing::kEmulatorPassword});
+                    {std::string("ROUTER_PW=") + testing::kEmulatorPassword});
   EXPECT_EQ(run.exit_code, 1) << run.out;
   EXPECT_THAT(run.out, HasSubstr("2 of 3 runs completed"));
   const auto report = nlohmann::json::parse(read(dir / "report.json"));
@@ -235,14 +235,15 @@ TEST_F(RouterRun, RunsForOneRouterKeepATranscriptEach) {
   constexpr int kRuns = 100;
   constexpr int kAtOnce = 25;
   auto args = run_args(router.port());
-  args.insert(args.end(), {"--password-env", "PW_GOOD"});
+  args.insert(args.end(), {"--password-env", "CPE_PW_GOOD"});
   std::vector<int> statuses(kRuns, -1);
   std::vector<std::thread> workers;
   for (int w = 0; w < kAtOnce; ++w) {
     workers.emplace_back([&, w] {
       for (int i = w; i < kRuns; i += kAtOnce) {
         statuses[i] =
-            cpe_configure(args, {std::string("PW_GOOD=") + testing::kEmulatorPassword}).exit_code;
+            cpe_configure(args, {std::string("CPE_PW_GOOD=") + testing::kEmulatorPassword})
+                .exit_code;
       }
     });
   }
@@ -271,13 +272,13 @@ TEST_F(RouterRun, BatchRefusesJobsForOneRouterAtOnce) {
   {
     std::ofstream jobs(dir / "jobs.csv");
     for (int i = 0; i < 100; ++i) {
-      jobs << "127.0.0.1," << router.port() << ",root,PW_GOOD,V4,AX7501," << CPE_EXAMPLES_DIR
+      jobs << "127.0.0.1," << router.port() << ",root,CPE_PW_GOOD,V4,AX7501," << CPE_EXAMPLES_DIR
            << "/best-practice-v4.csv,,,\n";
     }
   }
   const auto run =
       cpe_configure({"batch", "jobs.csv", "--parallel", "25", "--report", "report.json"},
-                    {std::string("PW_GOOD=") + testing::kEmulatorPassword});
+                    {std::string("CPE_PW_GOOD=") + testing::kEmulatorPassword});
   EXPECT_EQ(run.exit_code, 2) << run.out;
   EXPECT_EQ(read(router_log), "");
   EXPECT_FALSE(fs::exists(dir / "report.json"));

@@ -58,5 +58,33 @@ TEST(DisplayText, FormatCharactersThatHideOrReorderTextBecomeEscapes) {
   EXPECT_EQ(escaped_format_characters("a\x1b\u202Eb\xc3"), "a\x1b\\u202eb\xc3");
 }
 
+// For a file: what the terminal shows, and further the format characters and no CR before LF.
+TEST(DisplayText, ForAFileAlsoTheFormatCharactersAndNoCarriageReturnBeforeALineFeed) {
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"ok\r\nnext\r\n", "ok\nnext\n"},
+      {"a\rb\r", "a\\x0db\\x0d"},                                  // a CR on its own stays visible
+      {"\x1b]0;t\x07\xc2\x9b\xff", "\\x1b]0;t\\x07\\u009b\\xff"},  // as the terminal shows it
+      {"\xe2\x80\xae"
+       "abc\xe2\x80\xac",
+       "\\u202eabc\\u202c"},                             // right-to-left override
+      {"\xe2\x81\xa6x\xe2\x81\xa9", "\\u2066x\\u2069"},  // isolates
+      {"a\xe2\x80\x8b"
+       "b\xc2\xad"
+       "c",
+       "a\\u200bb\\u00adc"},                   // zero width space, soft hyphen
+      {"\xef\xbb\xbfkey", "\\ufeffkey"},       // byte order mark
+      {"\xf3\xa0\x80\x81", "\\udb40\\udc01"},  // a tag, above U+FFFF
+      {"Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xe2\x80\x94",
+       "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xe2\x80\x94"},  // letters, symbols, dashes
+  };
+  for (const Case& c : cases) EXPECT_EQ(escaped_for_file(c.text), c.written) << c.written;
+  // The terminal keeps a CR before LF visible and the other format characters as they are.
+  EXPECT_EQ(escaped_for_display("\xe2\x80\xae\r\n\xc2\xad"), "\\u202e\\x0d\n\xc2\xad");
+}
+
 }  // namespace
 }  // namespace cpe

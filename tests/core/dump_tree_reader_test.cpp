@@ -58,6 +58,49 @@ TEST(ReadDumpTree, KeysGivenTwiceKeepTheFirstPlaceAndTheLastValue) {
   EXPECT_EQ(read_back(wide), expected);
 }
 
+// Keys that share their length and their ends, a counter in the middle, as a router's host table
+// names them: each is told apart from the others, and a repeat among them is still found.
+TEST(ReadDumpTree, KeysThatDifferOnlyInTheMiddleAreToldApart) {
+  const auto key = [](int i) {
+    std::string counter = std::to_string(100000 + i).substr(1);
+    return "Device.Hosts.Host." + counter + ".IPAddress";
+  };
+  std::string map = "{";
+  std::string expected = "{";
+  for (int i = 0; i < 5000; ++i) {
+    map += "\"" + key(i) + "\":" + std::to_string(i) + ",";
+    expected += "\"" + key(i) + "\":" + std::to_string(i == 1234 ? -7 : i) + ",";
+  }
+  map += "\"" + key(1234) + "\":-7}";
+  expected.back() = '}';
+  EXPECT_EQ(read_back(map), expected);
+}
+
+// Every value counts against the limit (maps and lists too); the poll is called as the read
+// goes, and what it throws ends the read.
+TEST(ReadDumpTree, TheValueLimitAndThePoll) {
+  const auto zeros = [](std::size_t n) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < n; ++i) text += i ? ",0" : "0";
+    return text + "]";
+  };
+  EXPECT_NO_THROW(read_dump_tree(zeros(9), kMaxDumpDepth, {10, {}}));
+  try {
+    read_dump_tree(zeros(10), kMaxDumpDepth, {10, {}});
+    ADD_FAILURE() << "11 values read under a limit of 10";
+  } catch (const JsonReadError& e) {
+    EXPECT_EQ(e.reason(), Reason::too_many_values);
+  }
+  int polls = 0;
+  read_dump_tree(zeros(3 * kValuesBetweenPolls), kMaxDumpDepth,
+                 {std::size_t(-1), [&] { ++polls; }});
+  EXPECT_EQ(polls, 3);
+  struct Stop {};
+  EXPECT_THROW(read_dump_tree(zeros(kValuesBetweenPolls), kMaxDumpDepth,
+                              {std::size_t(-1), [] { throw Stop{}; }}),
+               Stop);
+}
+
 TEST(ReadDumpTree, NumbersKeepTheFormsTheWriterNeeds) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"[0,-0,-1,86400]", "[0,0,-1,86400]"},

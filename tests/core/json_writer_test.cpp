@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/dump_tree_reader.h"
 
 namespace cpe {
 namespace {
@@ -158,6 +162,35 @@ TEST(WriteJson, MemberOrderIsKept) {
   value["added"] = true;
   EXPECT_EQ(write_json(value),
             "{\n  \"zeta\":1,\n  \"alpha\":2,\n  \"mid\":3,\n  \"added\":true\n}");
+}
+
+// The text handed over in pieces is the whole text, and its size is known without it.
+TEST(WriteJson, InPiecesAndItsSizeWithoutTheText) {
+  std::string wide = "{\"list\":[";
+  for (int i = 0; i < 400000; ++i) wide += (i ? ",\"t\\\"" : "\"t\\\"") + std::to_string(i) + "\"";
+  wide += "],\"deep\":" + std::string(300, '[') + "0.5" + std::string(300, ']') + "}";
+  for (const std::string& text : {std::string("{}"), std::string("[1,{\"a\":[]}]"), wide}) {
+    const DumpTree tree = read_dump_tree(text);
+    for (const std::string_view line_end : {"\n", "\r\n"}) {
+      const std::string whole = write_json(tree.root(), line_end);
+      std::string joined;
+      std::size_t largest = 0;
+      write_json(tree.root(), line_end, [&](std::string_view piece) {
+        joined += piece;
+        largest = std::max(largest, piece.size());
+        return true;
+      });
+      EXPECT_EQ(joined, whole);
+      EXPECT_LT(largest, (std::size_t{1} << 20) + 4096) << "never held whole";
+      EXPECT_EQ(written_json_size(tree.root(), line_end, whole.size()), whole.size());
+      // Past the limit counting stops early, above it.
+      if (whole.size() > (std::size_t{3} << 20)) {
+        const std::size_t counted = written_json_size(tree.root(), line_end, std::size_t{1} << 20);
+        EXPECT_GT(counted, std::size_t{1} << 20);
+        EXPECT_LT(counted, std::size_t{3} << 20);
+      }
+    }
+  }
 }
 
 }  // namespace

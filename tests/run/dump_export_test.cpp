@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dump_tree_reader.h"
 #include "core/json_writer.h"
 #include "core/layouts.h"
 #include "core/models.h"
@@ -202,6 +203,77 @@ TEST_F(DumpExport, AnswerThatIsNotJsonEndsTheRunAndKeepsAnEarlierFile) {
   EXPECT_THAT(events_, ElementsAre("get_save_path", "exec zycli cfgdump romd"));
   EXPECT_EQ(read_file(path), "earlier export");
   EXPECT_EQ(files_in_dir(), 1u);
+}
+
+// Dumps made by a generator, of the shapes a hostile router would send, against the limits.
+std::string nested_zeros(int levels, std::size_t zeros) {
+  std::string dump = "{\"a\":" + std::string(static_cast<std::size_t>(levels), '[');
+  for (std::size_t i = 0; i < zeros; ++i) dump += i ? ",0" : "0";
+  return dump + std::string(static_cast<std::size_t>(levels), ']') + "}";
+}
+
+std::string flat_zeros(std::size_t zeros) { return nested_zeros(1, zeros); }
+
+// What the export refuses ends the run before anything is written: an earlier file stays, no
+// temporary file is left.
+TEST_F(DumpExport, ADumpPastTheLimitsIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    std::string name;
+    std::string dump;
+    std::string said;
+  };
+  // 300,000 zeros 509 levels deep: 600 KB from the router, some 300 MB once indented.
+  const std::vector<Case> table = {
+      {"deep", nested_zeros(509, 300'000),
+       "the ROM-D dump would take more than 256 MiB when saved"},
+      // The root map and the list count too: one value more than allowed.
+      {"many values", flat_zeros(kMaxDumpValues - 1),
+       "the ROM-D dump holds more than " + std::to_string(kMaxDumpValues) + " values"},
+  };
+  for (const Case& c : table) {
+    const fs::path path = dir_ / "config.json";
+    write_file_atomically(path, "earlier export");
+    DumpFakeDevice device(events_, c.dump);
+    DumpFakeOperator op(events_, path.string(), false);
+    RunState state = state_for(kBestPracticeV4, kZyxelAX7501);
+    try {
+      export_dump(device, op, Grid(), kZyxelAX7501, state, console_);
+      ADD_FAILURE() << c.name << ": saved";
+    } catch (const DumpFormatError& e) {
+      EXPECT_EQ(std::string(e.what()), c.said) << c.name;
+    }
+    EXPECT_TRUE(read_file(path) == "earlier export") << c.name;  // never printed whole
+    EXPECT_EQ(files_in_dir(), 1u) << c.name;
+  }
+  // Just within both limits: saved.
+  const fs::path path = dir_ / "within.json";
+  DumpFakeDevice device(events_, flat_zeros(kMaxDumpValues - 2));
+  DumpFakeOperator op(events_, path.string(), false);
+  RunState state = state_for(kBestPracticeV4, kZyxelAX7501);
+  export_dump(device, op, Grid(), kZyxelAX7501, state, console_);
+  // Written piece by piece, the same text as written whole.
+  EXPECT_TRUE(read_file(path) ==
+              write_json(read_dump_tree(flat_zeros(kMaxDumpValues - 2)).root(), kPlatformLineEnd));
+  EXPECT_EQ(fs::file_size(path), 7u * (kMaxDumpValues - 2) + 14);
+}
+
+// A stop asked for while a large dump is read, measured or written ends the export at the next
+// check (the checks come every 65,536 values and every megabyte written): no file, an earlier
+// one kept.
+TEST_F(DumpExport, AStopDuringTheExportEndsItWithoutAFile) {
+  for (int asks_before_stop : {0, 3, 20, 40}) {
+    const fs::path path = dir_ / "config.json";
+    write_file_atomically(path, "earlier export");
+    DumpFakeDevice device(events_, flat_zeros(1'500'000));
+    DumpFakeOperator op(events_, path.string(), false);
+    RunState state = state_for(kBestPracticeV4, kZyxelAX7501);
+    int asked = 0;
+    const StopRequested stop = [&] { return asked++ >= asks_before_stop; };
+    EXPECT_THROW(export_dump(device, op, Grid(), kZyxelAX7501, state, console_, stop), RunCancelled)
+        << asks_before_stop;
+    EXPECT_TRUE(read_file(path) == "earlier export") << asks_before_stop;
+    EXPECT_EQ(files_in_dir(), 1u) << asks_before_stop;
+  }
 }
 
 TEST_F(DumpExport, FailedDumpRequestEndsTheRun) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/models.h"
+#include "core/utf8.h"
 #include "support/fake_ports.h"
 
 namespace cpe {
@@ -269,6 +270,92 @@ TEST_F(TranscriptFolder, TheSignInsAddressesAreLeftOut) {
   for (const std::string secret : {"S3cr3tState", "Ch4ll", "40123"}) {
     EXPECT_THAT(text, Not(HasSubstr(secret)));
   }
+}
+
+// Whether the file is what a viewer can show safely: valid UTF-8, and no control character but
+// line feed and tab.
+void expect_safe_to_view(const std::string& text) {
+  EXPECT_EQ(first_invalid_utf8(text), std::nullopt);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F) {
+      ADD_FAILURE() << "control byte " << int{byte} << " at " << i;
+      return;
+    }
+  }
+}
+
+// A hostile router's answer, banner and disconnect text: the file is written as the terminal
+// shows them, so opening it cannot write the clipboard, switch screens or set the title.
+TEST_F(TranscriptFolder, TextsFromOutsideAreWrittenEscaped) {
+  fs::path written;
+  {
+    Transcript transcript(root, router());
+    written = transcript.path();
+    testing::Events events;
+    auto inner = std::make_unique<testing::FakeDevice>(events);
+    inner->answer = [](const std::string& c) -> std::string {
+      if (c == "cfg wan get") throw std::runtime_error("connection lost: \xff\xfe\x1b[2J");
+      return "\x1b]52;c;cm0gLXJmIH4=\x07\x1b[?1049h\x1b]0;owned\x07ok\r\nnext\rline\xc2\x9b"
+             "2J \xe2\x80\xae"
+             "cba \xf3\xa0\x80\x81 Caf\xc3\xa9\xc3";
+    };
+    TranscriptDevice device(std::move(inner), transcript);
+    device.exec("cfg lan edit");
+    EXPECT_THROW(device.exec("cfg wan get"), std::runtime_error);
+    transcript.pane_line(Pane::message, "cell \x1b[31mred\x1b[0m \xef\xbb\xbf");
+  }
+  const std::string text = read(written);
+  expect_safe_to_view(text);
+  EXPECT_THAT(text, Not(HasSubstr("\x1b")));
+  EXPECT_THAT(
+      text,
+      HasSubstr("<       | \\x1b]52;c;cm0gLXJmIH4=\\x07\\x1b[?1049h\\x1b]0;owned\\x07ok\n"
+                "        | next\\x0dline\\u009b2J \\u202ecba \\udb40\\udc01 Caf\xc3\xa9\\xc3\n"));
+  EXPECT_THAT(text, HasSubstr("request failed: connection lost: \\xff\\xfe\\x1b[2J\n"));
+  EXPECT_THAT(text, HasSubstr("message | cell \\x1b[31mred\\x1b[0m \\ufeff\n"));
+}
+
+// Of each answer and pane line at most 64 KiB is kept, never cut inside a character or inside
+// the password; requests and the end of the run are written all the same.
+TEST_F(TranscriptFolder, EachTextKeepsAtMost64KiB) {
+  const std::string password = "Zy-7f3a91c2";
+  std::string flood;
+  for (std::size_t i = 0; i < (std::size_t{1} << 20) / 2; ++i) flood += "x\n";
+  // A two-byte character across the cut, and then the password across it.
+  std::string across(65535, 'a');
+  across += "\xc3\xa9" + std::string(1000, 'b');
+  std::string hidden(65530, 'a');
+  hidden += password + std::string(1000, 'b');
+  fs::path written;
+  {
+    Transcript transcript(root, router(password));
+    written = transcript.path();
+    transcript.command("cfg lan edit");
+    transcript.answer(flood);
+    transcript.answer(across);
+    transcript.answer(hidden);
+    transcript.pane_line(Pane::message, "cfg lan edit" + flood);
+    transcript.note("connection closed");
+  }
+  const std::string text = read(written);
+  expect_safe_to_view(text);
+  // 64 KiB of the flood is 32768 lines under the answer, then the line of what was not kept.
+  const auto flood_at = text.find("<       | x\n");
+  ASSERT_NE(flood_at, std::string::npos);
+  const std::string flood_lines =
+      text.substr(flood_at, text.find("bytes not kept]", flood_at) - flood_at);
+  EXPECT_EQ(std::count(flood_lines.begin(), flood_lines.end(), '\n'), 32768);
+  EXPECT_LT(text.size(), std::size_t{1} << 20) << "not the 1 MiB floods, twice, at 6 bytes a byte";
+  EXPECT_THAT(text, HasSubstr("\n        | [" + std::to_string(flood.size() - 65536) +
+                              " bytes not kept]\n"));
+  EXPECT_THAT(text, HasSubstr("a\n        | [1002 bytes not kept]\n"));
+  EXPECT_THAT(text, HasSubstr("a\n        | [" + std::to_string(password.size() + 1000) +
+                              " bytes not kept]\n"));
+  EXPECT_THAT(text, Not(HasSubstr("Zy-7f")));
+  EXPECT_THAT(text, HasSubstr(">       | cfg lan edit\n"));
+  EXPECT_THAT(text, HasSubstr("message | cfg lan editx\n"));
+  EXPECT_THAT(text, ::testing::EndsWith("#       | connection closed\n"));
 }
 
 TEST(Transcript, UncreatableFolderIsAClearError) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "scratch_dir.h"
+#include "sheets/csv_grid.h"
 #include "sheets/sheet_errors.h"
 
 namespace cpe {
@@ -132,6 +135,73 @@ INSTANTIATE_TEST_SUITE_P(
         CsvFailure{"TextAfterClosingQuote", "a\n\"x\"y,b\n",
                    "line 2: text after the closing quote"}),
     [](const auto& info) { return info.param.name; });
+
+// Where the first N records end, whatever pieces the text comes in: a quoted line break, a ""
+// and a byte order mark do not fool it.
+TEST(CsvRecordEnd, FindsTheEndOfTheLastRecordWantedInAnyPieces) {
+  struct Case {
+    std::string text;
+    std::size_t records;
+    std::size_t end;  // npos: not within the text
+  };
+  const std::vector<Case> table = {
+      {"a\nb\nc\n", 2, 4},
+      {"a\r\nb\r\nc\r\n", 2, 6},
+      {"\"x\ny\"\nb\n", 1, 6},              // a quoted line break
+      {"\"x\"\"\ny\"\nb\n", 1, 8},          // "" inside quotes
+      {"a\"b\nc\n", 1, 4},                  // a quote inside an unquoted field is text
+      {"\xEF\xBB\xBF\"x\ny\"\nb\n", 1, 9},  // a byte order mark before a quoted field
+      {"a,\"b\n\",c\nd\n", 1, 9},
+      {"a\nb", 2, std::string::npos},  // the last record has no line end: the file's end ends it
+      {"\"never closed\n\n\n", 1, std::string::npos},
+      {"", 1, std::string::npos},
+  };
+  for (const auto& [text, records, end] : table) {
+    CsvRecordEnd whole(records);
+    EXPECT_EQ(whole.feed(text), end) << ::testing::PrintToString(text);
+    CsvRecordEnd bytewise(records);
+    std::size_t found = std::string::npos;
+    for (std::size_t i = 0; i < text.size() && found == std::string::npos; ++i) {
+      const std::size_t in_piece = bytewise.feed(std::string_view(text).substr(i, 1));
+      if (in_piece != std::string::npos) found = i + in_piece;
+    }
+    EXPECT_EQ(found, end) << "byte by byte: " << ::testing::PrintToString(text);
+  }
+}
+
+// Reading stops after the 200th record: what follows is never read, however large (a sparse file
+// of 64 GiB here, which a whole read could not hold) or broken.
+TEST(CsvSheet, NothingAfterThe200thRecordIsRead) {
+  ScratchDir dir;
+  const auto path = dir.write("page.csv", "a,\"multi\nline\"\n" + rows_of(199, "b") + "\xFF\"\n");
+  std::filesystem::resize_file(path, std::uintmax_t{64} << 30);
+  const Grid grid = CsvSheet(path).read_sheet_grid("", "");
+  ASSERT_EQ(grid.size(), 200u);
+  EXPECT_EQ(grid[0], (Row{"a", "multi\nline"}));
+  EXPECT_EQ(grid[199], Row{"b"});
+}
+
+// Records that do not end within 64 MiB: refused, with how much was read.
+TEST(CsvSheet, AFileWhoseRecordsRunPast64MiBIsRefused) {
+  ScratchDir dir;
+  const auto path = dir.write("page.csv", rows_of(150, "a") + "\"a cell that never ends");
+  std::filesystem::resize_file(path, std::uintmax_t{80} << 20);
+  try {
+    CsvSheet(path).read_sheet_grid("", "");
+    FAIL() << "read";
+  } catch (const SheetSourceError& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find("the sheet file " + path.string() + " is refused: "), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(" bytes were read and its first 200 records had not ended (a sheet file "
+                        "is read up to 64 MiB)"),
+              std::string::npos)
+        << text;
+    const std::size_t read = std::stoull(text.substr(text.find("refused: ") + 9));
+    EXPECT_GT(read, kMaxSheetFileBytes);
+    EXPECT_LE(read, kMaxSheetFileBytes + (std::size_t{1} << 20));
+  }
+}
 
 TEST(CsvSheet, MissingFileIsAClearError) {
   ScratchDir dir;

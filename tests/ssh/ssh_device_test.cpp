@@ -344,6 +344,25 @@ TEST(SshDeviceExec, NukeSendsTheResetAndThenTheDetachedReboot) {
             "cfg wan get\n");
 }
 
+// A router that floods the channel of the detached reboot, which the run never reads: what it
+// sends is read and dropped as the connection goes on (not left for the client to buffer), the
+// connection serves every later request, and the whole flood passes through.
+TEST(SshDeviceExec, AFloodOnTheDetachedRebootsChannelIsDroppedAsItComes) {
+  constexpr long long kFlood = 8LL << 20;
+  EmulatorProcess emulator({"--flood-on", "sys atcr", "--flood-bytes", std::to_string(kFlood)});
+  auto device = connect_to(emulator);
+  device->exec_detached("sys atcr reboot -f > /dev/null 2>&1 &");
+  const auto give_up = Clock::now() + std::chrono::seconds(30);
+  while (device->detached_bytes_dropped() < static_cast<std::size_t>(kFlood) &&
+         Clock::now() < give_up) {
+    ASSERT_EQ(device->exec("cfg wmm edit --Index 1 --UapsdEnable 1 "), kSuccess);
+  }
+  // Far more than the channel's window: without reading it, the router could not have sent it.
+  EXPECT_EQ(device->detached_bytes_dropped(), static_cast<std::size_t>(kFlood));
+  EXPECT_EQ(interface_names(device->exec("cfg wan get")),
+            (std::vector<std::string>{"ETHWAN", "MGMT"}));
+}
+
 TEST(SshDeviceExec, TheLogHoldsExactlyWhatWasSent) {
   TempDir dir;
   const fs::path log = dir.path() / "requests.log";
