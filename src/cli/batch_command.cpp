@@ -1,6 +1,7 @@
 // `cpe-configure batch`: one run per line of a jobs file, up to N at a time.
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iomanip>
@@ -59,6 +60,12 @@ class BatchProgress {
     --waiting_;
     write(text);
   }
+  // True once a line could not be written (the reader of standard output went away): the batch
+  // then starts no more jobs, as after a hang-up.
+  bool output_lost() const {
+    const MutexLock lock(mutex_);
+    return lost_;
+  }
   // Clears the live line for what comes after the batch.
   void end() {
     const MutexLock lock(mutex_);
@@ -69,19 +76,21 @@ class BatchProgress {
   void write(const std::string& text) CPE_REQUIRES(mutex_) {
     if (live_) raw_ << "\r\x1b[K" << std::flush;
     shown_ << text << '\n' << std::flush;
+    if (!shown_) lost_ = true;
     if (live_) {
       raw_ << "done " << done_ << " / failed " << failed_ << " / running " << running_
            << " / waiting " << waiting_ << std::flush;
     }
   }
 
-  Mutex mutex_;
+  mutable Mutex mutex_;
   std::ostream& shown_ CPE_GUARDED_BY(mutex_);
   std::ostream& raw_ CPE_GUARDED_BY(mutex_);
   std::size_t waiting_ CPE_GUARDED_BY(mutex_);
   std::size_t running_ CPE_GUARDED_BY(mutex_) = 0;
   std::size_t done_ CPE_GUARDED_BY(mutex_) = 0;
   std::size_t failed_ CPE_GUARDED_BY(mutex_) = 0;
+  bool lost_ CPE_GUARDED_BY(mutex_) = false;
   const bool live_;
 };
 
@@ -143,8 +152,12 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
 
   const auto batch_started = std::chrono::steady_clock::now();
   const std::string batch_started_at = now_utc();
+  ignore_broken_pipes();
   const auto cancel = std::make_shared<CancelToken>();
-  const SignalStop stop_on_interrupt(cancel);
+  // A hang-up stops no running job (some may have cleared their router): it only keeps the
+  // waiting ones from starting, and the report is written all the same.
+  std::atomic<bool> hung_up{false};
+  const SignalStop stop_on_interrupt(cancel, [&hung_up] { hung_up = true; });
   const JobServices services = real_services(settings, cancel);
   BatchProgress progress(out, terminal, jobs.size(), isatty(STDOUT_FILENO) != 0);
   Mutex err_mutex;  // the workers' --verbose lines, one job's at a time
@@ -153,8 +166,9 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   const auto run_one = [&](const BatchJob& job) {
     const std::string name = "line " + std::to_string(job.line) + ": " + job.inputs.router_address +
                              ":" + job.inputs.router_port;
-    // A stopped batch starts nothing more: the jobs still waiting never connect.
-    if (cancel->cancelled()) {
+    // A stopped batch starts nothing more: the jobs still waiting never connect. Nor does one
+    // whose terminal or reader went away: nobody would see the outcome of a new job.
+    if (cancel->cancelled() || hung_up || progress.output_lost()) {
       BatchResult result;
       result.job = job;
       result.started = false;

@@ -85,6 +85,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   std::ostream& console = args.verbose ? err : discarded;
   show_console_labels(console);
 
+  ignore_broken_pipes();
   const auto cancel = std::make_shared<CancelToken>();
   const SignalStop stop_on_interrupt(cancel);
   RunInputs inputs{.practice = *practice,

@@ -42,6 +42,7 @@ class SheetHttpError : public std::runtime_error {
 class RunCancelled : public std::runtime_error {
  public:
   RunCancelled() : std::runtime_error("the run was stopped by the operator") {}
+  explicit RunCancelled(const std::string& why) : std::runtime_error(why) {}
 };
 
 // One SSH connection to the router. Every call is one exec request on its own channel.

@@ -22,6 +22,40 @@ bool CancelToken::wait_for(std::chrono::milliseconds duration) const {
   return lock.wait_for(changed_, duration, [this]() CPE_REQUIRES(mutex_) { return cancelled_; });
 }
 
+void CancelToken::begin_clearing() {
+  const MutexLock lock(mutex_);
+  if (cancelled_) throw RunCancelled(hung_up_ ? std::string(kHangUpStop) : RunCancelled().what());
+  clearing_ = true;
+}
+
+bool CancelToken::hang_up() {
+  bool stopped = false;
+  {
+    const MutexLock lock(mutex_);
+    stopped = !clearing_;
+    if (stopped) {
+      if (!cancelled_) hung_up_ = true;
+      cancelled_ = true;
+    } else if (on_noted_) {
+      // Under the lock: note_hang_ups({}) returns only once no call is under way, so what the
+      // call writes to is still there.
+      on_noted_();
+    }
+  }
+  if (stopped) changed_.notify_all();
+  return stopped;
+}
+
+std::string CancelToken::stop_text() const {
+  const MutexLock lock(mutex_);
+  return hung_up_ ? std::string(kHangUpStop) : RunCancelled().what();
+}
+
+void CancelToken::note_hang_ups(std::function<void()> on_noted) {
+  const MutexLock lock(mutex_);
+  on_noted_ = std::move(on_noted);
+}
+
 SleepingPacer::SleepingPacer(double pace_scale, std::shared_ptr<const CancelToken> token)
     : pace_scale_(pace_scale), token_(std::move(token)) {}
 
@@ -31,7 +65,7 @@ void SleepingPacer::pause(std::chrono::milliseconds duration) {
   if (!token_) {
     std::this_thread::sleep_for(scaled);
   } else if (token_->wait_for(scaled)) {
-    throw RunCancelled();
+    throw RunCancelled(token_->stop_text());
   }
 }
 
@@ -40,12 +74,12 @@ CancellableDevice::CancellableDevice(std::unique_ptr<Device> inner,
     : inner_(std::move(inner)), token_(std::move(token)) {}
 
 std::string CancellableDevice::exec(const std::string& command) {
-  if (token_->cancelled()) throw RunCancelled();
+  if (token_->cancelled()) throw RunCancelled(token_->stop_text());
   return inner_->exec(command);
 }
 
 void CancellableDevice::exec_detached(const std::string& command) {
-  if (token_->cancelled()) throw RunCancelled();
+  if (token_->cancelled()) throw RunCancelled(token_->stop_text());
   inner_->exec_detached(command);
 }
 

@@ -109,6 +109,7 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
       if (ports.router_model && !sheet_check_passed(inputs, grid, ports, options)) {
         return stopped(RunOutcome::sheet_problems, std::string(kSheetProblemsError));
       }
+      if (ports.clearing) ports.clearing();
       nuke(ctx);
       configure_sections(inputs, grid, state, ctx);
       export_dump(ctx.device, op, grid, inputs.boxes, state, console);

@@ -36,6 +36,8 @@ struct RunPorts {
   std::ostream& console;
   RouterModelFn router_model = {};    // empty: no sheet check (a preview is itself one)
   RunExplanation* explain = nullptr;  // told which cells stand behind each command, when given
+  // Told just before "sys atcd" goes out; may throw RunCancelled (then nothing is sent).
+  std::function<void()> clearing = {};
 };
 
 // Settings that reach the translators.

@@ -90,10 +90,18 @@ JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
       services.cancel);
   SleepingPacer pacer(services.settings.pace_scale, services.cancel);
   RunPorts ports{connect, sheet, run_op, pacer, console, services.router_model, services.explain};
+  if (services.cancel) {
+    ports.clearing = [cancel = services.cancel] { cancel->begin_clearing(); };
+    if (transcript) {
+      services.cancel->note_hang_ups(
+          [&transcript] { transcript->note(std::string(kHangUpGoesOn)); });
+    }
+  }
   RunOptions options;
   options.parking_space_acs_url = services.settings.parking_space_acs_url;
 
   report.result = do_the_dance(inputs, ports, options);
+  if (services.cancel && transcript) services.cancel->note_hang_ups({});
   report.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return report;

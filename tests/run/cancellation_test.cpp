@@ -43,5 +43,44 @@ TEST(CancellableDevice, RefusesCommandsAfterTheStop) {
   EXPECT_EQ(events.back(), "close");
 }
 
+// A hang-up stops a run that has not cleared the router (with its own text), and only is noted
+// once the clearing has begun; the operator's stop still stops it then.
+TEST(CancelToken, HangUpStopsOnlyBeforeTheClearing) {
+  auto before = std::make_shared<CancelToken>();
+  EXPECT_TRUE(before->hang_up());
+  EXPECT_TRUE(before->cancelled());
+  try {
+    before->begin_clearing();
+    ADD_FAILURE() << "the clearing began after a hang-up";
+  } catch (const RunCancelled& e) {
+    EXPECT_EQ(std::string(e.what()), kHangUpStop);
+  }
+  SleepingPacer pacer(0, before);
+  try {
+    pacer.pause(1ms);
+    ADD_FAILURE() << "the pause went on after a hang-up";
+  } catch (const RunCancelled& e) {
+    EXPECT_EQ(std::string(e.what()), kHangUpStop);
+  }
+
+  auto after = std::make_shared<CancelToken>();
+  int noted = 0;
+  after->note_hang_ups([&noted] { ++noted; });
+  after->begin_clearing();
+  EXPECT_FALSE(after->hang_up());
+  EXPECT_FALSE(after->cancelled());
+  EXPECT_EQ(noted, 1);
+  after->note_hang_ups({});
+  EXPECT_FALSE(after->hang_up());
+  EXPECT_EQ(noted, 1);
+  after->cancel();
+  EXPECT_TRUE(after->cancelled());
+  EXPECT_EQ(after->stop_text(), RunCancelled().what());
+
+  auto stopped = std::make_shared<CancelToken>();
+  stopped->cancel();
+  EXPECT_THROW(stopped->begin_clearing(), RunCancelled);
+}
+
 }  // namespace
 }  // namespace cpe
