@@ -345,6 +345,7 @@ std::string batch_report_json(const std::vector<BatchResult>& results, const Bat
     job["outcome"] = job_outcome_name(r);
     job["exit_status"] = job_exit_status(r);
     job["error"] = r.report.result.error;
+    job["router_state"] = router_state_name(r.report.result.router_state);
     job["problems"] = problems_json(problems);
     job["attempts"] = r.attempts();
     Json earlier = Json::array();
@@ -389,6 +390,7 @@ std::string failed_jobs_csv(const std::vector<BatchResult>& results, const std::
     std::string why =
         "# line " + std::to_string(r.job.line) + " of " + jobs_file + ": " + job_outcome_name(r);
     if (r.started && !r.report.result.error.empty()) why += ": " + r.report.result.error;
+    why += std::string("; router ") + router_state_name(r.report.result.router_state);
     // One line, whatever the error text holds.
     for (char& c : why) {
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';

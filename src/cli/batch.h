@@ -141,7 +141,8 @@ struct BatchRun {
 };
 
 // The JSON report: the batch's start, seconds and exit status; per job its line, router, port (a
-// number), user, practice, device, sheet, page, outcome, exit status, error, problems by kind
+// number), user, practice, device, sheet, page, outcome, exit status, error, router state
+// (untouched, partly configured, configured), problems by kind
 // (refused, not_accepted, saves_not_confirmed, index_errors, total), attempts (with the earlier
 // ones' outcome, error, seconds and transcript), start time, seconds, saved file and transcript;
 // and the totals: jobs, completed, with problems, did not complete, not started, by outcome,
@@ -149,7 +150,7 @@ struct BatchRun {
 std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run = {});
 
 // The jobs that did not complete, in the jobs-file format: a heading, then each job's line as it
-// was read, under a comment naming its line in `jobs_file` and how it ended.
+// was read, under a comment naming its line in `jobs_file`, how it ended and the router's state.
 std::string failed_jobs_csv(const std::vector<BatchResult>& results, const std::string& jobs_file);
 
 }  // namespace cpe

@@ -58,7 +58,40 @@ bool sheet_check_passed(const RunInputs& inputs, const Grid& grid, RunPorts& por
 
 }  // namespace
 
+const char* router_state_name(RouterState state) {
+  switch (state) {
+    case RouterState::untouched:
+      return "untouched";
+    case RouterState::partly_configured:
+      return "partly configured";
+    case RouterState::configured:
+      return "configured";
+  }
+  return "partly configured";
+}
+
+namespace {
+
+RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOptions& options,
+                       RouterState& router);
+
+}  // namespace
+
 RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOptions& options) {
+  RouterState router = RouterState::untouched;
+  RunResult result = run_sequence(inputs, ports, options, router);
+  result.router_state = router;
+  if (router == RouterState::partly_configured) {
+    ports.console << ConsoleLabel{"router"} << router_state_name(router) << '\n';
+    ports.op.insert_message(Pane::message, std::string(kPartlyConfigured));
+  }
+  return result;
+}
+
+namespace {
+
+RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOptions& options,
+                       RouterState& router) {
   std::ostream& console = ports.console;
   Operator& op = ports.op;
   const auto stopped = [&](RunOutcome outcome, const std::string& error) {
@@ -110,8 +143,11 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
         return stopped(RunOutcome::sheet_problems, std::string(kSheetProblemsError));
       }
       if (ports.clearing) ports.clearing();
+      // From the moment "sys atcd" may have reached the router.
+      router = RouterState::partly_configured;
       nuke(ctx);
       configure_sections(inputs, grid, state, ctx);
+      router = RouterState::configured;
       export_dump(ctx.device, op, grid, inputs.boxes, state, console);
 
       op.insert_message(Pane::log, "Closing Secure Shell");
@@ -147,4 +183,5 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
   }
 }
 
+}  // namespace
 }  // namespace cpe

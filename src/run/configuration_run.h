@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "core/run_state.h"
 #include "ports/ports.h"
@@ -56,6 +57,20 @@ enum class RunOutcome {
   failed,                   // any other failure; nothing more was sent to the device
 };
 
+// What the run left the router as, whichever way it ended.
+enum class RouterState {
+  untouched,          // "sys atcd" was not sent
+  partly_configured,  // cleared, but the last section's ROM-D save was not done
+  configured,         // every section sent and saved (problems or not, dump exported or not)
+};
+
+// "untouched", "partly configured", "configured".
+const char* router_state_name(RouterState state);
+
+// The message pane's line for a run that ended with its router partly configured.
+inline constexpr std::string_view kPartlyConfigured =
+    "The router has been cleared and is only partly configured: run the configuration again.";
+
 struct RunResult {
   RunOutcome outcome = RunOutcome::failed;
   std::string error;     // the failure's text; empty for a completed run
@@ -63,6 +78,7 @@ struct RunResult {
   // A failed run whose connection to the router went away (ConnectionLost): trying the whole
   // run again may complete it.
   bool connection_lost = false;
+  RouterState router_state = RouterState::untouched;
 };
 
 // The number of sections `progress` counts through.

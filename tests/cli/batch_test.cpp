@@ -373,6 +373,7 @@ TEST(BatchReport, EveryFieldPerJobAndTheTotals) {
                                       result_of(jobs[1], RunOutcome::connect_failed),
                                       result_of(jobs[2], RunOutcome::cancelled, false)};
   results[0].report.result.problems.rejected = 2;
+  results[0].report.result.router_state = RouterState::configured;
   results[0].report.seconds = 12.3456;
   results[0].started_at = "2026-12-24T10:00:00.000000Z";
   results[0].report.transcript = "transcripts/a.log";
@@ -395,6 +396,9 @@ TEST(BatchReport, EveryFieldPerJobAndTheTotals) {
   EXPECT_EQ(a["page"], "p1");
   EXPECT_EQ(a["outcome"], "completed with problems");
   EXPECT_EQ(a["exit_status"], 7);
+  EXPECT_EQ(a["router_state"], "configured");
+  EXPECT_EQ(report["jobs"][1]["router_state"], "untouched");
+  EXPECT_EQ(report["jobs"][2]["router_state"], "untouched");
   EXPECT_EQ(a["problems"]["not_accepted"], 2);
   EXPECT_EQ(a["problems"]["total"], 2);
   EXPECT_EQ(a["attempts"], 1);
@@ -441,12 +445,14 @@ TEST(FailedJobs, TheJobsThatDidNotCompleteReadBackAsTheyWere) {
                                       result_of(jobs[2], RunOutcome::cancelled, false),
                                       result_of(jobs[3], RunOutcome::completed_with_problems)};
   results[1].report.result.error = "the router's answer to \"x\", then\na line break";
+  results[1].report.result.router_state = RouterState::partly_configured;
   const std::string text = failed_jobs_csv(results, "jobs.csv");
   EXPECT_THAT(text, ::testing::StartsWith("router address,port,user,password variable,practice,"
                                           "device,sheet,page,save path,privileges,host key\n"));
   EXPECT_THAT(text, HasSubstr("# line 3 of jobs.csv: failed: the router's answer to"));
-  EXPECT_THAT(text, HasSubstr("then a line break")) << "a comment stays on its line";
-  EXPECT_THAT(text, HasSubstr("# line 4 of jobs.csv: not started\n"));
+  EXPECT_THAT(text, HasSubstr("then a line break; router partly configured"))
+      << "a comment stays on its line";
+  EXPECT_THAT(text, HasSubstr("# line 4 of jobs.csv: not started; router untouched\n"));
   const auto again = parse_jobs(text);
   ASSERT_EQ(again.size(), 2u) << text;
   EXPECT_EQ(again[0].fields, jobs[1].fields);

@@ -93,9 +93,13 @@ TEST_F(RunToItsEnd, HangUpAfterClearingIsNotedAndTheRunEndsByItsOwnRule) {
   ASSERT_TRUE(router_received(router_log, "cfg wlan"));
   run->signal(SIGHUP);
   EXPECT_EQ(run->wait(seconds(30)), 1);
+  run->read_lines(1 << 30, seconds(5));  // the rest, to its end
   const std::string text = transcript();
   EXPECT_THAT(text, HasSubstr("Hang-up received; the run goes on to its end."));
   EXPECT_THAT(text, HasSubstr("Run stopped: no answer from the router"));
+  EXPECT_THAT(text, HasSubstr("The router has been cleared and is only partly configured: run "
+                              "the configuration again."));
+  EXPECT_THAT(run->out(), HasSubstr("! The router has been cleared and is only partly configured"));
   // The transcript's last line is whole.
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');

@@ -10,6 +10,7 @@
 
 #include "cli_run.h"
 #include "fault_cases.h"
+#include "run/configuration_run.h"
 
 namespace cpe::testing {
 namespace {
@@ -81,8 +82,10 @@ TEST(CliHostileRouter, AnAnswerWithoutEndStopsTheRunWithLittleMemory) {
   const CliRun run = run_cli(folder, rig, scenario);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
-  EXPECT_TRUE(ends_with_entry(
-      run.message_pane, "Run stopped: the router's answer to cfg wan get exceeded 1 MiB", ""));
+  EXPECT_THAT(
+      run.message_pane,
+      ::testing::HasSubstr("Run stopped: the router's answer to cfg wan get exceeded 1 MiB\n" +
+                           std::string(kPartlyConfigured) + "\n"));
   EXPECT_LT(took, std::chrono::seconds(20)) << "the run waited for the answer time-out";
   rusage children{};
   getrusage(RUSAGE_CHILDREN, &children);
