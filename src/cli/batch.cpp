@@ -197,6 +197,7 @@ std::vector<BatchResult> run_batch(const std::vector<BatchJob>& jobs, int parall
 }
 
 bool worth_retrying(const RunResult& result) {
+  if (result.login_refused) return false;
   return result.outcome == RunOutcome::connect_failed ||
          (result.outcome == RunOutcome::failed && result.connection_lost);
 }
@@ -231,7 +232,9 @@ BatchResult run_with_retries(const BatchJob& job, const RetryPolicy& policy,
 }
 
 std::string job_outcome_name(const BatchResult& result) {
-  return result.started ? outcome_name(result.report.result.outcome) : "not started";
+  if (!result.started) return "not started";
+  if (result.report.result.login_refused) return "login refused";
+  return outcome_name(result.report.result.outcome);
 }
 
 int job_exit_status(const BatchResult& result) {

@@ -83,7 +83,8 @@ std::vector<BatchResult> run_batch(const std::vector<BatchJob>& jobs, int parall
                                    const std::function<JobReport(const BatchJob&)>& run_one);
 
 // True for a run that may complete when tried again from the start: the connection could not be
-// made, or it was lost during the run. (Every run begins by clearing the router, so a repeat
+// made (but for a refused login: the same password again would only count against the
+// account), or it was lost during the run. (Every run begins by clearing the router, so a repeat
 // never builds on a half-configured one.)
 bool worth_retrying(const RunResult& result);
 
@@ -114,7 +115,8 @@ BatchResult run_with_retries(const BatchJob& job, const RetryPolicy& policy,
                              const std::function<JobReport(int attempt)>& attempt,
                              const RetryHooks& hooks);
 
-// "not started" for a job the batch never started, else outcome_name of its last attempt.
+// "not started" for a job the batch never started, "login refused" for a job whose router refused
+// the user and password, else outcome_name of its last attempt.
 std::string job_outcome_name(const BatchResult& result);
 
 // The exit status `run` would give for the job's end: 6 for a job not started.

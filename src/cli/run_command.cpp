@@ -3,6 +3,8 @@
 
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
@@ -40,6 +42,32 @@ std::string closing_line(const std::string& save_path, bool saved, const std::st
   }
   return line + (transcript.empty() ? "; no transcript" : "; transcript: " + transcript);
 }
+
+namespace {
+
+// The message pane's lines of a failure that ended the run, for standard error when standard
+// output goes to a file or a pipe (whoever ran `run > file` still sees why it ended).
+std::vector<std::string> failure_lines(const RunResult& result) {
+  std::vector<std::string> lines;
+  switch (result.outcome) {
+    case RunOutcome::connect_failed:
+      lines.push_back("An error occurred: " + result.error);
+      break;
+    case RunOutcome::failed:
+    case RunOutcome::cancelled:
+    case RunOutcome::sheet_problems:
+      lines.push_back("Run stopped: " + result.error);
+      break;
+    default:
+      break;
+  }
+  if (result.router_state == RouterState::partly_configured) {
+    lines.emplace_back(kPartlyConfigured);
+  }
+  return lines;
+}
+
+}  // namespace
 
 int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err) {
   const auto refuse = [&err](const std::string& reason) {
@@ -104,6 +132,10 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   const bool saved = !args.save.empty() && (outcome == RunOutcome::completed ||
                                             outcome == RunOutcome::completed_with_problems);
   out << closing_line(args.save, saved, report.transcript) << std::endl;
+  if (!terminal) {
+    for (const std::string& line : failure_lines(report.result)) err << line << '\n';
+    err << std::flush;
+  }
   return exit_status(outcome);
 }
 

@@ -625,6 +625,8 @@ void OperatorWindow::on_run_ended(const RunResult& result, const QString& status
                        result.outcome == RunOutcome::completed_with_problems;
   set_progress(through ? progress_bar_->maximum() : progress_bar_->value(),
                status.isEmpty() ? outcome_text(result.outcome) : status);
+  // The router said no to these two: the operator looks at them first.
+  if (result.login_refused) mark_fields({ruser_entry_, rpw_entry_});
   emit run_finished();
   if (quit_confirmed_) close();
 }

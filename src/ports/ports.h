@@ -19,6 +19,19 @@ class ConnectError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What the operator reads when the router refuses the login: "the router refused the login of
+// user USER (wrong user or password)." Every front end's connect texts take it from here.
+inline std::string login_refused_text(const std::string& user) {
+  return "the router refused the login of user " + user + " (wrong user or password).";
+}
+
+// The router refused the user and password. Trying again with the same ones would only count
+// another failed login against the account (a router may lock it).
+class LoginRefused : public ConnectError {
+ public:
+  explicit LoginRefused(const std::string& user) : ConnectError(login_refused_text(user)) {}
+};
+
 // An exec request failed: connection dropped, answer time-out, answer not UTF-8. Ends the run.
 class DeviceError : public std::runtime_error {
  public:

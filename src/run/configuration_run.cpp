@@ -110,7 +110,9 @@ RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOption
         inputs.router_address, inputs.router_port, inputs.router_user, inputs.router_password));
   } catch (const ConnectError& e) {
     op.insert_message(Pane::message, std::string("An error occurred: ") + e.what());
-    return {RunOutcome::connect_failed, e.what(), {}};
+    RunResult result{RunOutcome::connect_failed, e.what(), {}};
+    result.login_refused = dynamic_cast<const LoginRefused*>(&e) != nullptr;
+    return result;
   } catch (const RunCancelled& e) {
     return stopped(RunOutcome::cancelled, e.what());
   } catch (const std::exception& e) {

@@ -78,6 +78,8 @@ struct RunResult {
   // A failed run whose connection to the router went away (ConnectionLost): trying the whole
   // run again may complete it.
   bool connection_lost = false;
+  // A connect failure because the router refused the user and password (LoginRefused).
+  bool login_refused = false;
   RouterState router_state = RouterState::untouched;
 };
 

@@ -199,6 +199,11 @@ std::unique_ptr<SshDevice> SshDevice::connect(const std::string& address, const 
          watch_stop) {
     wait_for_router(login, "logging in");
   }
+  if (auth == SSH_AUTH_DENIED) {
+    ssh_disconnect(session);
+    ssh_free(session);
+    throw LoginRefused(user);
+  }
   if (auth != SSH_AUTH_SUCCESS) {
     fail(auth == SSH_AUTH_PARTIAL ? "the router asks for more than a password"
                                   : "the router refused the login of " + user);

@@ -44,9 +44,10 @@ std::optional<int> parse_port(std::string_view text);
 
 class SshDevice : public Device {
  public:
-  // Connects and logs in with the password. Throws ConnectError whose text is the SSH client's
-  // error (never the password), or names both fingerprints when the router's host key is not the
-  // one pinned for its address (then no password is sent).
+  // Connects and logs in with the password. Throws LoginRefused when the router refuses the user
+  // and password, else ConnectError whose text is the SSH client's error (never the password), or
+  // names both fingerprints when the router's host key is not the one pinned for its address (then
+  // no password is sent).
   static std::unique_ptr<SshDevice> connect(const std::string& address, const std::string& port,
                                             const std::string& user, const std::string& password,
                                             const SshOptions& options);

@@ -224,6 +224,15 @@ TEST(WorthRetrying, ConnectFailuresAndLostConnectionsOnly) {
     result.connection_lost = c.lost;
     EXPECT_EQ(worth_retrying(result), c.retry) << outcome_name(c.outcome) << " lost " << c.lost;
   }
+  // A refused login would only count another failure against the account.
+  RunResult refused;
+  refused.outcome = RunOutcome::connect_failed;
+  refused.login_refused = true;
+  EXPECT_FALSE(worth_retrying(refused));
+  BatchResult job;
+  job.report.result = refused;
+  EXPECT_EQ(job_outcome_name(job), "login refused");
+  EXPECT_EQ(job_exit_status(job), 3);
 }
 
 TEST(RetryDelay, DoublesWithEachRepeatWithinHalfAndOneAndAHalf) {

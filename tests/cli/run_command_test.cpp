@@ -30,11 +30,11 @@ class RouterRun : public testing::CliFolder {
   RouterRun() : CliFolder("cpe_run_") {}
 
   // cpe-configure with `args`, in the test's folder (its settings.json and transcripts/).
-  testing::RunResult cpe_configure(std::vector<std::string> args,
-                                   std::vector<std::string> env = {}) {
+  testing::RunResult cpe_configure(std::vector<std::string> args, std::vector<std::string> env = {},
+                                   const fs::path& stderr_path = {}) {
     std::vector<std::string> argv = {"env", "-C", dir.string(), CPE_CONFIGURE};
     argv.insert(argv.end(), args.begin(), args.end());
-    return testing::run_program(argv, env, std::chrono::seconds(60));
+    return testing::run_program(argv, env, std::chrono::seconds(60), stderr_path.string());
   }
 
   // jobs.csv with three jobs, into a.json, b.json and c.json: an AX 7501 by V4 with the
@@ -98,9 +98,14 @@ TEST_F(RouterRun, ExitStatusTellsHowTheRunEnded) {
   testing::EmulatorProcess router({"--model", "AX7501"});
   auto wrong = run_args(router.port());
   wrong.insert(wrong.end(), {"--password-env", "CPE_TEST_ROUTER_PW"});
-  const auto refused = cpe_configure(wrong, {"CPE_TEST_ROUTER_PW=not-the-password"});
+  const fs::path err = dir / "err.txt";
+  const auto refused = cpe_configure(wrong, {"CPE_TEST_ROUTER_PW=not-the-password"}, err);
   EXPECT_EQ(refused.exit_code, 3);
-  EXPECT_THAT(refused.out, HasSubstr("! An error occurred: "));
+  const std::string refusal =
+      "An error occurred: the router refused the login of user root (wrong user or password).";
+  EXPECT_THAT(refused.out, HasSubstr("! " + refusal + "\n"));
+  // Standard output is no terminal here: the failure is on standard error as well.
+  EXPECT_THAT(read(err), HasSubstr(refusal + "\n"));
 
   auto unset = run_args(router.port());
   unset.insert(unset.end(), {"--password-env", "CPE_TEST_NO_SUCH_VARIABLE"});
@@ -164,14 +169,14 @@ TEST_F(RouterRun, BatchRunsEveryJobAndReportsTheOneThatFailed) {
   EXPECT_EQ(report["jobs"][1]["problems"]["not_accepted"], 1);
   EXPECT_EQ(report["jobs"][1]["problems"]["total"], 1);
   EXPECT_EQ(report["jobs"][0]["problems"]["total"], 0);
-  EXPECT_EQ(report["jobs"][2]["outcome"], "connect failed");
-  // A refused login is tried twice more (--retries 2), each attempt a run with its transcript.
-  EXPECT_EQ(report["jobs"][2]["attempts"], 3);
+  EXPECT_EQ(report["jobs"][2]["outcome"], "login refused");
+  // A refused login is not tried again (--retries 2 is for lost connections).
+  EXPECT_EQ(report["jobs"][2]["attempts"], 1);
   EXPECT_TRUE(fs::exists(dir / "a.json"));
   EXPECT_TRUE(fs::exists(dir / "b.json"));
   EXPECT_FALSE(fs::exists(dir / "c.json"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "transcripts"), fs::directory_iterator()),
-            5);
+            3);
   EXPECT_THAT(run.out, Not(HasSubstr(testing::kEmulatorPassword)));
 }
 

@@ -115,15 +115,15 @@ TEST(SshDeviceConnect, APinnedHostKeyIsInsistedOn) {
   EXPECT_EQ(read_file(log), "sys atcd\n") << "nothing was sent over the refused connection";
 }
 
-TEST(SshDeviceConnect, WrongPasswordIsAConnectErrorWithTheClientsTextAndNoPassword) {
+TEST(SshDeviceConnect, WrongPasswordIsARefusedLoginThatNamesTheUserAndNotThePassword) {
   EmulatorProcess emulator;
   const std::string wrong = "wrong-password-9f3a";
   try {
     connect_to(emulator, {}, wrong);
     FAIL() << "login with a wrong password succeeded";
-  } catch (const ConnectError& error) {
+  } catch (const LoginRefused& error) {
     const std::string text = error.what();
-    EXPECT_NE(text.find("denied"), std::string::npos) << text;
+    EXPECT_EQ(text, "the router refused the login of user root (wrong user or password).");
     EXPECT_EQ(text.find(wrong), std::string::npos) << text;
     EXPECT_EQ(text.find(kEmulatorPassword), std::string::npos) << text;
   }
