@@ -98,10 +98,11 @@ std::string password_from_file(const std::string& path) {
 }
 
 std::string password_from_prompt(std::istream& in, std::ostream& out, const std::string& prompt) {
-  out << prompt << std::flush;
   std::string line;
   {
+    // Echo off first: whoever sees the prompt may type at once, and must not see the password.
     const EchoOff echo_off(&in == &std::cin);
+    out << prompt << std::flush;
     const bool read = static_cast<bool>(std::getline(in, line));
     // The typed line end is not shown with echo off, and nothing is shown when the password
     // comes from a pipe: the prompt's line is ended here, whatever came.
