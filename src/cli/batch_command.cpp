@@ -15,9 +15,11 @@
 #include "cli/signal_stop.h"
 #include "cli/terminal_operator.h"
 #include "core/console_label.h"
+#include "core/sheet_address.h"
 #include "files/atomic_write.h"
 #include "run/preflight.h"
 #include "settings/settings.h"
+#include "sheets/google_sheet.h"
 #include "sheets/utc_time.h"
 #include "threads/mutex.h"
 #include "wiring/real_services.h"
@@ -127,6 +129,18 @@ void check_output_files(const BatchArgs& args, const std::vector<BatchJob>& jobs
   }
 }
 
+// A job with a Google sheet when there is no way to sign in: refused with the jobs before any
+// router is touched. Throws JobsFileError.
+void check_google_credentials(const std::vector<BatchJob>& jobs, const Settings& settings) {
+  for (const BatchJob& job : jobs) {
+    if (names_sheet_file(job.sheet)) continue;
+    if (const auto problem = google_credentials_problem(google_sheet_config(settings, {}).auth)) {
+      throw JobsFileError("jobs file line " + std::to_string(job.line) +
+                          ", column 7 (sheet): " + *problem);
+    }
+  }
+}
+
 }  // namespace
 
 int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& err) {
@@ -143,6 +157,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     jobs = parse_jobs(text.str());
     if (jobs.empty()) throw JobsFileError("the jobs file holds no job");
     check_jobs(jobs);
+    check_google_credentials(jobs, settings);
     check_output_files(args, jobs);
     resolve_passwords(jobs);
   } catch (const std::exception& e) {

@@ -19,6 +19,7 @@
 #include "run/run_job.h"
 #include "secrets/secret_memory.h"
 #include "settings/settings.h"
+#include "sheets/google_sheet.h"
 #include "sheets/sheet_source.h"
 #include "ssh/ssh_device.h"
 #include "wiring/real_services.h"
@@ -91,6 +92,11 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   std::string password;
   try {
     settings = settings_from(args.settings);
+    if (!names_sheet_file(args.sheet)) {
+      if (const auto problem = google_credentials_problem(google_sheet_config(settings, {}).auth)) {
+        return refuse(*problem + "; nothing was sent to the router");
+      }
+    }
     if (!args.host_key.empty()) settings.host_keys[args.router] = args.host_key;
     if (!args.password_env.empty()) {
       password = password_from_env(args.password_env);

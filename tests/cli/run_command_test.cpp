@@ -266,5 +266,37 @@ TEST_F(RouterRun, BatchRefusesJobsForOneRouterAtOnce) {
   EXPECT_FALSE(fs::exists(dir / "transcripts"));
 }
 
+// A Google sheet with neither credentials.json nor token.json cannot be read: found before
+// connecting, by run and by batch, with nothing sent.
+TEST_F(RouterRun, GoogleSheetWithoutSignInFilesIsRefusedBeforeConnecting) {
+  const fs::path router_log = dir / "router.log";
+  testing::EmulatorProcess router({"--model", "AX7501", "--log", router_log.string()});
+  const std::string document = "https://docs.google.com/spreadsheets/d/1AbCdEfGh/edit";
+  const std::vector<std::string> env = {std::string("PW=") + testing::kEmulatorPassword};
+  auto args = run_args(router.port());
+  args[10] = document;
+  args.insert(args.end(), {"--password-env", "PW"});
+  const fs::path err = dir / "err.txt";
+  const auto run = cpe_configure(args, env, err);
+  EXPECT_EQ(run.exit_code, 2) << run.out;
+  EXPECT_THAT(read(err), HasSubstr("a Google sheet needs credentials.json"));
+  EXPECT_THAT(read(err), HasSubstr("nothing was sent to the router"));
+  EXPECT_THAT(run.out, Not(HasSubstr("Connecting to")));
+
+  std::ofstream(dir / "jobs.csv") << "127.0.0.1," << router.port() << ",root,PW,V4,AX7501,"
+                                  << CPE_EXAMPLES_DIR << "/best-practice-v4.csv,,,\n"
+                                  << "127.0.0.2," << router.port() << ",root,PW,V4,AX7501,"
+                                  << document << ",,,\n";
+  const auto batch = cpe_configure({"batch", "jobs.csv"}, env, err);
+  EXPECT_EQ(batch.exit_code, 2) << batch.out;
+  EXPECT_THAT(read(err), HasSubstr("jobs file line 2, column 7 (sheet): a Google sheet needs"));
+  EXPECT_EQ(read(router_log), "");
+  EXPECT_FALSE(fs::exists(dir / "transcripts"));
+
+  // With stored credentials the sign-in may work: the run goes on to connect.
+  std::ofstream(dir / "token.json") << "{}";
+  EXPECT_NE(cpe_configure(args, env, err).exit_code, 2);
+}
+
 }  // namespace
 }  // namespace cpe

@@ -39,11 +39,14 @@ TEST_P(CliFaultMatrix, EndsWithItsLineAndLeavesNothingHalfDone) {
   const Expected expected = c.expect(context);
 
   const CliRun run = run_cli(folder, rig, scenario);
-  // The command line checks the save path before it connects: these faults are refused as bad
-  // input, with the router and the earlier files untouched.
+  // The command line checks the save path and the Google sign-in's files before it connects:
+  // these faults are refused as bad input, with the router and the earlier files untouched.
   const std::map<std::string, std::string> refused_before_connecting = {
       {"SavePathIsAFolder", "the save path names a folder, not a file: "},
-      {"SaveFolderMissing", "the folder to save in does not exist: "}};
+      {"SaveFolderMissing", "the folder to save in does not exist: "},
+      {"CredentialsFileMissing",
+       "a Google sheet needs credentials.json (the OAuth client description) or token.json "
+       "(stored credentials), and there is neither in "}};
   if (const auto refused = refused_before_connecting.find(c.name);
       refused != refused_before_connecting.end()) {
     EXPECT_EQ(run.exit_code, 2) << run.out << run.err;
