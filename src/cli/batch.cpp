@@ -17,6 +17,7 @@
 #include "core/json_writer.h"
 #include "core/models.h"
 #include "core/sheet_address.h"
+#include "core/single_line_text.h"
 #include "core/text_forms.h"
 #include "run/preflight.h"
 #include "settings/settings.h"
@@ -279,12 +280,13 @@ void print_summary(const std::vector<BatchResult>& results, std::ostream& out) {
     not_started += r.started ? 0 : 1;
     const RunProblems& problems = r.report.result.problems;
     with_problems += ok && problems.total() > 0 ? 1 : 0;
-    const std::string router = r.job.inputs.router_address + ":" + r.job.inputs.router_port;
+    const std::string router =
+        single_line(r.job.inputs.router_address + ":" + r.job.inputs.router_port);
     out << std::left << std::setw(6) << r.job.line << std::setw(28) << router << std::setw(24)
         << job_outcome_name(r) << std::right << std::setw(9) << std::fixed << std::setprecision(1)
         << r.report.seconds << "  " << (ok && !r.job.save_path.empty() ? r.job.save_path : "-")
         << '\n';
-    if (!ok && r.started) out << "      " << r.report.result.error << '\n';
+    if (!ok && r.started) out << "      " << single_line(r.report.result.error) << '\n';
     if (ok && problems.total() > 0) {
       out << "      problems: " << problems.refused << " refused, " << problems.rejected
           << " not accepted, " << problems.saves_not_confirmed << " saves not confirmed, "
@@ -292,7 +294,7 @@ void print_summary(const std::vector<BatchResult>& results, std::ostream& out) {
     }
     for (std::size_t a = 0; a < r.earlier_attempts.size(); ++a) {
       out << "      attempt " << a + 1 << ": " << outcome_name(r.earlier_attempts[a].outcome)
-          << ": " << r.earlier_attempts[a].error << '\n';
+          << ": " << single_line(r.earlier_attempts[a].error) << '\n';
     }
   }
   out << completed << " of " << results.size() << " runs completed";
@@ -347,14 +349,14 @@ std::string batch_report_json(const std::vector<BatchResult>& results, const Bat
     job["page"] = r.job.inputs.sheet_page;
     job["outcome"] = job_outcome_name(r);
     job["exit_status"] = job_exit_status(r);
-    job["error"] = r.report.result.error;
+    job["error"] = single_line(r.report.result.error);
     job["router_state"] = router_state_name(r.report.result.router_state);
     job["problems"] = problems_json(problems);
     job["attempts"] = r.attempts();
     Json earlier = Json::array();
     for (const JobAttempt& a : r.earlier_attempts) {
       earlier.push_back({{"outcome", outcome_name(a.outcome)},
-                         {"error", a.error},
+                         {"error", single_line(a.error)},
                          {"seconds", rounded(a.seconds)},
                          {"transcript", text_or_null(a.transcript)}});
     }
@@ -392,12 +394,11 @@ std::string failed_jobs_csv(const std::vector<BatchResult>& results, const std::
     if (r.started && ran_to_its_end(r.report.result.outcome)) continue;
     std::string why =
         "# line " + std::to_string(r.job.line) + " of " + jobs_file + ": " + job_outcome_name(r);
-    if (r.started && !r.report.result.error.empty()) why += ": " + r.report.result.error;
-    why += std::string("; router ") + router_state_name(r.report.result.router_state);
     // One line, whatever the error text holds.
-    for (char& c : why) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    if (r.started && !r.report.result.error.empty()) {
+      why += ": " + single_line(r.report.result.error);
     }
+    why += std::string("; router ") + router_state_name(r.report.result.router_state);
     text += csv_field(why) + '\n';
     for (std::size_t f = 0; f < r.job.fields.size(); ++f) {
       text += (f ? "," : "") + csv_field(r.job.fields[f]);

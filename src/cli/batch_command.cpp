@@ -16,6 +16,7 @@
 #include "cli/terminal_operator.h"
 #include "core/console_label.h"
 #include "core/sheet_address.h"
+#include "core/single_line_text.h"
 #include "files/atomic_write.h"
 #include "run/preflight.h"
 #include "settings/settings.h"
@@ -179,8 +180,8 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   const RetryPolicy policy{args.retries, kRetryBaseDelayS * settings.pace_scale};
 
   const auto run_one = [&](const BatchJob& job) {
-    const std::string name = "line " + std::to_string(job.line) + ": " + job.inputs.router_address +
-                             ":" + job.inputs.router_port;
+    const std::string name = "line " + std::to_string(job.line) + ": " +
+                             single_line(job.inputs.router_address + ":" + job.inputs.router_port);
     // A stopped batch starts nothing more: the jobs still waiting never connect. Nor does one
     // whose terminal or reader went away: nobody would see the outcome of a new job.
     if (cancel->cancelled() || hung_up || progress.output_lost()) {
@@ -222,13 +223,16 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     };
     hooks.jitter = [&random] { return std::uniform_real_distribution<double>(0, 1)(random); };
     hooks.on_retry = [&](int next, double delay, const JobReport& failed) {
-      progress.line(name + " " + outcome_name(failed.result.outcome) + ": " + failed.result.error +
-                    "; attempt " + std::to_string(next) + " of " +
-                    std::to_string(policy.retries + 1) + " in " + seconds_text(delay) + " s");
+      progress.line(name + " " + outcome_name(failed.result.outcome) + ": " +
+                    single_line(failed.result.error) + "; attempt " + std::to_string(next) +
+                    " of " + std::to_string(policy.retries + 1) + " in " + seconds_text(delay) +
+                    " s");
     };
     BatchResult result = run_with_retries(job, policy, attempt, hooks);
     std::string line = name + " " + job_outcome_name(result);
-    if (!result.report.result.error.empty()) line += ": " + result.report.result.error;
+    if (!result.report.result.error.empty()) {
+      line += ": " + single_line(result.report.result.error);
+    }
     progress.finished(line, ran_to_its_end(result.report.result.outcome));
     return result;
   };

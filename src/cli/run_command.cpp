@@ -14,6 +14,7 @@
 #include "core/console_label.h"
 #include "core/models.h"
 #include "core/sheet_address.h"
+#include "core/single_line_text.h"
 #include "emulator/emulator_device.h"
 #include "run/preflight.h"
 #include "run/run_job.h"
@@ -52,12 +53,12 @@ std::vector<std::string> failure_lines(const RunResult& result) {
   std::vector<std::string> lines;
   switch (result.outcome) {
     case RunOutcome::connect_failed:
-      lines.push_back("An error occurred: " + result.error);
+      lines.push_back("An error occurred: " + single_line(result.error));
       break;
     case RunOutcome::failed:
     case RunOutcome::cancelled:
     case RunOutcome::sheet_problems:
-      lines.push_back("Run stopped: " + result.error);
+      lines.push_back("Run stopped: " + single_line(result.error));
       break;
     default:
       break;

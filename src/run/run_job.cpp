@@ -74,7 +74,11 @@ JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
     connect = [inner = std::move(connect), cancel = services.cancel](
                   const std::string& address, const std::string& port, const std::string& user,
                   const std::string& password) -> std::unique_ptr<Device> {
-      return std::make_unique<CancellableDevice>(inner(address, port, user, password), cancel);
+      try {
+        return std::make_unique<CancellableDevice>(inner(address, port, user, password), cancel);
+      } catch (const RunCancelled&) {
+        throw RunCancelled(cancel->stop_text());  // why it was stopped: the operator or a hang-up
+      }
     };
   }
   if (transcript) connect = with_transcript(std::move(connect), *transcript);

@@ -459,7 +459,7 @@ TEST(FailedJobs, TheJobsThatDidNotCompleteReadBackAsTheyWere) {
   EXPECT_THAT(text, ::testing::StartsWith("router address,port,user,password variable,practice,"
                                           "device,sheet,page,save path,privileges,host key\n"));
   EXPECT_THAT(text, HasSubstr("# line 3 of jobs.csv: failed: the router's answer to"));
-  EXPECT_THAT(text, HasSubstr("then a line break; router partly configured"))
+  EXPECT_THAT(text, HasSubstr("then\\na line break; router partly configured"))
       << "a comment stays on its line";
   EXPECT_THAT(text, HasSubstr("# line 4 of jobs.csv: not started; router untouched\n"));
   const auto again = parse_jobs(text);

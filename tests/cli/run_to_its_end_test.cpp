@@ -3,9 +3,7 @@
 // under `| head`) or a hang-up (SIGHUP) on the way.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include "support/child_process.h"
 #include "support/cli_folder.h"
 #include "support/emulator_process.h"
+#include "support/silent_port.h"
 
 namespace cpe {
 namespace {
@@ -107,16 +106,8 @@ TEST_F(RunToItsEnd, HangUpAfterClearingIsNotedAndTheRunEndsByItsOwnRule) {
 
 // SIGHUP while connecting (a server that never greets): the run stops, the router untouched.
 TEST_F(RunToItsEnd, HangUpBeforeClearingStopsTheRun) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  const std::string port = std::to_string(ntohs(address.sin_port));
+  const testing::SilentPort silent;
+  const std::string port = silent.port();
 
   const auto run = start(run_with_password(port));
   ASSERT_TRUE(run->read_lines(1, seconds(10)));
@@ -124,7 +115,9 @@ TEST_F(RunToItsEnd, HangUpBeforeClearingStopsTheRun) {
   std::this_thread::sleep_for(milliseconds(300));
   run->signal(SIGHUP);
   EXPECT_EQ(run->wait(seconds(10)), 6);
-  ::close(listener);
+  run->read_lines(1 << 30, seconds(5));
+  EXPECT_THAT(run->out(), HasSubstr("! Run stopped: the terminal hung up before the router was "
+                                    "cleared; nothing was sent to it"));
   EXPECT_FALSE(fs::exists(dir / "config.json"));
 }
 
