@@ -709,6 +709,14 @@ QString OperatorWindow::get_save_path() {
   }
 }
 
+QString OperatorWindow::save_path_after_failure(const QString& reason) {
+  // The dump is still in the run's memory: the operator may choose another place until one
+  // takes it, or cancel.
+  if (run_.stop_requested() || !dialogs_.refuse_save_path) return {};
+  dialogs_.refuse_save_path(this, reason);
+  return get_save_path();
+}
+
 bool OperatorWindow::ask_clear_anyway(const QString& question) {
   if (run_.stop_requested() || !dialogs_.ask_clear_anyway) return false;
   return dialogs_.ask_clear_anyway(this, question);

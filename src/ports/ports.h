@@ -96,6 +96,12 @@ class Operator {
   virtual bool is_checked_usergroup() = 0;
   // The path chosen in the save dialog; empty when the operator cancelled.
   virtual std::string get_save_path() = 0;
+  // The dump could not be written to the path given (`reason` says why, for the operator): the
+  // next path to try, or empty to give up. The window asks again; by default nobody is asked.
+  virtual std::string save_path_after_failure(const std::string& reason) {
+    (void)reason;
+    return {};
+  }
   // Section `step` of `steps` (1-based) is being configured.
   virtual void progress(int step, int steps, const std::string& title) = 0;
   // Asks `question`: go on and clear the router although the sheet check found problems? Only a

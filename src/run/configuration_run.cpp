@@ -150,7 +150,7 @@ RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOption
       nuke(ctx);
       configure_sections(inputs, grid, state, ctx);
       router = RouterState::configured;
-      export_dump(ctx.device, op, grid, inputs.boxes, state, console);
+      export_dump(ctx.device, op, grid, inputs.boxes, state, console, ports.keep_unsaved_dump);
 
       op.insert_message(Pane::log, "Closing Secure Shell");
       console << "Closing Secure Shell ...\n";

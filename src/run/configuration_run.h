@@ -37,6 +37,8 @@ struct RunPorts {
   std::ostream& console;
   RouterModelFn router_model = {};    // empty: no sheet check (a preview is itself one)
   RunExplanation* explain = nullptr;  // told which cells stand behind each command, when given
+  // Writes a dump the operator's path could not take somewhere else; empty: it is not kept.
+  std::function<std::string(const std::string& dump_text)> keep_unsaved_dump = {};
   // Told just before "sys atcd" goes out; may throw RunCancelled (then nothing is sent).
   std::function<void()> clearing = {};
 };

@@ -47,8 +47,8 @@ void add_privileges(DumpTree& dump, const std::string& path, const Grid& grid,
 }  // namespace
 
 void export_dump(Device& device, Operator& op, const Grid& grid, std::string_view boxes,
-                 RunState& state, std::ostream& console) {
-  const std::string path = op.get_save_path();
+                 RunState& state, std::ostream& console, const DumpKeeper& keep) {
+  std::string path = op.get_save_path();
   console << ConsoleLabel{"save path"} << path << '\n';
 
   DumpTree dump = parse_romd_dump(device.exec(std::string(kDumpCommand)));
@@ -62,10 +62,26 @@ void export_dump(Device& device, Operator& op, const Grid& grid, std::string_vie
     return;
   }
   const std::string text = write_json(dump.root(), kPlatformLineEnd);
-  try {
-    write_file_atomically(path, text);
-  } catch (const FileWriteError& e) {
-    throw FileWriteError(std::string("the ROM-D dump was not saved: ") + e.what());
+  while (true) {
+    try {
+      write_file_atomically(path, text);
+      break;
+    } catch (const FileWriteError& e) {
+      const std::string reason = e.what();
+      op.insert_message(Pane::message, "ROM-D dump not saved: " + reason);
+      path = op.save_path_after_failure("ROM-D dump not saved: " + reason);
+      console << ConsoleLabel{"save path"} << path << '\n';
+      if (!path.empty()) continue;
+      if (keep) {
+        try {
+          op.insert_message(Pane::message, "ROM-D dump kept in " + keep(text));
+        } catch (const FileWriteError& nowhere) {
+          op.insert_message(Pane::message,
+                            std::string("ROM-D dump kept nowhere: ") + nowhere.what());
+        }
+      }
+      throw FileWriteError("the ROM-D dump was not saved: " + reason);
+    }
   }
   op.insert_message(Pane::message, "ROM-D dump saved to " + path);
 }

@@ -3,7 +3,9 @@
 // the sheet's privilege rows, and saved where the operator chose.
 #pragma once
 
+#include <functional>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "core/grid.h"
@@ -32,7 +34,14 @@ namespace cpe {
 // nested deeper than 512 levels; no second or third login group with the box ticked),
 // FileWriteError (the path cannot be written; an earlier file there stays as it was) and
 // std::logic_error (a layout without privilege rows). No file is written when it throws.
+//
+// A dump that cannot be written is not dropped: the message pane says "ROM-D dump not saved: "
+// and why, and op.save_path_after_failure is asked for another path until one takes it; when the
+// operator gives none, `keep` (when given) writes it elsewhere and returns where, and the message
+// pane says "ROM-D dump kept in " and that path (or "ROM-D dump kept nowhere: " and why), before
+// the FileWriteError ends the run.
+using DumpKeeper = std::function<std::string(const std::string& dump_text)>;
 void export_dump(Device& device, Operator& op, const Grid& grid, std::string_view boxes,
-                 RunState& state, std::ostream& console);
+                 RunState& state, std::ostream& console, const DumpKeeper& keep = {});
 
 }  // namespace cpe

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 
+#include "run/kept_dump.h"
 #include "run/transcript.h"
 #include "secrets/secret_memory.h"
 
@@ -100,6 +101,14 @@ JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
       services.cancel->note_hang_ups(
           [&transcript] { transcript->note(std::string(kHangUpGoesOn)); });
     }
+  }
+  if (services.keep_unsaved_dumps) {
+    ports.keep_unsaved_dump = [&transcript, &inputs](const std::string& text) {
+      const std::string fallback = "dump-" + file_safe_name(inputs.router_address) + "-" +
+                                   file_safe_name(inputs.router_port);
+      return keep_dump(text, transcript ? transcript->path() : std::filesystem::path(), fallback,
+                       state_folder());
+    };
   }
   RunOptions options;
   options.parking_space_acs_url = services.settings.parking_space_acs_url;

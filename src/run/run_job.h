@@ -28,6 +28,9 @@ struct JobServices {
   std::shared_ptr<CancelToken> cancel;  // may be null
   RouterModelFn router_model;           // the sheet check's router; empty: no check
   RunExplanation* explain = nullptr;    // the cells behind each command, when given
+  // A dump the operator's path cannot take is kept beside the transcript or in the state
+  // folder (run/kept_dump.h): for front ends that cannot ask again.
+  bool keep_unsaved_dumps = false;
 };
 
 struct JobReport {

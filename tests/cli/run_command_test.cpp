@@ -298,5 +298,34 @@ TEST_F(RouterRun, GoogleSheetWithoutSignInFilesIsRefusedBeforeConnecting) {
   EXPECT_NE(cpe_configure(args, env, err).exit_code, 2);
 }
 
+// A save path that passes the check but cannot be written (under /proc): the dump of the
+// configured router is kept beside the transcript, private, and the run says where.
+TEST_F(RouterRun, ADumpThatCannotBeSavedIsKeptBesideTheTranscript) {
+  testing::EmulatorProcess router({"--model", "AX7501"});
+  auto args = run_args(router.port());
+  args.insert(args.end(), {"--password-env", "PW", "--save", "/proc/cpe-config.json"});
+  const auto run = cpe_configure(args, {std::string("PW=") + testing::kEmulatorPassword});
+  EXPECT_EQ(run.exit_code, 1) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("! ROM-D dump not saved: cannot write /proc/cpe-config.json"));
+  const std::string said = "! ROM-D dump kept in ";
+  const std::size_t at = run.out.find(said);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string kept =
+      run.out.substr(at + said.size(), run.out.find('\n', at) - at - said.size());
+  EXPECT_EQ(fs::path(kept).parent_path(), fs::path("transcripts"));
+  EXPECT_THAT(kept, ::testing::EndsWith(".romd.json"));
+  const fs::path file = dir / kept;
+  ASSERT_TRUE(fs::exists(file)) << kept;
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  const auto dump = nlohmann::ordered_json::parse(read(file));
+  EXPECT_TRUE(dump.contains("X_ZYXEL_LoginCfg"));
+  // The transcript the dump is named after is there.
+  fs::path log = file;
+  log.replace_extension();  // .json
+  log.replace_extension(".log");
+  EXPECT_TRUE(fs::exists(log)) << log;
+  EXPECT_THAT(run.out, Not(HasSubstr("partly configured")));
+}
+
 }  // namespace
 }  // namespace cpe

@@ -60,6 +60,10 @@ TEST_P(CliFaultMatrix, EndsWithItsLineAndLeavesNothingHalfDone) {
   EXPECT_EQ(run.exit_code, exit_status_of(expected.outcome)) << run.out << run.err;
   ASSERT_EQ(run.transcripts.size(), 1u);
   expect_fault_end(expected, expected.outcome, run.message_pane, run.transcripts, rig);
+  // A dump the save path could not take is kept beside the transcript.
+  if (c.name.starts_with("Save")) {
+    EXPECT_THAT(run.message_pane, HasSubstr("ROM-D dump kept in transcripts/"));
+  }
   expect_no_secret(run.outputs(), rig.secrets());
   if (rig.google() && scenario.page != "cpe-config") {
     // The page the operator named is the one asked for.
