@@ -410,9 +410,15 @@ void OperatorWindow::on_run_button() {
 bool OperatorWindow::confirm_stop() {
   if (!dialogs_.ask_stop) return false;
   asking_ = true;
+  // Held before the question is worded: the run cannot touch the router behind a question that
+  // says nothing has been sent yet.
+  run_.hold();
   const bool stop =
       dialogs_.ask_stop(this, run_.router_touched() ? kStopQuestion : kStopQuestionBeforeClearing);
   asking_ = false;
+  // A Yes stops the run before it is let go, so it sends nothing more.
+  if (stop) request_stop();
+  run_.release();
   return stop;
 }
 
@@ -616,6 +622,8 @@ void OperatorWindow::carry_out_check(const SheetCheckRequest& request,
 
 void OperatorWindow::on_run_ended(const RunResult& result, const QString& status) {
   run_.finish();
+  // A stop question about a run that has ended is closed: there is nothing left to stop.
+  if (asking_ && dialogs_.close_stop_question) dialogs_.close_stop_question(this);
   last_result_ = result;
   if (destroying_) return;
   run_button_->setText("Run Configurator");

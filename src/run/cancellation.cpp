@@ -22,8 +22,27 @@ bool CancelToken::wait_for(std::chrono::milliseconds duration) const {
   return lock.wait_for(changed_, duration, [this]() CPE_REQUIRES(mutex_) { return cancelled_; });
 }
 
-void CancelToken::begin_clearing() {
+void CancelToken::hold() {
   const MutexLock lock(mutex_);
+  held_ = true;
+}
+
+void CancelToken::release() {
+  {
+    const MutexLock lock(mutex_);
+    held_ = false;
+  }
+  changed_.notify_all();
+}
+
+void CancelToken::wait_while_held() const {
+  MutexLock lock(mutex_);
+  lock.wait(changed_, [this]() CPE_REQUIRES(mutex_) { return !held_ || cancelled_; });
+}
+
+void CancelToken::begin_clearing() {
+  MutexLock lock(mutex_);
+  lock.wait(changed_, [this]() CPE_REQUIRES(mutex_) { return !held_ || cancelled_; });
   if (cancelled_) throw RunCancelled(hung_up_ ? std::string(kHangUpStop) : RunCancelled().what());
   clearing_ = true;
 }
@@ -60,6 +79,7 @@ SleepingPacer::SleepingPacer(double pace_scale, std::shared_ptr<const CancelToke
     : pace_scale_(pace_scale), token_(std::move(token)) {}
 
 void SleepingPacer::pause(std::chrono::milliseconds duration) {
+  if (token_) token_->wait_while_held();
   const auto scaled = std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(
       static_cast<double>(duration.count()) * pace_scale_));
   if (!token_) {
@@ -74,11 +94,13 @@ CancellableDevice::CancellableDevice(std::unique_ptr<Device> inner,
     : inner_(std::move(inner)), token_(std::move(token)) {}
 
 std::string CancellableDevice::exec(const std::string& command) {
+  token_->wait_while_held();
   if (token_->cancelled()) throw RunCancelled(token_->stop_text());
   return inner_->exec(command);
 }
 
 void CancellableDevice::exec_detached(const std::string& command) {
+  token_->wait_while_held();
   if (token_->cancelled()) throw RunCancelled(token_->stop_text());
   inner_->exec_detached(command);
 }

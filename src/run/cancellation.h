@@ -33,6 +33,13 @@ class CancelToken {
   // after, a run that stopped now would leave the router cleared and unconfigured, so it goes
   // on and `on_noted` (of note_hang_ups) is told instead (false).
   bool hang_up();
+  // While held (the window's stop question is open), the run waits at its next command or pause,
+  // so that what the question says stays true; a stop ends the wait.
+  void hold();
+  void release();
+  // Returns once the token is not held or the stop has been asked for.
+  void wait_while_held() const;
+
   // The text of the RunCancelled that the stop ends the run with.
   std::string stop_text() const;
   // What a hang-up that does not stop the run calls (from the thread that saw the hang-up, while
@@ -44,6 +51,7 @@ class CancelToken {
   mutable std::condition_variable changed_;
   bool cancelled_ CPE_GUARDED_BY(mutex_) = false;
   bool clearing_ CPE_GUARDED_BY(mutex_) = false;
+  bool held_ CPE_GUARDED_BY(mutex_) = false;
   bool hung_up_ CPE_GUARDED_BY(mutex_) = false;  // before clearing: the stop's reason
   std::function<void()> on_noted_ CPE_GUARDED_BY(mutex_);
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "support/fake_ports.h"
@@ -80,6 +81,35 @@ TEST(CancelToken, HangUpStopsOnlyBeforeTheClearing) {
   auto stopped = std::make_shared<CancelToken>();
   stopped->cancel();
   EXPECT_THROW(stopped->begin_clearing(), RunCancelled);
+}
+
+// A held token keeps the run at its next pause and command until it is let go, or stopped.
+TEST(CancelToken, AHoldKeepsTheRunAtItsNextPauseUntilReleasedOrStopped) {
+  for (const bool stop : {false, true}) {
+    auto token = std::make_shared<CancelToken>();
+    SleepingPacer pacer(0, token);
+    token->hold();
+    std::atomic<bool> passed{false};
+    std::atomic<bool> cancelled{false};
+    std::thread run([&] {
+      try {
+        pacer.pause(1ms);
+        passed = true;
+      } catch (const RunCancelled&) {
+        cancelled = true;
+      }
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(passed || cancelled) << "the pause went on while held";
+    if (stop) {
+      token->cancel();
+    } else {
+      token->release();
+    }
+    run.join();
+    EXPECT_EQ(passed, !stop);
+    EXPECT_EQ(cancelled, stop);
+  }
 }
 
 }  // namespace
