@@ -140,21 +140,35 @@ void resolve_passwords(std::vector<BatchJob>& jobs) {
   for (const BatchJob& job : jobs) ::unsetenv(job.password_variable.c_str());
 }
 
-void check_jobs(const std::vector<BatchJob>& jobs) {
-  std::map<std::string, int> routers;     // "address:port" -> line
+void check_jobs(const std::vector<BatchJob>& jobs, const AddressLookup& lookup, double timeout_s) {
+  std::map<std::string, int> routers;     // "address:port" for every address of a job -> line
   std::map<std::string, int> save_paths;  // the file the path names -> line
   for (const BatchJob& job : jobs) {
     const RunInputs& in = job.inputs;
     if (const auto problem = port_problem(in.router_port)) bad(job.line, 1, *problem);
     if (const auto problem = sheet_source_problem(job.sheet)) bad(job.line, 6, *problem);
     if (const auto problem = save_path_problem(job.save_path)) bad(job.line, 8, *problem);
-    const std::string router =
-        text::lower(in.router_address) + ":" + std::to_string(std::stoi(in.router_port));
-    if (const auto [earlier, fresh] = routers.emplace(router, job.line); !fresh) {
-      bad(job.line, 0,
-          "the same router and port as line " + std::to_string(earlier->second) + " (" +
-              in.router_address + " port " + in.router_port +
-              "): two jobs would configure one router at the same time");
+    std::vector<std::string> addresses = {text::lower(in.router_address)};
+    if (const auto numeric = normalised_numeric_address(in.router_address)) {
+      addresses = {*numeric};
+    } else if (lookup) {
+      try {
+        addresses = router_addresses(in.router_address, lookup, timeout_s);
+      } catch (const AddressLookupError&) {
+        // Not found now: its run will say so (a connect failure); the text stands for it here.
+      }
+    }
+    const std::string port = ":" + std::to_string(std::stoi(in.router_port));
+    for (const std::string& address : addresses) {
+      if (const auto [earlier, fresh] = routers.emplace(address + port, job.line);
+          !fresh && earlier->second != job.line) {
+        const std::string same =
+            address == text::lower(in.router_address) ? "" : ", which is " + address;
+        bad(job.line, 0,
+            "the same router and port as line " + std::to_string(earlier->second) + " (" +
+                in.router_address + " port " + in.router_port + same +
+                "): two jobs would configure one router at the same time");
+      }
     }
     if (!job.save_path.empty()) {
       if (const auto [earlier, fresh] = save_paths.emplace(same_file_key(job.save_path), job.line);

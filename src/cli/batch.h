@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/router_address.h"
 #include "run/run_job.h"
 
 namespace cpe {
@@ -48,8 +49,11 @@ void resolve_passwords(std::vector<BatchJob>& jobs);
 // that would get in each other's way: a port that is not a number from 1 to 65535, a sheet file
 // that is not there, a save path that names a folder or whose folder is missing
 // (run/preflight.h); two jobs for the same router and port (they would configure it at the same
-// time); two jobs with the same save path. Throws JobsFileError naming the line(s) and the column.
-void check_jobs(const std::vector<BatchJob>& jobs);
+// time), also when they write it differently: their addresses (ssh/router_address.h, names by
+// `lookup` within `timeout_s`; without one, or for a name it cannot find, the text itself) meet;
+// two jobs with the same save path. Throws JobsFileError naming the line(s) and the column.
+void check_jobs(const std::vector<BatchJob>& jobs, const AddressLookup& lookup = {},
+                double timeout_s = 10);
 
 // True when the two paths name the same file: absolute, with "." and ".." and links resolved as
 // far as they exist.

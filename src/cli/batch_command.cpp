@@ -22,6 +22,7 @@
 #include "settings/settings.h"
 #include "sheets/google_sheet.h"
 #include "sheets/utc_time.h"
+#include "ssh/system_address_lookup.h"
 #include "threads/mutex.h"
 #include "wiring/real_services.h"
 
@@ -157,7 +158,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     text << in.rdbuf();
     jobs = parse_jobs(text.str());
     if (jobs.empty()) throw JobsFileError("the jobs file holds no job");
-    check_jobs(jobs);
+    check_jobs(jobs, system_address_lookup, settings.connect_timeout_s);
     check_google_credentials(jobs, settings);
     check_output_files(args, jobs);
     resolve_passwords(jobs);

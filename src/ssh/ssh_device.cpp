@@ -348,7 +348,20 @@ ConnectFn make_ssh_connect(SshOptions options) {
   return [options = std::move(options)](const std::string& address, const std::string& port,
                                         const std::string& user,
                                         const std::string& password) -> std::unique_ptr<Device> {
-    return SshDevice::connect(address, port, user, password, options);
+    if (address.empty()) return SshDevice::connect(address, port, user, password, options);
+    std::vector<std::string> addresses;
+    try {
+      addresses = router_addresses(address, options.lookup, options.connect_timeout_s);
+    } catch (const AddressLookupError& e) {
+      throw ConnectError(e.what());
+    }
+    SshOptions found = options;
+    found.host_keys.clear();
+    if (const auto pin = pin_for(address, addresses, options.host_keys, options.lookup,
+                                 options.connect_timeout_s)) {
+      found.host_keys[addresses.front()] = *pin;
+    }
+    return SshDevice::connect(addresses.front(), port, user, password, found);
   };
 }
 

@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/router_address.h"
 #include "ports/ports.h"
 #include "settings/settings.h"
+#include "ssh/system_address_lookup.h"
 
 struct ssh_session_struct;
 struct ssh_event_struct;
@@ -35,6 +37,8 @@ struct SshOptions {
   // Asked at least once a second while the device waits for the router; once it gives true
   // the wait ends with RunCancelled. Empty: waits end only by their time-outs.
   StopRequested stop_requested = {};
+  // How make_ssh_connect finds the addresses of a router written as a name (router_address.h).
+  AddressLookup lookup = system_address_lookup;
 };
 
 SshOptions ssh_options_from(const Settings& settings);
@@ -89,7 +93,10 @@ class SshDevice : public Device {
   std::vector<ssh_channel_struct*> detached_;
 };
 
-// The connect function of the run over SSH with these time-outs.
+// The connect function of the run over SSH with these time-outs. The router's address is looked
+// up first (within the connect time-out; a name that cannot be found is a ConnectError), the
+// connection goes to the address found (IPv4 first), and a host-key pin holds for every way of
+// writing that address (pin_for).
 ConnectFn make_ssh_connect(SshOptions options = {});
 
 }  // namespace cpe

@@ -206,6 +206,35 @@ TEST_F(CheckJobs, RefusesWhatWouldFailLateAndJobsInEachOthersWay) {
                                              "10.0.0.3,22,root,PW,V4,AX7501,1AbC,,,\n")));
 }
 
+// One router written in several ways is one router: numbers as the system reads them, names by
+// the lookup (here the test's own). A name the lookup cannot find stands for itself.
+TEST_F(CheckJobs, AliasesOfOneRouterAreOneRouter) {
+  const AddressLookup lookup = [](const std::string& name, double) {
+    if (name == "cpe.test") return std::vector<std::string>{"::1", "10.0.0.1"};
+    return std::vector<std::string>{};
+  };
+  const std::string first = "10.0.0.1,22,root,PW,V4,AX7501,sheet.csv,,,\n";
+  for (const std::string alias : {"10.1", "10.0.0.01", "::ffff:10.0.0.1", "cpe.test"}) {
+    try {
+      check_jobs(parse_jobs(first + alias + ",22,root,PW,V4,AX7501,sheet.csv,,,\n"), lookup);
+      ADD_FAILURE() << "accepted " << alias;
+    } catch (const JobsFileError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("jobs file line 2, column 1 (router address): the same "
+                                      "router and port as line 1 (" +
+                                      alias + " port 22, which is 10.0.0.1)"));
+    }
+  }
+  EXPECT_NO_THROW(check_jobs(parse_jobs(first + "10.1,2222,root,PW,V4,AX7501,sheet.csv,,,\n"
+                                                "unknown.test,22,root,PW,V4,AX7501,sheet.csv,,,\n"
+                                                "::1,2222,root,PW,V4,AX7501,sheet.csv,,,\n"),
+                             lookup));
+  // ::1 on port 22 meets cpe.test's second address.
+  EXPECT_THROW(check_jobs(parse_jobs("cpe.test,22,root,PW,V4,AX7501,sheet.csv,,,\n"
+                                     "::1,22,root,PW,V4,AX7501,sheet.csv,,,\n"),
+                          lookup),
+               JobsFileError);
+}
+
 TEST(WorthRetrying, ConnectFailuresAndLostConnectionsOnly) {
   struct Case {
     RunOutcome outcome;

@@ -327,5 +327,27 @@ TEST_F(RouterRun, ADumpThatCannotBeSavedIsKeptBesideTheTranscript) {
   EXPECT_THAT(run.out, Not(HasSubstr("partly configured")));
 }
 
+// 127.0.0.1, localhost, 127.1 and 127.0.0.01 on one port are one router: a batch of them is
+// refused at the file check, naming the line and the column, with nothing sent.
+TEST_F(RouterRun, BatchRefusesAliasesOfOneRouter) {
+  const fs::path router_log = dir / "router.log";
+  testing::EmulatorProcess router({"--model", "AX7501", "--log", router_log.string()});
+  for (const std::string alias : {"localhost", "127.1", "127.0.0.01"}) {
+    std::ofstream(dir / "jobs.csv") << "127.0.0.1," << router.port() << ",root,PW,V4,AX7501,"
+                                    << CPE_EXAMPLES_DIR << "/best-practice-v4.csv,,,\n"
+                                    << alias << "," << router.port() << ",root,PW,V4,AX7501,"
+                                    << CPE_EXAMPLES_DIR << "/best-practice-v4.csv,,,\n";
+    const fs::path err = dir / "err.txt";
+    const auto batch = cpe_configure({"batch", "jobs.csv"}, {"PW=x"}, err);
+    EXPECT_EQ(batch.exit_code, 2) << alias;
+    EXPECT_THAT(read(err), HasSubstr("jobs file line 2, column 1 (router address): the same "
+                                     "router and port as line 1 (" +
+                                     alias + " port " + router.port() + ", which is 127.0.0.1)"))
+        << read(err);
+  }
+  EXPECT_EQ(read(router_log), "");
+  EXPECT_FALSE(fs::exists(dir / "transcripts"));
+}
+
 }  // namespace
 }  // namespace cpe
