@@ -29,7 +29,7 @@ void make_private_folders(const fs::path& dir) {
 fs::path free_name(const fs::path& folder, const std::string& stem) {
   for (int n = 0; n < 1000; ++n) {
     const std::string suffix = n == 0 ? "" : "-" + std::to_string(n);
-    const fs::path candidate = folder / (stem + suffix + ".romd.json");
+    fs::path candidate = folder / (stem + suffix + ".romd.json");
     std::error_code error;
     if (!fs::exists(fs::symlink_status(candidate, error))) return candidate;
   }
