@@ -78,8 +78,18 @@ TEST(OpenInBrowser, TheBrowserStartsWithTheSignalsDefaults) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_TRUE(std::filesystem::exists(recorded)) << "xdg-open was not started";
-  // grep itself: no signal blocked, none ignored (a shell leaves both as it found them).
-  EXPECT_EQ(read_file(recorded), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+  // As grep saw them: neither is blocked, broken pipes are not ignored. (Other signals are as
+  // the test's own parent left them.)
+  const std::string status = read_file(recorded);
+  const auto mask_of = [&status](const std::string& name) {
+    const std::size_t at = status.find(name + ":\t");
+    EXPECT_NE(at, std::string::npos) << status;
+    return at == std::string::npos ? ~0ULL
+                                   : std::stoull(status.substr(at + name.size() + 2), nullptr, 16);
+  };
+  const auto bit = [](int signal) { return 1ULL << (signal - 1); };
+  EXPECT_EQ(mask_of("SigBlk") & (bit(SIGHUP) | bit(SIGTERM)), 0u) << status;
+  EXPECT_EQ(mask_of("SigIgn") & bit(SIGPIPE), 0u) << status;
 }
 
 // Sets an environment variable for the test's lifetime.
