@@ -19,6 +19,7 @@
 #include "core/json_writer.h"
 #include "core/models.h"
 #include "core/sheet_address.h"
+#include "core/single_line_text.h"
 #include "core/text_forms.h"
 #include "files/regular_file.h"
 #include "run/check_report.h"
@@ -168,8 +169,8 @@ void resolve_passwords(std::vector<BatchJob>& jobs) {
   for (const BatchJob& job : jobs) erase_from_environment(job.password_variable);
 }
 
-void check_jobs(const std::vector<BatchJob>& jobs) {
-  std::map<std::string, int> routers;     // "address:port" -> line
+void check_jobs(const std::vector<BatchJob>& jobs, const AddressLookup& lookup, double timeout_s) {
+  std::map<std::string, int> routers;     // "address:port" for every address of a job -> line
   std::map<std::string, int> save_paths;  // the file the path names -> line
   for (const BatchJob& job : jobs) {
     const RunInputs& in = job.inputs;
@@ -184,13 +185,27 @@ void check_jobs(const std::vector<BatchJob>& jobs) {
       }
     }
     if (const auto problem = save_path_problem(job.save_path)) bad(job.line, 8, *problem);
-    const std::string router =
-        text::lower(in.router_address) + ":" + std::to_string(std::stoi(in.router_port));
-    if (const auto [earlier, fresh] = routers.emplace(router, job.line); !fresh) {
-      bad(job.line, 0,
-          "the same router and port as line " + std::to_string(earlier->second) + " (" +
-              in.router_address + " port " + in.router_port +
-              "): two jobs would configure one router at the same time");
+    std::vector<std::string> addresses = {text::lower(in.router_address)};
+    if (const auto numeric = normalised_numeric_address(in.router_address)) {
+      addresses = {*numeric};
+    } else if (lookup) {
+      try {
+        addresses = router_addresses(in.router_address, lookup, timeout_s);
+      } catch (const AddressLookupError&) {
+        // Not found now: its run will say so (a connect failure); the text stands for it here.
+      }
+    }
+    const std::string port = ":" + std::to_string(std::stoi(in.router_port));
+    for (const std::string& address : addresses) {
+      if (const auto [earlier, fresh] = routers.emplace(address + port, job.line);
+          !fresh && earlier->second != job.line) {
+        const std::string same =
+            address == text::lower(in.router_address) ? "" : ", which is " + address;
+        bad(job.line, 0,
+            "the same router and port as line " + std::to_string(earlier->second) + " (" +
+                in.router_address + " port " + in.router_port + same +
+                "): two jobs would configure one router at the same time");
+      }
     }
     if (!job.save_path.empty()) {
       if (const auto [earlier, fresh] = save_paths.emplace(same_file_key(job.save_path), job.line);
@@ -234,6 +249,7 @@ std::vector<BatchResult> run_batch(const std::vector<BatchJob>& jobs, int parall
 }
 
 bool worth_retrying(const RunResult& result) {
+  if (result.login_refused) return false;
   return result.outcome == RunOutcome::connect_failed ||
          (result.outcome == RunOutcome::failed && result.connection_lost);
 }
@@ -268,7 +284,9 @@ BatchResult run_with_retries(const BatchJob& job, const RetryPolicy& policy,
 }
 
 std::string job_outcome_name(const BatchResult& result) {
-  return result.started ? outcome_name(result.report.result.outcome) : "not started";
+  if (!result.started) return "not started";
+  if (result.report.result.login_refused) return "login refused";
+  return outcome_name(result.report.result.outcome);
 }
 
 int job_exit_status(const BatchResult& result) {
@@ -313,12 +331,13 @@ void print_summary(const std::vector<BatchResult>& results, std::ostream& out) {
     not_started += r.started ? 0 : 1;
     const RunProblems& problems = r.report.result.problems;
     with_problems += ok && problems.total() > 0 ? 1 : 0;
-    const std::string router = r.job.inputs.router_address + ":" + r.job.inputs.router_port;
+    const std::string router =
+        single_line(r.job.inputs.router_address + ":" + r.job.inputs.router_port);
     out << std::left << std::setw(6) << r.job.line << std::setw(28) << router << std::setw(24)
         << job_outcome_name(r) << std::right << std::setw(9) << std::fixed << std::setprecision(1)
         << r.report.seconds << "  " << (ok && !r.job.save_path.empty() ? r.job.save_path : "-")
         << '\n';
-    if (!ok && r.started) out << "      " << r.report.result.error << '\n';
+    if (!ok && r.started) out << "      " << single_line(r.report.result.error) << '\n';
     if (ok && problems.total() > 0) {
       out << "      problems: " << problems.refused << " refused, " << problems.rejected
           << " not accepted, " << problems.saves_not_confirmed << " saves not confirmed, "
@@ -326,7 +345,7 @@ void print_summary(const std::vector<BatchResult>& results, std::ostream& out) {
     }
     for (std::size_t a = 0; a < r.earlier_attempts.size(); ++a) {
       out << "      attempt " << a + 1 << ": " << outcome_name(r.earlier_attempts[a].outcome)
-          << ": " << r.earlier_attempts[a].error << '\n';
+          << ": " << single_line(r.earlier_attempts[a].error) << '\n';
     }
   }
   out << completed << " of " << results.size() << " runs completed";
@@ -381,7 +400,8 @@ std::string batch_report_json(const std::vector<BatchResult>& results, const Bat
     job["page"] = r.job.inputs.sheet_page;
     job["outcome"] = job_outcome_name(r);
     job["exit_status"] = job_exit_status(r);
-    job["error"] = r.report.result.error;
+    job["error"] = single_line(r.report.result.error);
+    job["router_state"] = router_state_name(r.report.result.router_state);
     job["problems"] = problems_json(problems);
     Json problem_list = Json::array();
     for (const ListedProblem& p : r.report.result.problem_list) {
@@ -395,7 +415,7 @@ std::string batch_report_json(const std::vector<BatchResult>& results, const Bat
     Json earlier = Json::array();
     for (const JobAttempt& a : r.earlier_attempts) {
       earlier.push_back({{"outcome", outcome_name(a.outcome)},
-                         {"error", a.error},
+                         {"error", single_line(a.error)},
                          {"seconds", rounded(a.seconds)},
                          {"transcript", text_or_null(a.transcript)}});
     }
@@ -433,11 +453,11 @@ std::string failed_jobs_csv(const std::vector<BatchResult>& results, const std::
     if (r.started && ran_to_its_end(r.report.result.outcome)) continue;
     std::string why =
         "# line " + std::to_string(r.job.line) + " of " + jobs_file + ": " + job_outcome_name(r);
-    if (r.started && !r.report.result.error.empty()) why += ": " + r.report.result.error;
     // One line, whatever the error text holds.
-    for (char& c : why) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    if (r.started && !r.report.result.error.empty()) {
+      why += ": " + single_line(r.report.result.error);
     }
+    why += std::string("; router ") + router_state_name(r.report.result.router_state);
     text += csv_field(why) + '\n';
     for (std::size_t f = 0; f < r.job.fields.size(); ++f) {
       text += (f ? "," : "") + csv_field(r.job.fields[f]);

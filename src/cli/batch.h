@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/router_address.h"
 #include "run/run_job.h"
 
 namespace cpe {
@@ -60,9 +61,12 @@ void resolve_passwords(std::vector<BatchJob>& jobs);
 // that would get in each other's way: a port that is not a number from 1 to 65535, a sheet file
 // that is not there or cannot be read as a page (sheets/csv_sheet.h), a save path that names a
 // folder or whose folder is missing (run/preflight.h); two jobs for the same router and port (they
-// would configure it at the same time); two jobs with the same save path. Throws JobsFileError
+// would configure it at the same time), also when they write it differently: their addresses
+// (ssh/router_address.h, names by `lookup` within `timeout_s`; without one, or for a name it
+// cannot find, the text itself) meet; two jobs with the same save path. Throws JobsFileError
 // naming the line(s) and the column.
-void check_jobs(const std::vector<BatchJob>& jobs);
+void check_jobs(const std::vector<BatchJob>& jobs, const AddressLookup& lookup = {},
+                double timeout_s = 10);
 
 // True when the two paths name the same file: absolute, with "." and ".." and links resolved as
 // far as they exist.
@@ -96,7 +100,8 @@ std::vector<BatchResult> run_batch(const std::vector<BatchJob>& jobs, int parall
                                    const std::function<JobReport(const BatchJob&)>& run_one);
 
 // True for a run that may complete when tried again from the start: the connection could not be
-// made, or it was lost during the run. (Every run begins by clearing the router, so a repeat
+// made (but for a refused login: the same password again would only count against the
+// account), or it was lost during the run. (Every run begins by clearing the router, so a repeat
 // never builds on a half-configured one.)
 bool worth_retrying(const RunResult& result);
 
@@ -127,7 +132,8 @@ BatchResult run_with_retries(const BatchJob& job, const RetryPolicy& policy,
                              const std::function<JobReport(int attempt)>& attempt,
                              const RetryHooks& hooks);
 
-// "not started" for a job the batch never started, else outcome_name of its last attempt.
+// "not started" for a job the batch never started, "login refused" for a job whose router refused
+// the user and password, else outcome_name of its last attempt.
 std::string job_outcome_name(const BatchResult& result);
 
 // The exit status `run` would give for the job's end: 6 for a job not started.
@@ -154,17 +160,18 @@ struct BatchRun {
 };
 
 // The JSON report: the batch's start, seconds and exit status; per job its line, router, port (a
-// number), user, practice, device, sheet, page, outcome, exit status, error, problems by kind
-// (refused, not_accepted, saves_not_confirmed, index_errors, total), the problem list (per problem
-// its kind, command and sources: the check's when it stopped the job, else the run's), whether
-// the sheet reads cleanly as the other template version (other_template_clean), attempts (with the
-// earlier ones' outcome, error, seconds and transcript), start time, seconds, saved file and
-// transcript; and the totals: jobs, completed, with problems, did not complete, not started, by
-// outcome, problems by kind, attempts.
+// number), user, practice, device, sheet, page, outcome, exit status, error, router state
+// (untouched, partly configured, configured), problems by kind (refused, not_accepted,
+// saves_not_confirmed, index_errors, total), the problem list (per problem its kind, command and
+// sources: the check's when it stopped the job, else the run's), whether the sheet reads cleanly
+// as the other template version (other_template_clean), attempts (with the earlier ones'
+// outcome, error, seconds and transcript), start time, seconds, saved file and transcript; and
+// the totals: jobs, completed, with problems, did not complete, not started, by outcome, problems
+// by kind, attempts.
 std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run = {});
 
 // The jobs that did not complete, in the jobs-file format: a heading, then each job's line as it
-// was read, under a comment naming its line in `jobs_file` and how it ended.
+// was read, under a comment naming its line in `jobs_file`, how it ended and the router's state.
 std::string failed_jobs_csv(const std::vector<BatchResult>& results, const std::string& jobs_file);
 
 }  // namespace cpe

@@ -1,6 +1,7 @@
 // `cpe-configure batch`: one run per line of a jobs file, up to N at a time.
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iomanip>
@@ -14,11 +15,15 @@
 #include "cli/signal_stop.h"
 #include "cli/terminal_operator.h"
 #include "core/console_label.h"
+#include "core/sheet_address.h"
+#include "core/single_line_text.h"
 #include "files/atomic_write.h"
 #include "run/preflight.h"
 #include "settings/settings.h"
 #include "settings/settings_folder.h"
+#include "sheets/google_sheet.h"
 #include "sheets/utc_time.h"
+#include "ssh/system_address_lookup.h"
 #include "threads/mutex.h"
 #include "wiring/real_services.h"
 
@@ -60,6 +65,12 @@ class BatchProgress {
     --waiting_;
     write(text);
   }
+  // True once a line could not be written (the reader of standard output went away): the batch
+  // then starts no more jobs, as after a hang-up.
+  bool output_lost() const {
+    const MutexLock lock(mutex_);
+    return lost_;
+  }
   // Clears the live line for what comes after the batch.
   void end() {
     const MutexLock lock(mutex_);
@@ -70,19 +81,21 @@ class BatchProgress {
   void write(const std::string& text) CPE_REQUIRES(mutex_) {
     if (live_) raw_ << "\r\x1b[K" << std::flush;
     shown_ << text << '\n' << std::flush;
+    if (!shown_) lost_ = true;
     if (live_) {
       raw_ << "done " << done_ << " / failed " << failed_ << " / running " << running_
            << " / waiting " << waiting_ << std::flush;
     }
   }
 
-  Mutex mutex_;
+  mutable Mutex mutex_;
   std::ostream& shown_ CPE_GUARDED_BY(mutex_);
   std::ostream& raw_ CPE_GUARDED_BY(mutex_);
   std::size_t waiting_ CPE_GUARDED_BY(mutex_);
   std::size_t running_ CPE_GUARDED_BY(mutex_) = 0;
   std::size_t done_ CPE_GUARDED_BY(mutex_) = 0;
   std::size_t failed_ CPE_GUARDED_BY(mutex_) = 0;
+  bool lost_ CPE_GUARDED_BY(mutex_) = false;
   const bool live_;
 };
 
@@ -119,6 +132,18 @@ void check_output_files(const BatchArgs& args, const std::vector<BatchJob>& jobs
   }
 }
 
+// A job with a Google sheet when there is no way to sign in: refused with the jobs before any
+// router is touched. Throws JobsFileError.
+void check_google_credentials(const std::vector<BatchJob>& jobs, const Settings& settings) {
+  for (const BatchJob& job : jobs) {
+    if (names_sheet_file(job.sheet)) continue;
+    if (const auto problem = google_credentials_problem(google_sheet_config(settings, {}).auth)) {
+      throw JobsFileError("jobs file line " + std::to_string(job.line) +
+                          ", column 7 (sheet): " + *problem);
+    }
+  }
+}
+
 }  // namespace
 
 int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& err) {
@@ -130,7 +155,8 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     settings = settings_from(args.settings);
     jobs = parse_jobs(read_jobs_file(args.jobs_file));
     if (jobs.empty()) throw JobsFileError("the jobs file holds no job");
-    check_jobs(jobs);
+    check_jobs(jobs, system_address_lookup, settings.connect_timeout_s);
+    check_google_credentials(jobs, settings);
     check_output_files(args, jobs);
     resolve_passwords(jobs);
   } catch (const std::exception& e) {
@@ -140,8 +166,12 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
 
   const auto batch_started = std::chrono::steady_clock::now();
   const std::string batch_started_at = now_utc();
+  ignore_broken_pipes();
   const auto cancel = std::make_shared<CancelToken>();
-  const SignalStop stop_on_interrupt(cancel);
+  // A hang-up stops no running job (some may have cleared their router): it only keeps the
+  // waiting ones from starting, and the report is written all the same.
+  std::atomic<bool> hung_up{false};
+  const SignalStop stop_on_interrupt(cancel, [&hung_up] { hung_up = true; });
   const JobServices services = real_services(settings, cancel);
   if (args.verbose) err << settings_in_use_line(settings) << std::endl;
   BatchProgress progress(out, terminal, jobs.size(), isatty(STDOUT_FILENO) != 0);
@@ -149,10 +179,11 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   const RetryPolicy policy{args.retries, kRetryBaseDelayS * settings.pace_scale};
 
   const auto run_one = [&](const BatchJob& job) {
-    const std::string name = "line " + std::to_string(job.line) + ": " + job.inputs.router_address +
-                             ":" + job.inputs.router_port;
-    // A stopped batch starts nothing more: the jobs still waiting never connect.
-    if (cancel->cancelled()) {
+    const std::string name = "line " + std::to_string(job.line) + ": " +
+                             single_line(job.inputs.router_address + ":" + job.inputs.router_port);
+    // A stopped batch starts nothing more: the jobs still waiting never connect. Nor does one
+    // whose terminal or reader went away: nobody would see the outcome of a new job.
+    if (cancel->cancelled() || hung_up || progress.output_lost()) {
       BatchResult result;
       result.job = job;
       result.started = false;
@@ -191,13 +222,16 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     };
     hooks.jitter = [&random] { return std::uniform_real_distribution<double>(0, 1)(random); };
     hooks.on_retry = [&](int next, double delay, const JobReport& failed) {
-      progress.line(name + " " + outcome_name(failed.result.outcome) + ": " + failed.result.error +
-                    "; attempt " + std::to_string(next) + " of " +
-                    std::to_string(policy.retries + 1) + " in " + seconds_text(delay) + " s");
+      progress.line(name + " " + outcome_name(failed.result.outcome) + ": " +
+                    single_line(failed.result.error) + "; attempt " + std::to_string(next) +
+                    " of " + std::to_string(policy.retries + 1) + " in " + seconds_text(delay) +
+                    " s");
     };
     BatchResult result = run_with_retries(job, policy, attempt, hooks);
     std::string line = name + " " + job_outcome_name(result);
-    if (!result.report.result.error.empty()) line += ": " + result.report.result.error;
+    if (!result.report.result.error.empty()) {
+      line += ": " + single_line(result.report.result.error);
+    }
     progress.finished(line, ran_to_its_end(result.report.result.outcome));
     return result;
   };

@@ -19,6 +19,9 @@ class ExplainingOperator : public Operator {
   void insert_message(Pane pane, const std::string& text) override;
   bool is_checked_usergroup() override { return shown_.is_checked_usergroup(); }
   std::string get_save_path() override { return shown_.get_save_path(); }
+  std::string save_path_after_failure(const std::string& reason) override {
+    return shown_.save_path_after_failure(reason);
+  }
   void progress(int step, int steps, const std::string& title) override {
     shown_.progress(step, steps, title);
   }

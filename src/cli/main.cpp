@@ -18,7 +18,8 @@ constexpr const char* kExitStatuses =
     "  3    connect failed (no connection, login refused, another host key)\n"
     "  4    the sheet page is empty\n"
     "  5    the sheet service answered with an HTTP error\n"
-    "  6    stopped by Ctrl-C or SIGTERM (batch: the jobs not yet started never connect)\n"
+    "  6    stopped by Ctrl-C or SIGTERM, or a hang-up before the router was cleared (batch:\n"
+    "       the jobs not yet started never connect)\n"
     "  7    completed with problems\n"
     "  8    stopped before clearing the router: the sheet check found problems\n"
     "  130  ended at once: Ctrl-C at the password prompt, or a second Ctrl-C during a run";

@@ -3,6 +3,8 @@
 
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
@@ -12,6 +14,7 @@
 #include "core/console_label.h"
 #include "core/models.h"
 #include "core/sheet_address.h"
+#include "core/single_line_text.h"
 #include "emulator/emulator_device.h"
 #include "run/preflight.h"
 #include "run/run_job.h"
@@ -19,6 +22,7 @@
 #include "settings/settings.h"
 #include "settings/settings_folder.h"
 #include "sheets/csv_sheet.h"
+#include "sheets/google_sheet.h"
 #include "sheets/sheet_errors.h"
 #include "sheets/sheet_source.h"
 #include "ssh/ssh_device.h"
@@ -43,6 +47,32 @@ std::string closing_line(const std::string& save_path, bool saved, const std::st
   }
   return line + (transcript.empty() ? "; no transcript" : "; transcript: " + transcript);
 }
+
+namespace {
+
+// The message pane's lines of a failure that ended the run, for standard error when standard
+// output goes to a file or a pipe (whoever ran `run > file` still sees why it ended).
+std::vector<std::string> failure_lines(const RunResult& result) {
+  std::vector<std::string> lines;
+  switch (result.outcome) {
+    case RunOutcome::connect_failed:
+      lines.push_back("An error occurred: " + single_line(result.error));
+      break;
+    case RunOutcome::failed:
+    case RunOutcome::cancelled:
+    case RunOutcome::sheet_problems:
+      lines.push_back("Run stopped: " + single_line(result.error));
+      break;
+    default:
+      break;
+  }
+  if (result.router_state == RouterState::partly_configured) {
+    lines.emplace_back(kPartlyConfigured);
+  }
+  return lines;
+}
+
+}  // namespace
 
 int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err) {
   const auto refuse = [&err](const std::string& reason) {
@@ -75,6 +105,11 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   std::string password;
   try {
     settings = settings_from(args.settings);
+    if (!names_sheet_file(args.sheet)) {
+      if (const auto problem = google_credentials_problem(google_sheet_config(settings, {}).auth)) {
+        return refuse(*problem + "; nothing was sent to the router");
+      }
+    }
     if (!args.host_key.empty()) settings.host_keys[args.router] = args.host_key;
     if (!args.password_env.empty()) {
       password = password_from_env(args.password_env);
@@ -98,6 +133,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   show_console_labels(console);
   console << settings_in_use_line(settings) << '\n';
 
+  ignore_broken_pipes();
   const auto cancel = std::make_shared<CancelToken>();
   const SignalStop stop_on_interrupt(cancel);
   RunInputs inputs{.practice = *practice,
@@ -116,6 +152,10 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   const bool saved = !args.save.empty() && (outcome == RunOutcome::completed ||
                                             outcome == RunOutcome::completed_with_problems);
   out << closing_line(args.save, saved, report.transcript) << std::endl;
+  if (!terminal) {
+    for (const std::string& line : failure_lines(report.result)) err << line << '\n';
+    err << std::flush;
+  }
   return exit_status(outcome);
 }
 

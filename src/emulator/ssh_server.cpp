@@ -102,6 +102,7 @@ struct EmulatorServer::Connection {
     const EmulatorServerOptions& options = self->server->options_;
     const bool user_ok = same_secret(user ? user : "", options.user);
     const bool password_ok = same_secret(password ? password : "", options.password);
+    self->server->log_login(user ? user : "", user_ok && password_ok);
     if (user_ok && password_ok) {
       self->authenticated = true;
       return SSH_AUTH_SUCCESS;
@@ -340,6 +341,16 @@ std::string EmulatorServer::answer(const std::string& command) {
     std::fprintf(stderr, "zyxel-emulator: internal error on a command: %s\n", e.what());
     return std::string("Operation failed: internal error: ") + e.what() + "\n";
   }
+}
+
+void EmulatorServer::log_login(const std::string& user, bool accepted) {
+  if (options_.login_log_path.empty()) return;
+  const MutexLock lock(log_mutex_);
+  std::FILE* log = std::fopen(options_.login_log_path.c_str(), "ae");
+  if (!log) return;
+  const std::string line = log_line(user) + (accepted ? " accepted\n" : " refused\n");
+  std::fwrite(line.data(), 1, line.size(), log);
+  std::fclose(log);
 }
 
 void EmulatorServer::log_request(const std::string& command) {

@@ -29,6 +29,9 @@ struct EmulatorServerOptions {
   EmulatorOptions emulator;
   // Appended with every exec request received, one per line (see `log_line`); empty: no log.
   std::string log_path;
+  // Appended with every password login tried, "USER accepted" or "USER refused", one per line
+  // (the user as log_line writes a command); empty: no log.
+  std::string login_log_path;
   // Each connection answers this many exec requests and drops the connection at the next one.
   std::optional<long> drop_after;
   // ... on the first this many connections only (a router that drops once); none: on every one.
@@ -78,6 +81,7 @@ class EmulatorServer {
   void handle(Connection& connection);
   std::string answer(const std::string& command);
   void log_request(const std::string& command);
+  void log_login(const std::string& user, bool accepted);
   void reap_finished();
 
   EmulatorServerOptions options_;

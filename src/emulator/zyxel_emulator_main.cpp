@@ -28,6 +28,7 @@ constexpr const char* kUsage =
     "  --accept-all         answer every command but the listings with success\n"
     "  --dump FILE          serve this file's text for \"zycli cfgdump romd\"\n"
     "  --log FILE           append every exec request received, one per line\n"
+    "  --login-log FILE     append every login tried: USER accepted, or USER refused\n"
     "  --drop-after N       drop each connection when its exec request N+1 arrives\n"
     "  --drop-connections K ... but only the first K connections (default: every one)\n"
     "  --hang-on TEXT       never answer a command containing TEXT\n"
@@ -117,6 +118,8 @@ cpe::EmulatorServerOptions parse_arguments(int argc, char** argv) {
       options.emulator.dump_text = std::make_shared<const std::string>(std::move(text).str());
     } else if (option == "--log") {
       options.log_path = value;
+    } else if (option == "--login-log") {
+      options.login_log_path = value;
     } else if (option == "--drop-after") {
       options.drop_after = parse_count(option, value, 1L << 30);
     } else if (option == "--drop-connections") {

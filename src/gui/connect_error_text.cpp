@@ -14,6 +14,8 @@ ConnectFn naming_the_router(ConnectFn connect) {
                                       const std::string& user, const std::string& password) {
     try {
       return inner(address, port, user, password);
+    } catch (const LoginRefused&) {
+      throw;  // its text names the user, and the window marks the fields
     } catch (const ConnectError& e) {
       switch (e.failure()) {
         case ConnectFailure::nothing_listening:

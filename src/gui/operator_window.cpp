@@ -561,9 +561,15 @@ void OperatorWindow::on_run_button() {
 bool OperatorWindow::confirm_stop() {
   if (!dialogs_.ask_stop) return false;
   asking_ = true;
+  // Held before the question is worded: the run cannot touch the router behind a question that
+  // says nothing has been sent yet.
+  run_.hold();
   const bool stop =
       dialogs_.ask_stop(this, run_.router_touched() ? kStopQuestion : kStopQuestionBeforeClearing);
   asking_ = false;
+  // A Yes stops the run before it is let go, so it sends nothing more.
+  if (stop) request_stop();
+  run_.release();
   return stop;
 }
 
@@ -801,6 +807,8 @@ void OperatorWindow::carry_out_check(const SheetCheckRequest& request, const Set
 
 void OperatorWindow::on_run_ended(const RunResult& result, const QString& status) {
   run_.finish();
+  // A stop question about a run that has ended is closed: there is nothing left to stop.
+  if (asking_ && dialogs_.close_stop_question) dialogs_.close_stop_question(this);
   last_result_ = result;
   if (destroying_) return;
   check_sheet_entry_->setEnabled(true);
@@ -812,6 +820,8 @@ void OperatorWindow::on_run_ended(const RunResult& result, const QString& status
                        result.outcome == RunOutcome::completed_with_problems;
   set_progress(through ? progress_bar_->maximum() : progress_bar_->value(),
                status.isEmpty() ? outcome_text(result.outcome) : status);
+  // The router said no to these two: the operator looks at them first.
+  if (result.login_refused) mark_fields({ruser_entry_, rpw_entry_});
   emit run_finished();
   if (quit_confirmed_) close();
 }
@@ -893,6 +903,14 @@ QString OperatorWindow::get_save_path() {
     if (!dialogs_.refuse_save_path) return {};
     dialogs_.refuse_save_path(this, QString::fromStdString(*problem));
   }
+}
+
+QString OperatorWindow::save_path_after_failure(const QString& reason) {
+  // The dump is still in the run's memory: the operator may choose another place until one
+  // takes it, or cancel.
+  if (run_.stop_requested() || !dialogs_.refuse_save_path) return {};
+  dialogs_.refuse_save_path(this, reason);
+  return get_save_path();
 }
 
 bool OperatorWindow::ask_clear_anyway(const QString& question) {

@@ -98,6 +98,9 @@ class OperatorWindow : public QMainWindow {
   // reason and the dialog is shown again: nothing is written until a path is fit or the operator
   // cancels.
   QString get_save_path();
+  // The dump could not be written where the operator chose: `reason` in a box, then the save
+  // dialog again (as get_save_path); empty when the operator cancels.
+  QString save_path_after_failure(const QString& reason);
   // The sheet check's question, No by default; false without asking once a stop was asked for.
   bool ask_clear_anyway(const QString& question);
   // Section `step` of `steps`: "3/13 IPTV".

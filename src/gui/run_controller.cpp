@@ -32,6 +32,14 @@ void RunController::request_stop() {
   cancel_->cancel();
 }
 
+void RunController::hold() {
+  if (in_progress_ && cancel_) cancel_->hold();
+}
+
+void RunController::release() {
+  if (cancel_) cancel_->release();
+}
+
 void RunController::finish() {
   if (worker_.joinable()) worker_.join();
   in_progress_ = false;

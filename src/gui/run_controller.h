@@ -33,6 +33,10 @@ class RunController {
   void start(std::function<void(const std::shared_ptr<CancelToken>&)> work);
   // Tells the run to stop at its next pause, command or Google wait; once per run.
   void request_stop();
+  // The run waits at its next pause or command until release() (or a stop): the stop question
+  // is open. Nothing when no run is in progress.
+  void hold();
+  void release();
   // On the window's thread, once the worker has handed over its end: joins it; the controller is
   // idle again.
   void finish();

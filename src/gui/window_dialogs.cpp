@@ -156,6 +156,12 @@ WindowDialogs standard_dialogs() {
     return show_plain_box(QMessageBox::Warning, parent, "Stop?", question,
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
   };
+  dialogs.close_stop_question = [](QWidget* parent) {
+    if (!parent) return;
+    for (QMessageBox* box : parent->findChildren<QMessageBox*>()) {
+      if (box->isVisible() && box->windowTitle() == "Stop?") box->done(QMessageBox::No);
+    }
+  };
   dialogs.ask_clear_anyway = [](QWidget* parent, const QString& question) {
     return show_plain_box(QMessageBox::Warning, parent, "Sheet check", question,
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;

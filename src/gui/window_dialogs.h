@@ -18,6 +18,8 @@ struct WindowDialogs {
   std::function<bool(QWidget* parent)> ask_quit;
   // "Stop?" and `question` while a run is in progress; true for Yes. No is the default.
   std::function<bool(QWidget* parent, const QString& question)> ask_stop;
+  // Closes an open ask_stop question (the run ended meanwhile); it answers No.
+  std::function<void(QWidget* parent)> close_stop_question;
   // The path chosen in the save dialog; empty when the operator cancelled.
   std::function<QString(QWidget* parent)> choose_save_path;
   // Tells why the path chosen cannot take the dump (`reason`), before the dialog is shown again.

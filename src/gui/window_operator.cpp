@@ -64,6 +64,13 @@ std::string WindowOperator::get_save_path() {
   return path.toStdString();
 }
 
+std::string WindowOperator::save_path_after_failure(const std::string& reason) {
+  const QString text = QString::fromStdString(reason);
+  QString path;
+  when_no_question_is_open([this, &text, &path] { path = window_.save_path_after_failure(text); });
+  return path.toStdString();
+}
+
 bool WindowOperator::go_on_despite_sheet_problems(const std::string& question) {
   const QString text = QString::fromStdString(question);
   bool go_on = false;

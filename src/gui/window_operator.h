@@ -20,6 +20,7 @@ class WindowOperator : public Operator {
   void insert_message(Pane pane, const std::string& text) override;
   bool is_checked_usergroup() override;
   std::string get_save_path() override;
+  std::string save_path_after_failure(const std::string& reason) override;
   void progress(int step, int steps, const std::string& title) override;
   bool go_on_despite_sheet_problems(const std::string& question) override;
   // The run has entered `phase` (RunObserver's report, from the run's thread).

@@ -27,6 +27,20 @@ class ConnectError : public std::runtime_error {
   ConnectFailure failure_ = ConnectFailure::other;
 };
 
+// What the operator reads when the router refuses the login: "the router refused the login of
+// user USER (wrong user or password)." Every front end's connect texts take it from here.
+inline std::string login_refused_text(const std::string& user) {
+  return "the router refused the login of user " + user + " (wrong user or password).";
+}
+
+// The router refused the user and password. Trying again with the same ones would only count
+// another failed login against the account (a router may lock it).
+class LoginRefused : public ConnectError {
+ public:
+  explicit LoginRefused(const std::string& user)
+      : ConnectError(ConnectFailure::login_refused, login_refused_text(user)) {}
+};
+
 // An exec request failed: connection dropped, answer time-out, answer not UTF-8. Ends the run.
 class DeviceError : public std::runtime_error {
  public:
@@ -50,6 +64,7 @@ class SheetHttpError : public std::runtime_error {
 class RunCancelled : public std::runtime_error {
  public:
   RunCancelled() : std::runtime_error("the run was stopped by the operator") {}
+  explicit RunCancelled(const std::string& why) : std::runtime_error(why) {}
 };
 
 // One SSH connection to the router. Every call is one exec request on its own channel.
@@ -90,6 +105,12 @@ class Operator {
   virtual bool is_checked_usergroup() = 0;
   // The path chosen in the save dialog; empty when the operator cancelled.
   virtual std::string get_save_path() = 0;
+  // The dump could not be written to the path given (`reason` says why, for the operator): the
+  // next path to try, or empty to give up. The window asks again; by default nobody is asked.
+  virtual std::string save_path_after_failure(const std::string& reason) {
+    (void)reason;
+    return {};
+  }
   // Section `step` of `steps` (1-based) is being configured.
   virtual void progress(int step, int steps, const std::string& title) = 0;
   // Asks `question`: go on and clear the router although the sheet check found problems? Only a

@@ -22,16 +22,70 @@ bool CancelToken::wait_for(std::chrono::milliseconds duration) const {
   return lock.wait_for(changed_, duration, [this]() CPE_REQUIRES(mutex_) { return cancelled_; });
 }
 
+void CancelToken::hold() {
+  const MutexLock lock(mutex_);
+  held_ = true;
+}
+
+void CancelToken::release() {
+  {
+    const MutexLock lock(mutex_);
+    held_ = false;
+  }
+  changed_.notify_all();
+}
+
+void CancelToken::wait_while_held() const {
+  MutexLock lock(mutex_);
+  lock.wait(changed_, [this]() CPE_REQUIRES(mutex_) { return !held_ || cancelled_; });
+}
+
+void CancelToken::begin_clearing() {
+  MutexLock lock(mutex_);
+  lock.wait(changed_, [this]() CPE_REQUIRES(mutex_) { return !held_ || cancelled_; });
+  if (cancelled_) throw RunCancelled(hung_up_ ? std::string(kHangUpStop) : RunCancelled().what());
+  clearing_ = true;
+}
+
+bool CancelToken::hang_up() {
+  bool stopped = false;
+  {
+    const MutexLock lock(mutex_);
+    stopped = !clearing_;
+    if (stopped) {
+      if (!cancelled_) hung_up_ = true;
+      cancelled_ = true;
+    } else if (on_noted_) {
+      // Under the lock: note_hang_ups({}) returns only once no call is under way, so what the
+      // call writes to is still there.
+      on_noted_();
+    }
+  }
+  if (stopped) changed_.notify_all();
+  return stopped;
+}
+
+std::string CancelToken::stop_text() const {
+  const MutexLock lock(mutex_);
+  return hung_up_ ? std::string(kHangUpStop) : RunCancelled().what();
+}
+
+void CancelToken::note_hang_ups(std::function<void()> on_noted) {
+  const MutexLock lock(mutex_);
+  on_noted_ = std::move(on_noted);
+}
+
 SleepingPacer::SleepingPacer(double pace_scale, std::shared_ptr<const CancelToken> token)
     : pace_scale_(pace_scale), token_(std::move(token)) {}
 
 void SleepingPacer::pause(std::chrono::milliseconds duration) {
+  if (token_) token_->wait_while_held();
   const auto scaled = std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(
       static_cast<double>(duration.count()) * pace_scale_));
   if (!token_) {
     std::this_thread::sleep_for(scaled);
   } else if (token_->wait_for(scaled)) {
-    throw RunCancelled();
+    throw RunCancelled(token_->stop_text());
   }
 }
 
@@ -40,12 +94,14 @@ CancellableDevice::CancellableDevice(std::unique_ptr<Device> inner,
     : inner_(std::move(inner)), token_(std::move(token)) {}
 
 std::string CancellableDevice::exec(const std::string& command) {
-  if (token_->cancelled()) throw RunCancelled();
+  token_->wait_while_held();
+  if (token_->cancelled()) throw RunCancelled(token_->stop_text());
   return inner_->exec(command);
 }
 
 void CancellableDevice::exec_detached(const std::string& command) {
-  if (token_->cancelled()) throw RunCancelled();
+  token_->wait_while_held();
+  if (token_->cancelled()) throw RunCancelled(token_->stop_text());
   inner_->exec_detached(command);
 }
 

@@ -4,12 +4,18 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "ports/ports.h"
 #include "threads/mutex.h"
 
 namespace cpe {
+
+inline constexpr std::string_view kHangUpStop =
+    "the terminal hung up before the router was cleared; nothing was sent to it";
 
 // Shared between the thread that asks for the stop and the run's thread.
 class CancelToken {
@@ -19,10 +25,35 @@ class CancelToken {
   // Waits up to `duration`; returns true at once when the stop was asked for.
   bool wait_for(std::chrono::milliseconds duration) const;
 
+  // Called by the run just before it sends "sys atcd": throws RunCancelled when the stop was
+  // asked for already (nothing has been sent), else marks the router as being cleared, so that
+  // a later hang_up() lets the run go on.
+  void begin_clearing();
+  // The terminal went away (SIGHUP). Before the router is cleared, the run is stopped (true);
+  // after, a run that stopped now would leave the router cleared and unconfigured, so it goes
+  // on and `on_noted` (of note_hang_ups) is told instead (false).
+  bool hang_up();
+  // While held (the window's stop question is open), the run waits at its next command or pause,
+  // so that what the question says stays true; a stop ends the wait.
+  void hold();
+  void release();
+  // Returns once the token is not held or the stop has been asked for.
+  void wait_while_held() const;
+
+  // The text of the RunCancelled that the stop ends the run with.
+  std::string stop_text() const;
+  // What a hang-up that does not stop the run calls (from the thread that saw the hang-up, while
+  // the token is locked: it must not call the token). An empty function unregisters it.
+  void note_hang_ups(std::function<void()> on_noted);
+
  private:
   mutable Mutex mutex_;
   mutable std::condition_variable changed_;
   bool cancelled_ CPE_GUARDED_BY(mutex_) = false;
+  bool clearing_ CPE_GUARDED_BY(mutex_) = false;
+  bool held_ CPE_GUARDED_BY(mutex_) = false;
+  bool hung_up_ CPE_GUARDED_BY(mutex_) = false;  // before clearing: the stop's reason
+  std::function<void()> on_noted_ CPE_GUARDED_BY(mutex_);
 };
 
 // Real sleeps, scaled by `pace_scale` (1 = the router's pacing, 0 = no waiting).

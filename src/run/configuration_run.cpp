@@ -79,7 +79,40 @@ std::vector<ListedProblem> run_problem_list(const RunExplanation& explanation,
 
 }  // namespace
 
+const char* router_state_name(RouterState state) {
+  switch (state) {
+    case RouterState::untouched:
+      return "untouched";
+    case RouterState::partly_configured:
+      return "partly configured";
+    case RouterState::configured:
+      return "configured";
+  }
+  return "partly configured";
+}
+
+namespace {
+
+RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOptions& options,
+                       RouterState& router);
+
+}  // namespace
+
 RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOptions& options) {
+  RouterState router = RouterState::untouched;
+  RunResult result = run_sequence(inputs, ports, options, router);
+  result.router_state = router;
+  if (router == RouterState::partly_configured) {
+    ports.console << ConsoleLabel{"router"} << router_state_name(router) << '\n';
+    ports.op.insert_message(Pane::message, std::string(kPartlyConfigured));
+  }
+  return result;
+}
+
+namespace {
+
+RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOptions& options,
+                       RouterState& router) {
   std::ostream& console = ports.console;
   Operator& op = ports.op;
   const auto stopped = [&](RunOutcome outcome, const std::string& error) {
@@ -98,7 +131,9 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
         inputs.router_address, inputs.router_port, inputs.router_user, inputs.router_password));
   } catch (const ConnectError& e) {
     op.insert_message(Pane::message, std::string("An error occurred: ") + e.what());
-    return {RunOutcome::connect_failed, e.what(), {}};
+    RunResult result{RunOutcome::connect_failed, e.what(), {}};
+    result.login_refused = dynamic_cast<const LoginRefused*>(&e) != nullptr;
+    return result;
   } catch (const RunCancelled& e) {
     return stopped(RunOutcome::cancelled, e.what());
   } catch (const std::exception& e) {
@@ -138,9 +173,14 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
         result.problem_list = std::move(checked.problem_list);
         return result;
       }
+      if (ports.clearing) ports.clearing();
+      // From the moment "sys atcd" may have reached the router.
+      router = RouterState::partly_configured;
       nuke(ctx);
       configure_sections(inputs, grid, state, ctx);
-      export_dump(ctx.device, op, grid, inputs.boxes, state, console, ports.stop_requested);
+      router = RouterState::configured;
+      export_dump(ctx.device, op, grid, inputs.boxes, state, console, ports.stop_requested,
+                  ports.keep_unsaved_dump);
 
       op.insert_message(Pane::log, "Closing Secure Shell");
       console << "Closing Secure Shell ...\n";
@@ -175,4 +215,5 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
   }
 }
 
+}  // namespace
 }  // namespace cpe

@@ -7,11 +7,13 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/run_state.h"
 #include "ports/ports.h"
 #include "run/explanation.h"
+#include "run/kept_dump.h"
 #include "run/run_problems.h"
 #include "settings/settings.h"
 
@@ -38,6 +40,10 @@ struct RunPorts {
   RouterModelFn router_model = {};    // empty: no sheet check (a preview is itself one)
   RunExplanation* explain = nullptr;  // told which cells stand behind each command, when given
   StopRequested stop_requested = {};  // asked during the dump export's long steps; empty: never
+  // Writes a dump the operator's path could not take somewhere else; empty: it is not kept.
+  std::function<std::string(const DumpContent& content)> keep_unsaved_dump = {};
+  // Told just before "sys atcd" goes out; may throw RunCancelled (then nothing is sent).
+  std::function<void()> clearing = {};
 };
 
 // Settings that reach the translators.
@@ -65,6 +71,20 @@ struct ListedProblem {
   std::vector<ValueSource> sources;
 };
 
+// What the run left the router as, whichever way it ended.
+enum class RouterState {
+  untouched,          // "sys atcd" was not sent
+  partly_configured,  // cleared, but the last section's ROM-D save was not done
+  configured,         // every section sent and saved (problems or not, dump exported or not)
+};
+
+// "untouched", "partly configured", "configured".
+const char* router_state_name(RouterState state);
+
+// The message pane's line for a run that ended with its router partly configured.
+inline constexpr std::string_view kPartlyConfigured =
+    "The router has been cleared and is only partly configured: run the configuration again.";
+
 struct RunResult {
   RunOutcome outcome = RunOutcome::failed;
   std::string error;     // the failure's text; empty for a completed run
@@ -76,6 +96,9 @@ struct RunResult {
   std::vector<ListedProblem> problem_list = {};
   // The check before clearing found the sheet clean as the other template version.
   bool other_template_clean = false;
+  // A connect failure because the router refused the user and password (LoginRefused).
+  bool login_refused = false;
+  RouterState router_state = RouterState::untouched;
 };
 
 // The number of sections `progress` counts through.

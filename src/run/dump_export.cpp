@@ -47,8 +47,9 @@ void add_privileges(DumpTree& dump, const std::string& path, const Grid& grid,
 }  // namespace
 
 void export_dump(Device& device, Operator& op, const Grid& grid, std::string_view boxes,
-                 RunState& state, std::ostream& console, const StopRequested& stop_requested) {
-  const std::string path = op.get_save_path();
+                 RunState& state, std::ostream& console, const StopRequested& stop_requested,
+                 const DumpKeeper& keep) {
+  std::string path = op.get_save_path();
   console << ConsoleLabel{"save path"} << path << '\n';
 
   // Reading, measuring and writing a large dump take seconds: a stop ends each within a second.
@@ -71,16 +72,33 @@ void export_dump(Device& device, Operator& op, const Grid& grid, std::string_vie
       kMaxSavedDumpBytes) {
     throw DumpFormatError("the ROM-D dump would take more than 256 MiB when saved");
   }
-  try {
-    write_file_atomically(path, [&](const FileSink& write) {
-      write_json(dump.root(), kPlatformLineEnd, [&](std::string_view piece) {
-        poll();
-        write(piece);
-        return true;
-      });
+  const DumpContent content = [&](const FileSink& write) {
+    write_json(dump.root(), kPlatformLineEnd, [&](std::string_view piece) {
+      poll();
+      write(piece);
+      return true;
     });
-  } catch (const FileWriteError& e) {
-    throw FileWriteError(std::string("the ROM-D dump was not saved: ") + e.what());
+  };
+  while (true) {
+    try {
+      write_file_atomically(path, content);
+      break;
+    } catch (const FileWriteError& e) {
+      const std::string reason = e.what();
+      op.insert_message(Pane::message, "ROM-D dump not saved: " + reason);
+      path = op.save_path_after_failure("ROM-D dump not saved: " + reason);
+      console << ConsoleLabel{"save path"} << path << '\n';
+      if (!path.empty()) continue;
+      if (keep) {
+        try {
+          op.insert_message(Pane::message, "ROM-D dump kept in " + keep(content));
+        } catch (const FileWriteError& nowhere) {
+          op.insert_message(Pane::message,
+                            std::string("ROM-D dump kept nowhere: ") + nowhere.what());
+        }
+      }
+      throw FileWriteError("the ROM-D dump was not saved: " + reason);
+    }
   }
   op.insert_message(Pane::message, "ROM-D dump saved to " + path);
 }

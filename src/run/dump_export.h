@@ -3,12 +3,15 @@
 // the sheet's privilege rows, and saved where the operator chose.
 #pragma once
 
+#include <functional>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "core/grid.h"
 #include "core/run_state.h"
 #include "ports/ports.h"
+#include "run/kept_dump.h"
 
 namespace cpe {
 
@@ -36,7 +39,15 @@ namespace cpe {
 // std::logic_error (a layout without privilege rows), and RunCancelled within a second of
 // `stop_requested` turning true while the dump is read, measured or written. No file is written
 // when it throws.
+//
+// A dump that cannot be written is not dropped: the message pane says "ROM-D dump not saved: "
+// and why, and op.save_path_after_failure is asked for another path until one takes it; when the
+// operator gives none, `keep` (when given) writes it elsewhere and returns where, and the message
+// pane says "ROM-D dump kept in " and that path (or "ROM-D dump kept nowhere: " and why), before
+// the FileWriteError ends the run.
+using DumpKeeper = std::function<std::string(const DumpContent& content)>;
 void export_dump(Device& device, Operator& op, const Grid& grid, std::string_view boxes,
-                 RunState& state, std::ostream& console, const StopRequested& stop_requested = {});
+                 RunState& state, std::ostream& console, const StopRequested& stop_requested = {},
+                 const DumpKeeper& keep = {});
 
 }  // namespace cpe

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 
+#include "run/kept_dump.h"
 #include "run/transcript.h"
 #include "secrets/secret_memory.h"
 
@@ -74,7 +75,11 @@ JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
     connect = [inner = std::move(connect), cancel = services.cancel](
                   const std::string& address, const std::string& port, const std::string& user,
                   const std::string& password) -> std::unique_ptr<Device> {
-      return std::make_unique<CancellableDevice>(inner(address, port, user, password), cancel);
+      try {
+        return std::make_unique<CancellableDevice>(inner(address, port, user, password), cancel);
+      } catch (const RunCancelled&) {
+        throw RunCancelled(cancel->stop_text());  // why it was stopped: the operator or a hang-up
+      }
     };
   }
   if (transcript) connect = with_transcript(std::move(connect), *transcript);
@@ -92,11 +97,25 @@ JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
   RunPorts ports{connect, sheet, run_op, pacer, console, services.router_model, services.explain};
   if (services.cancel) {
     ports.stop_requested = [cancel = services.cancel] { return cancel->cancelled(); };
+    ports.clearing = [cancel = services.cancel] { cancel->begin_clearing(); };
+    if (transcript) {
+      services.cancel->note_hang_ups(
+          [&transcript] { transcript->note(std::string(kHangUpGoesOn)); });
+    }
+  }
+  if (services.keep_unsaved_dumps) {
+    ports.keep_unsaved_dump = [&transcript, &inputs](const DumpContent& content) {
+      const std::string fallback = "dump-" + file_safe_name(inputs.router_address) + "-" +
+                                   file_safe_name(inputs.router_port);
+      return keep_dump(content, transcript ? transcript->path() : std::filesystem::path(), fallback,
+                       state_folder());
+    };
   }
   RunOptions options;
   options.parking_space_acs_url = services.settings.parking_space_acs_url;
 
   report.result = do_the_dance(inputs, ports, options);
+  if (services.cancel && transcript) services.cancel->note_hang_ups({});
   report.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return report;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "ports/ports.h"
 #include "run/cancellation.h"
@@ -27,6 +28,9 @@ struct JobServices {
   std::shared_ptr<CancelToken> cancel;  // may be null
   RouterModelFn router_model;           // the sheet check's router; empty: no check
   RunExplanation* explain = nullptr;    // the cells behind each command, when given
+  // A dump the operator's path cannot take is kept beside the transcript or in the state
+  // folder (run/kept_dump.h): for front ends that cannot ask again.
+  bool keep_unsaved_dumps = false;
 };
 
 struct JobReport {
@@ -34,6 +38,9 @@ struct JobReport {
   double seconds = 0;
   std::string transcript;  // empty when none was written
 };
+
+// What a run's transcript says of a hang-up once the router has been cleared.
+inline constexpr std::string_view kHangUpGoesOn = "Hang-up received; the run goes on to its end.";
 
 // Runs the job with `op` (which answers the save dialog and the privileges box) and `console`
 // for diagnostics. A transcript goes to settings.transcript_dir unless it is empty; when it

@@ -107,6 +107,8 @@ void make_private_folders(const std::filesystem::path& dir) {
 
 }  // namespace
 
+std::string file_safe_name(std::string_view text) { return file_safe(text); }
+
 Transcript::Transcript(const std::filesystem::path& dir, const RunInputs& inputs)
     : secret_(inputs.router_password.size() >= kShortestMaskedPassword
                   ? SecretPattern(inputs.router_password)
@@ -180,6 +182,12 @@ void Transcript::sign_in_notice(const std::string& text) {
 void TranscriptOperator::insert_message(Pane pane, const std::string& text) {
   transcript_.pane_line(pane, text);
   inner_.insert_message(pane, text);
+}
+
+std::string TranscriptOperator::save_path_after_failure(const std::string& reason) {
+  std::string path = inner_.save_path_after_failure(reason);
+  transcript_.note("save path: " + (path.empty() ? std::string("(cancelled)") : path));
+  return path;
 }
 
 std::string TranscriptOperator::get_save_path() {

@@ -59,6 +59,10 @@ class Transcript {
   int fd_ CPE_GUARDED_BY(mutex_) = -1;
 };
 
+// `text` (a router address, a port) as a part of a file name: letters, digits, ".", "-" and "_"
+// kept, anything else "_", at most 64 characters; "router" for an empty text.
+std::string file_safe_name(std::string_view text);
+
 // Copies every pane line to the transcript, then passes it on.
 class TranscriptOperator : public Operator {
  public:
@@ -67,6 +71,7 @@ class TranscriptOperator : public Operator {
   void insert_message(Pane pane, const std::string& text) override;
   bool is_checked_usergroup() override { return inner_.is_checked_usergroup(); }
   std::string get_save_path() override;
+  std::string save_path_after_failure(const std::string& reason) override;
   void progress(int step, int steps, const std::string& title) override {
     inner_.progress(step, steps, title);
   }

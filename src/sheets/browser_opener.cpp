@@ -1,5 +1,6 @@
 #include "sheets/browser_opener.h"
 
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,13 @@ void open_in_browser(const std::string& url) {
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   const long max_descriptor = sysconf(_SC_OPEN_MAX);
+  // The browser starts with the signals' defaults, not with what a run set for itself (broken
+  // pipes ignored, its stop signals blocked for the thread that waits for them).
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
 
   // Fork twice so the browser's launcher is adopted by init and never left as a zombie.
   const pid_t child = fork();
@@ -36,6 +44,8 @@ void open_in_browser(const std::string& url) {
   if (child == 0) {
     const pid_t launcher = fork();
     if (launcher == 0) {
+      sigaction(SIGPIPE, &default_action, nullptr);
+      sigprocmask(SIG_SETMASK, &no_signals, nullptr);
       close_descriptors_above_stderr(max_descriptor);
       execvpe(argv[0], argv, envp.data());
       _exit(127);

@@ -92,4 +92,20 @@ StoredToken obtain_google_credentials(const GoogleAuthConfig& config, HttpClient
   return token;
 }
 
+std::optional<std::string> google_credentials_problem(const GoogleAuthConfig& config) {
+  std::error_code error;
+  if (std::filesystem::exists(config.credentials_path, error) ||
+      std::filesystem::exists(config.token_path, error)) {
+    return std::nullopt;
+  }
+  std::string where;
+  if (config.credentials_path.is_relative()) {
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (!error) where = " in " + here.string();
+  }
+  return "a Google sheet needs " + config.credentials_path.string() +
+         " (the OAuth client description) or " + config.token_path.string() +
+         " (stored credentials), and there is neither" + where;
+}
+
 }  // namespace cpe

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "sheets/http_client.h"
@@ -35,5 +36,10 @@ struct GoogleAuthConfig {
 // or unusable credentials.json, named; a refused refresh; a consent that fails or runs out of
 // time) or FileWriteError (token.json cannot be written).
 StoredToken obtain_google_credentials(const GoogleAuthConfig& config, HttpClient& http);
+
+// What can be known before a run connects: with neither the client description nor stored
+// credentials there is no way to sign in, and the run would fail only after the connection.
+// The reason, naming both files and where they were looked for, or nullopt.
+std::optional<std::string> google_credentials_problem(const GoogleAuthConfig& config);
 
 }  // namespace cpe

@@ -234,6 +234,11 @@ std::unique_ptr<SshDevice> SshDevice::connect(const std::string& address, const 
          watch_stop) {
     wait_for_router(login);
   }
+  if (auth == SSH_AUTH_DENIED) {
+    ssh_disconnect(session);
+    ssh_free(session);
+    throw LoginRefused(user);
+  }
   if (auth != SSH_AUTH_SUCCESS) {
     fail(auth == SSH_AUTH_PARTIAL ? "the router asks for more than a password"
                                   : "the router refused the login of " + user);
@@ -399,7 +404,20 @@ ConnectFn make_ssh_connect(SshOptions options) {
   return [options = std::move(options)](const std::string& address, const std::string& port,
                                         const std::string& user,
                                         const std::string& password) -> std::unique_ptr<Device> {
-    return SshDevice::connect(address, port, user, password, options);
+    if (address.empty()) return SshDevice::connect(address, port, user, password, options);
+    std::vector<std::string> addresses;
+    try {
+      addresses = router_addresses(address, options.lookup, options.connect_timeout_s);
+    } catch (const AddressLookupError& e) {
+      throw ConnectError(e.what());
+    }
+    SshOptions found = options;
+    found.host_keys.clear();
+    if (const auto pin = pin_for(address, addresses, options.host_keys, options.lookup,
+                                 options.connect_timeout_s)) {
+      found.host_keys[addresses.front()] = *pin;
+    }
+    return SshDevice::connect(addresses.front(), port, user, password, found);
   };
 }
 

@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/router_address.h"
 #include "ports/ports.h"
 #include "settings/settings.h"
+#include "ssh/system_address_lookup.h"
 
 struct ssh_session_struct;
 struct ssh_event_struct;
@@ -35,6 +37,8 @@ struct SshOptions {
   // Asked at least once a second while the device waits for the router; once it gives true
   // the wait ends with RunCancelled. Empty: waits end only by their time-outs.
   StopRequested stop_requested = {};
+  // How make_ssh_connect finds the addresses of a router written as a name (router_address.h).
+  AddressLookup lookup = system_address_lookup;
 };
 
 SshOptions ssh_options_from(const Settings& settings);
@@ -44,9 +48,10 @@ std::optional<int> parse_port(std::string_view text);
 
 class SshDevice : public Device {
  public:
-  // Connects and logs in with the password. Throws ConnectError whose text is the SSH client's
-  // error (never the password), or names both fingerprints when the router's host key is not the
-  // one pinned for its address (then no password is sent).
+  // Connects and logs in with the password. Throws LoginRefused when the router refuses the user
+  // and password, else ConnectError whose text is the SSH client's error (never the password), or
+  // names both fingerprints when the router's host key is not the one pinned for its address (then
+  // no password is sent).
   static std::unique_ptr<SshDevice> connect(const std::string& address, const std::string& port,
                                             const std::string& user, const std::string& password,
                                             const SshOptions& options);
@@ -96,7 +101,10 @@ class SshDevice : public Device {
   std::size_t detached_dropped_ = 0;
 };
 
-// The connect function of the run over SSH with these time-outs.
+// The connect function of the run over SSH with these time-outs. The router's address is looked
+// up first (within the connect time-out; a name that cannot be found is a ConnectError), the
+// connection goes to the address found (IPv4 first), and a host-key pin holds for every way of
+// writing that address (pin_for).
 ConnectFn make_ssh_connect(SshOptions options = {});
 
 }  // namespace cpe

@@ -14,6 +14,7 @@ JobServices real_services(const Settings& settings, const std::shared_ptr<Cancel
   JobServices services;
   services.settings = settings;
   services.cancel = cancel;
+  services.keep_unsaved_dumps = true;
   SshOptions ssh = ssh_options_from(settings);
   if (cancel) ssh.stop_requested = [cancel] { return cancel->cancelled(); };
   services.connect = make_ssh_connect(std::move(ssh));

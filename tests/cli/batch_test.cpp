@@ -279,6 +279,36 @@ TEST_F(CheckJobs, RefusesWhatWouldFailLateAndJobsInEachOthersWay) {
                                              "10.0.0.3,22,root,CPE_PW,V4,AX7501,1AbC,,,\n")));
 }
 
+// One router written in several ways is one router: numbers as the system reads them, names by
+// the lookup (here the test's own). A name the lookup cannot find stands for itself.
+TEST_F(CheckJobs, AliasesOfOneRouterAreOneRouter) {
+  const AddressLookup lookup = [](const std::string& name, double) {
+    if (name == "cpe.test") return std::vector<std::string>{"::1", "10.0.0.1"};
+    return std::vector<std::string>{};
+  };
+  const std::string first = "10.0.0.1,22,root,CPE_PW,V4,AX7501,sheet.csv,,,\n";
+  for (const std::string alias : {"10.1", "10.0.0.01", "::ffff:10.0.0.1", "cpe.test"}) {
+    try {
+      check_jobs(parse_jobs(first + alias + ",22,root,CPE_PW,V4,AX7501,sheet.csv,,,\n"), lookup);
+      ADD_FAILURE() << "accepted " << alias;
+    } catch (const JobsFileError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("jobs file line 2, column 1 (router address): the same "
+                                      "router and port as line 1 (" +
+                                      alias + " port 22, which is 10.0.0.1)"));
+    }
+  }
+  EXPECT_NO_THROW(
+      check_jobs(parse_jobs(first + "10.1,2222,root,CPE_PW,V4,AX7501,sheet.csv,,,\n"
+                                    "unknown.test,22,root,CPE_PW,V4,AX7501,sheet.csv,,,\n"
+                                    "::1,2222,root,CPE_PW,V4,AX7501,sheet.csv,,,\n"),
+                 lookup));
+  // ::1 on port 22 meets cpe.test's second address.
+  EXPECT_THROW(check_jobs(parse_jobs("cpe.test,22,root,CPE_PW,V4,AX7501,sheet.csv,,,\n"
+                                     "::1,22,root,CPE_PW,V4,AX7501,sheet.csv,,,\n"),
+                          lookup),
+               JobsFileError);
+}
+
 TEST(WorthRetrying, ConnectFailuresAndLostConnectionsOnly) {
   struct Case {
     RunOutcome outcome;
@@ -297,6 +327,15 @@ TEST(WorthRetrying, ConnectFailuresAndLostConnectionsOnly) {
     result.connection_lost = c.lost;
     EXPECT_EQ(worth_retrying(result), c.retry) << outcome_name(c.outcome) << " lost " << c.lost;
   }
+  // A refused login would only count another failure against the account.
+  RunResult refused;
+  refused.outcome = RunOutcome::connect_failed;
+  refused.login_refused = true;
+  EXPECT_FALSE(worth_retrying(refused));
+  BatchResult job;
+  job.report.result = refused;
+  EXPECT_EQ(job_outcome_name(job), "login refused");
+  EXPECT_EQ(job_exit_status(job), 3);
 }
 
 TEST(RetryDelay, DoublesWithEachRepeatWithinHalfAndOneAndAHalf) {
@@ -450,6 +489,7 @@ TEST(BatchReport, EveryFieldPerJobAndTheTotals) {
       {"not_accepted", "cfg wlan edit --Band 5GHz --MaxAssociatedDevices x", {{{{66, 4}}, "Max"}}},
       {"save_not_confirmed", "zycli save_default save romd", {}}};
   results[0].report.result.other_template_clean = true;
+  results[0].report.result.router_state = RouterState::configured;
   results[0].report.seconds = 12.3456;
   results[0].started_at = "2026-12-24T10:00:00.000000Z";
   results[0].report.transcript = "transcripts/a.log";
@@ -472,6 +512,9 @@ TEST(BatchReport, EveryFieldPerJobAndTheTotals) {
   EXPECT_EQ(a["page"], "p1");
   EXPECT_EQ(a["outcome"], "completed with problems");
   EXPECT_EQ(a["exit_status"], 7);
+  EXPECT_EQ(a["router_state"], "configured");
+  EXPECT_EQ(report["jobs"][1]["router_state"], "untouched");
+  EXPECT_EQ(report["jobs"][2]["router_state"], "untouched");
   EXPECT_EQ(a["problems"]["not_accepted"], 2);
   EXPECT_EQ(a["problems"]["total"], 2);
   ASSERT_EQ(a["problem_list"].size(), 2u);
@@ -527,12 +570,14 @@ TEST(FailedJobs, TheJobsThatDidNotCompleteReadBackAsTheyWere) {
                                       result_of(jobs[2], RunOutcome::cancelled, false),
                                       result_of(jobs[3], RunOutcome::completed_with_problems)};
   results[1].report.result.error = "the router's answer to \"x\", then\na line break";
+  results[1].report.result.router_state = RouterState::partly_configured;
   const std::string text = failed_jobs_csv(results, "jobs.csv");
   EXPECT_THAT(text, ::testing::StartsWith("router address,port,user,password variable,practice,"
                                           "device,sheet,page,save path,privileges,host key\n"));
   EXPECT_THAT(text, HasSubstr("# line 3 of jobs.csv: failed: the router's answer to"));
-  EXPECT_THAT(text, HasSubstr("then a line break")) << "a comment stays on its line";
-  EXPECT_THAT(text, HasSubstr("# line 4 of jobs.csv: not started\n"));
+  EXPECT_THAT(text, HasSubstr("then\\na line break; router partly configured"))
+      << "a comment stays on its line";
+  EXPECT_THAT(text, HasSubstr("# line 4 of jobs.csv: not started; router untouched\n"));
   const auto again = parse_jobs(text);
   ASSERT_EQ(again.size(), 2u) << text;
   EXPECT_EQ(again[0].fields, jobs[1].fields);

@@ -539,8 +539,10 @@ TEST_F(CommandLine, BatchTriesALostConnectionAgainAndListsTheJobsThatDidNotCompl
   // password than the jobs file gives.
   testing::EmulatorProcess drops({"--model", "AX7501", "--drop-after", "5", "--drop-connections",
                                   "1", "--log", drops_log.string()});
-  testing::EmulatorProcess refuses({"--model", "AX7501", "--log", refuses_log.string()},
-                                   "another-password");
+  const fs::path logins_log = dir / "logins.log";
+  testing::EmulatorProcess refuses(
+      {"--model", "AX7501", "--log", refuses_log.string(), "--login-log", logins_log.string()},
+      "another-password");
   std::ofstream(dir / "jobs.csv") << kJobsHeading << job_line(drops.port(), "CPE_PW_A", "a.json")
                                   << job_line(refuses.port(), "CPE_PW_B", "b.json");
   const std::vector<std::string> env = {std::string("CPE_PW_A=") + testing::kEmulatorPassword,
@@ -551,7 +553,9 @@ TEST_F(CommandLine, BatchTriesALostConnectionAgainAndListsTheJobsThatDidNotCompl
   EXPECT_THAT(o.out, HasSubstr("line 2: 127.0.0.1:" + drops.port() +
                                " failed: the connection to the router was lost"));
   EXPECT_THAT(o.out, HasSubstr("; attempt 2 of 3 in "));
-  EXPECT_THAT(o.out, HasSubstr("line 3: 127.0.0.1:" + refuses.port() + " connect failed: "));
+  EXPECT_THAT(o.out, HasSubstr("line 3: 127.0.0.1:" + refuses.port() +
+                               " login refused: the router refused the login of user root (wrong "
+                               "user or password)."));
   EXPECT_THAT(o.out, HasSubstr("1 of 2 runs completed"));
   EXPECT_THAT(o.out, HasSubstr("Report: batch-report.json\n"));
   EXPECT_THAT(o.out, Not(HasSubstr("\x1b[K"))) << "no live line off a terminal";
@@ -568,10 +572,12 @@ TEST_F(CommandLine, BatchTriesALostConnectionAgainAndListsTheJobsThatDidNotCompl
   EXPECT_EQ(dropped["port"], std::stoi(drops.port()));
   EXPECT_EQ(dropped["file"], "a.json");
   const auto& refused = report["jobs"][1];
-  EXPECT_EQ(refused["outcome"], "connect failed");
+  // A refused login is not tried again: a router may lock the account after a few.
+  EXPECT_EQ(refused["outcome"], "login refused");
   EXPECT_EQ(refused["exit_status"], 3);
-  EXPECT_EQ(refused["attempts"], 3);
-  EXPECT_EQ(report["totals"]["attempts"], 5);
+  EXPECT_EQ(refused["attempts"], 1);
+  EXPECT_EQ(read_lines(logins_log), std::vector<std::string>{"root refused"});
+  EXPECT_EQ(report["totals"]["attempts"], 3);
   EXPECT_EQ(report["totals"]["completed"], 1);
   // Each attempt is a whole run from the start, with a transcript of its own.
   const auto received = read_lines(drops_log);
@@ -579,7 +585,7 @@ TEST_F(CommandLine, BatchTriesALostConnectionAgainAndListsTheJobsThatDidNotCompl
   EXPECT_EQ(received[6], "sys atcd") << "the repeat began after the sixth request";
   EXPECT_EQ(received.back(), "zycli cfgdump romd");
   EXPECT_EQ(read(refuses_log), "");
-  EXPECT_EQ(transcripts().size(), 5u);
+  EXPECT_EQ(transcripts().size(), 3u);
   EXPECT_TRUE(fs::exists(dir / "a.json"));
   EXPECT_FALSE(fs::exists(dir / "b.json"));
 

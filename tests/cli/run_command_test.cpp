@@ -32,11 +32,11 @@ class RouterRun : public testing::CliFolder {
   RouterRun() : CliFolder("cpe_run_") {}
 
   // cpe-configure with `args`, in the test's folder (its settings.json and transcripts/).
-  testing::RunResult cpe_configure(std::vector<std::string> args,
-                                   std::vector<std::string> env = {}) {
+  testing::RunResult cpe_configure(std::vector<std::string> args, std::vector<std::string> env = {},
+                                   const fs::path& stderr_path = {}) {
     std::vector<std::string> argv = {"env", "-C", dir.string(), CPE_CONFIGURE};
     argv.insert(argv.end(), args.begin(), args.end());
-    return testing::run_program(argv, env, std::chrono::seconds(60));
+    return testing::run_program(argv, env, std::chrono::seconds(60), stderr_path.string());
   }
 
   // jobs.csv with three jobs, into a.json, b.json and c.json: an AX 7501 by V4 with the
@@ -100,9 +100,14 @@ TEST_F(RouterRun, ExitStatusTellsHowTheRunEnded) {
   testing::EmulatorProcess router({"--model", "AX7501"});
   auto wrong = run_args(router.port());
   wrong.insert(wrong.end(), {"--password-env", "CPE_TEST_ROUTER_PW"});
-  const auto refused = cpe_configure(wrong, {"CPE_TEST_ROUTER_PW=not-the-password"});
+  const fs::path err = dir / "err.txt";
+  const auto refused = cpe_configure(wrong, {"CPE_TEST_ROUTER_PW=not-the-password"}, err);
   EXPECT_EQ(refused.exit_code, 3);
-  EXPECT_THAT(refused.out, HasSubstr("! An error occurred: "));
+  const std::string refusal =
+      "An error occurred: the router refused the login of user root (wrong user or password).";
+  EXPECT_THAT(refused.out, HasSubstr("! " + refusal + "\n"));
+  // Standard output is no terminal here: the failure is on standard error as well.
+  EXPECT_THAT(read(err), HasSubstr(refusal + "\n"));
 
   auto unset = run_args(router.port());
   unset.insert(unset.end(), {"--password-env", "CPE_TEST_NO_SUCH_VARIABLE"});
@@ -187,14 +192,14 @@ TEST_F(RouterRun, BatchRunsEveryJobAndReportsTheOneThatFailed) {
   EXPECT_EQ(report["jobs"][1]["problems"]["not_accepted"], 1);
   EXPECT_EQ(report["jobs"][1]["problems"]["total"], 1);
   EXPECT_EQ(report["jobs"][0]["problems"]["total"], 0);
-  EXPECT_EQ(report["jobs"][2]["outcome"], "connect failed");
-  // A refused login is tried twice more (--retries 2), each attempt a run with its transcript.
-  EXPECT_EQ(report["jobs"][2]["attempts"], 3);
+  EXPECT_EQ(report["jobs"][2]["outcome"], "login refused");
+  // A refused login is not tried again (--retries 2 is for lost connections).
+  EXPECT_EQ(report["jobs"][2]["attempts"], 1);
   EXPECT_TRUE(fs::exists(dir / "a.json"));
   EXPECT_TRUE(fs::exists(dir / "b.json"));
   EXPECT_FALSE(fs::exists(dir / "c.json"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "transcripts"), fs::directory_iterator()),
-            5);
+            3);
   EXPECT_THAT(run.out, Not(HasSubstr(testing::kEmulatorPassword)));
 }
 
@@ -282,6 +287,89 @@ TEST_F(RouterRun, BatchRefusesJobsForOneRouterAtOnce) {
   EXPECT_EQ(run.exit_code, 2) << run.out;
   EXPECT_EQ(read(router_log), "");
   EXPECT_FALSE(fs::exists(dir / "report.json"));
+  EXPECT_FALSE(fs::exists(dir / "transcripts"));
+}
+
+// A Google sheet with neither credentials.json nor token.json cannot be read: found before
+// connecting, by run and by batch, with nothing sent.
+TEST_F(RouterRun, GoogleSheetWithoutSignInFilesIsRefusedBeforeConnecting) {
+  const fs::path router_log = dir / "router.log";
+  testing::EmulatorProcess router({"--model", "AX7501", "--log", router_log.string()});
+  const std::string document = "https://docs.google.com/spreadsheets/d/1AbCdEfGh/edit";
+  const std::vector<std::string> env = {std::string("CPE_PW=") + testing::kEmulatorPassword};
+  auto args = run_args(router.port());
+  args[10] = document;
+  args.insert(args.end(), {"--password-env", "CPE_PW"});
+  const fs::path err = dir / "err.txt";
+  const auto run = cpe_configure(args, env, err);
+  EXPECT_EQ(run.exit_code, 2) << run.out;
+  EXPECT_THAT(read(err), HasSubstr("a Google sheet needs credentials.json"));
+  EXPECT_THAT(read(err), HasSubstr("nothing was sent to the router"));
+  EXPECT_THAT(run.out, Not(HasSubstr("Connecting to")));
+
+  std::ofstream(dir / "jobs.csv") << "127.0.0.1," << router.port() << ",root,CPE_PW,V4,AX7501,"
+                                  << CPE_EXAMPLES_DIR << "/best-practice-v4.csv,,,\n"
+                                  << "127.0.0.2," << router.port() << ",root,CPE_PW,V4,AX7501,"
+                                  << document << ",,,\n";
+  const auto batch = cpe_configure({"batch", "jobs.csv"}, env, err);
+  EXPECT_EQ(batch.exit_code, 2) << batch.out;
+  EXPECT_THAT(read(err), HasSubstr("jobs file line 2, column 7 (sheet): a Google sheet needs"));
+  EXPECT_EQ(read(router_log), "");
+  EXPECT_FALSE(fs::exists(dir / "transcripts"));
+
+  // With stored credentials the sign-in may work: the run goes on to connect.
+  std::ofstream(dir / "token.json") << "{}";
+  EXPECT_NE(cpe_configure(args, env, err).exit_code, 2);
+}
+
+// A save path that passes the check but cannot be written (under /proc): the dump of the
+// configured router is kept beside the transcript, private, and the run says where.
+TEST_F(RouterRun, ADumpThatCannotBeSavedIsKeptBesideTheTranscript) {
+  testing::EmulatorProcess router({"--model", "AX7501"});
+  auto args = run_args(router.port());
+  args.insert(args.end(), {"--password-env", "CPE_PW", "--save", "/proc/cpe-config.json"});
+  const auto run = cpe_configure(args, {std::string("CPE_PW=") + testing::kEmulatorPassword});
+  EXPECT_EQ(run.exit_code, 1) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("! ROM-D dump not saved: cannot write /proc/cpe-config.json"));
+  const std::string said = "! ROM-D dump kept in ";
+  const std::size_t at = run.out.find(said);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string kept =
+      run.out.substr(at + said.size(), run.out.find('\n', at) - at - said.size());
+  EXPECT_EQ(fs::path(kept).parent_path(), fs::path("transcripts"));
+  EXPECT_THAT(kept, ::testing::EndsWith(".romd.json"));
+  const fs::path file = dir / kept;
+  ASSERT_TRUE(fs::exists(file)) << kept;
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  const auto dump = nlohmann::ordered_json::parse(read(file));
+  EXPECT_TRUE(dump.contains("X_ZYXEL_LoginCfg"));
+  // The transcript the dump is named after is there.
+  fs::path log = file;
+  log.replace_extension();  // .json
+  log.replace_extension(".log");
+  EXPECT_TRUE(fs::exists(log)) << log;
+  EXPECT_THAT(run.out, Not(HasSubstr("partly configured")));
+}
+
+// 127.0.0.1, localhost, 127.1 and 127.0.0.01 on one port are one router: a batch of them is
+// refused at the file check, naming the line and the column, with nothing sent.
+TEST_F(RouterRun, BatchRefusesAliasesOfOneRouter) {
+  const fs::path router_log = dir / "router.log";
+  testing::EmulatorProcess router({"--model", "AX7501", "--log", router_log.string()});
+  for (const std::string alias : {"localhost", "127.1", "127.0.0.01"}) {
+    std::ofstream(dir / "jobs.csv") << "127.0.0.1," << router.port() << ",root,CPE_PW,V4,AX7501,"
+                                    << CPE_EXAMPLES_DIR << "/best-practice-v4.csv,,,\n"
+                                    << alias << "," << router.port() << ",root,CPE_PW,V4,AX7501,"
+                                    << CPE_EXAMPLES_DIR << "/best-practice-v4.csv,,,\n";
+    const fs::path err = dir / "err.txt";
+    const auto batch = cpe_configure({"batch", "jobs.csv"}, {"CPE_PW=x"}, err);
+    EXPECT_EQ(batch.exit_code, 2) << alias;
+    EXPECT_THAT(read(err), HasSubstr("jobs file line 2, column 1 (router address): the same "
+                                     "router and port as line 1 (" +
+                                     alias + " port " + router.port() + ", which is 127.0.0.1)"))
+        << read(err);
+  }
+  EXPECT_EQ(read(router_log), "");
   EXPECT_FALSE(fs::exists(dir / "transcripts"));
 }
 

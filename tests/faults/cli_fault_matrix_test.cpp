@@ -10,6 +10,7 @@
 
 #include "cli_run.h"
 #include "fault_cases.h"
+#include "run/configuration_run.h"
 
 namespace cpe::testing {
 namespace {
@@ -38,11 +39,14 @@ TEST_P(CliFaultMatrix, EndsWithItsLineAndLeavesNothingHalfDone) {
   const Expected expected = c.expect(context);
 
   const CliRun run = run_cli(folder, rig, scenario);
-  // The command line checks the save path before it connects: these faults are refused as bad
-  // input, with the router and the earlier files untouched.
+  // The command line checks the save path and the Google sign-in's files before it connects:
+  // these faults are refused as bad input, with the router and the earlier files untouched.
   const std::map<std::string, std::string> refused_before_connecting = {
       {"SavePathIsAFolder", "the save path names a folder, not a file: "},
-      {"SaveFolderMissing", "the folder to save in does not exist: "}};
+      {"SaveFolderMissing", "the folder to save in does not exist: "},
+      {"CredentialsFileMissing",
+       "a Google sheet needs credentials.json (the OAuth client description) or token.json "
+       "(stored credentials), and there is neither in "}};
   if (const auto refused = refused_before_connecting.find(c.name);
       refused != refused_before_connecting.end()) {
     EXPECT_EQ(run.exit_code, 2) << run.out << run.err;
@@ -56,6 +60,10 @@ TEST_P(CliFaultMatrix, EndsWithItsLineAndLeavesNothingHalfDone) {
   EXPECT_EQ(run.exit_code, exit_status_of(expected.outcome)) << run.out << run.err;
   ASSERT_EQ(run.transcripts.size(), 1u);
   expect_fault_end(expected, expected.outcome, run.message_pane, run.transcripts, rig);
+  // A dump the save path could not take is kept beside the transcript.
+  if (c.name.starts_with("Save")) {
+    EXPECT_THAT(run.message_pane, HasSubstr("ROM-D dump kept in transcripts/"));
+  }
   expect_no_secret(run.outputs(), rig.secrets());
   if (rig.google() && scenario.page != "cpe-config") {
     // The page the operator named is the one asked for.
@@ -81,8 +89,10 @@ TEST(CliHostileRouter, AnAnswerWithoutEndStopsTheRunWithLittleMemory) {
   const CliRun run = run_cli(folder, rig, scenario);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
-  EXPECT_TRUE(ends_with_entry(
-      run.message_pane, "Run stopped: the router's answer to cfg wan get exceeded 1 MiB", ""));
+  EXPECT_THAT(
+      run.message_pane,
+      ::testing::HasSubstr("Run stopped: the router's answer to cfg wan get exceeded 1 MiB\n" +
+                           std::string(kPartlyConfigured) + "\n"));
   EXPECT_LT(took, std::chrono::seconds(20)) << "the run waited for the answer time-out";
   rusage children{};
   getrusage(RUSAGE_CHILDREN, &children);

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 
+#include "run/configuration_run.h"
 #include "sheets/google_credentials.h"
 #include "sheets/utc_time.h"
 
@@ -457,11 +459,23 @@ void FaultRig::expect_files_unharmed() const {
 void expect_fault_end(const Expected& expected, RunOutcome outcome, const std::string& message_pane,
                       const std::vector<std::string>& transcripts, const FaultRig& rig) {
   EXPECT_EQ(static_cast<int>(outcome), static_cast<int>(expected.outcome));
-  EXPECT_TRUE(ends_with_entry(message_pane, expected.head, expected.tail));
+  const std::vector<std::string> received = rig.router_requests();
+  // A run that has cleared the router and not saved its last section says so after its end.
+  const auto got = [&received](const std::string& request) {
+    return std::find(received.begin(), received.end(), request) != received.end();
+  };
+  std::string pane = message_pane;
+  const std::string partly = std::string(kPartlyConfigured) + "\n";
+  if (got("sys atcd") && !got("zycli cfgdump romd")) {
+    EXPECT_TRUE(pane.ends_with(partly)) << pane;
+    if (pane.ends_with(partly)) pane.resize(pane.size() - partly.size());
+  } else {
+    EXPECT_THAT(pane, Not(HasSubstr(kPartlyConfigured)));
+  }
+  EXPECT_TRUE(ends_with_entry(pane, expected.head, expected.tail));
   EXPECT_THAT(message_pane, Not(HasSubstr("Successfully finished")));
 
   // Nothing was sent after the request that failed.
-  const std::vector<std::string> received = rig.router_requests();
   if (expected.last_request.empty()) {
     EXPECT_THAT(received, ::testing::IsEmpty());
   } else {

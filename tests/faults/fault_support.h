@@ -74,11 +74,14 @@ class RunFolder {
   fs::path operator/(const std::string& name) const { return path_ / name; }
 
   // The text of every transcript in transcripts/, in name order.
+  // The transcripts' texts (the *.log files of the transcripts folder).
   std::vector<std::string> transcripts() const {
     std::vector<std::string> texts;
     const fs::path dir = path_ / "transcripts";
     if (!fs::exists(dir)) return texts;
-    for (const std::string& name : names_in(dir)) texts.push_back(read_text(dir / name));
+    for (const std::string& name : names_in(dir)) {
+      if (name.ends_with(".log")) texts.push_back(read_text(dir / name));
+    }
     return texts;
   }
 

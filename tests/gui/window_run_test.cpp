@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -241,6 +242,35 @@ TEST_F(WindowRun, FailedConnectionEndsTheRunAndTheWindowStaysUsable) {
     EXPECT_TRUE(run_button()->isEnabled());
     window.reset();
   }
+}
+
+// A refused login says whose, without the router's own wording, and marks the two fields it
+// came from; typing in one takes its mark away.
+TEST_F(WindowRun, RefusedLoginMarksUserAndPassword) {
+  WindowServices refusing = services();
+  refusing.connect = [](const std::string&, const std::string&, const std::string& user,
+                        const std::string&) -> std::unique_ptr<Device> {
+    throw LoginRefused(user);
+  };
+  window = std::make_unique<OperatorWindow>(refusing, dialogs());
+  fill_fields();
+  run_button()->click();
+  ASSERT_TRUE(wait_for_run_end());
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::connect_failed);
+  EXPECT_TRUE(window->last_result()->login_refused);
+  EXPECT_THAT(without_run_headings(message_pane()),
+              ::testing::StartsWith("An error occurred: the router refused the login of user root "
+                                    "(wrong user or password).\n"));
+  const auto marked = [this](const char* name) {
+    return entry(name)->property(kMarkedProperty).toBool();
+  };
+  EXPECT_TRUE(marked("ruser_entry"));
+  EXPECT_TRUE(marked("rpw_entry"));
+  EXPECT_FALSE(marked("raddress_entry"));
+  EXPECT_FALSE(marked("rport_entry"));
+  QTest::keyClick(entry("rpw_entry"), Qt::Key_X);
+  EXPECT_FALSE(marked("rpw_entry"));
+  EXPECT_TRUE(marked("ruser_entry"));
 }
 
 TEST_F(WindowRun, SheetThatCannotBeOpenedStopsTheRunAfterTheConnection) {

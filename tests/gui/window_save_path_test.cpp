@@ -81,6 +81,37 @@ TEST_F(WindowSavePath, CancelAfterARefusalGoesOnWithoutTheDump) {
   EXPECT_THAT(message_pane().toStdString(), ::testing::Not(HasSubstr("Run stopped")));
 }
 
+// A path that passes the dialog but cannot be written (here under /proc, which takes no new
+// file even from root) keeps the dump: the reason is told, the dialog opens again, and the next
+// path takes it. Cancelling then ends the run without it, saying why.
+TEST_F(WindowSavePath, AFailedWriteAsksAgainAndTheDumpIsSavedAfterAll) {
+  const std::string unwritable = "/proc/cpe-config.json";
+  const std::string good = folder + "/config.json";
+  save_answers << QString::fromStdString(unwritable) << QString::fromStdString(good);
+  run();
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed);
+  ASSERT_EQ(save_refusals.size(), 1);
+  EXPECT_THAT(save_refusals[0].toStdString(),
+              ::testing::StartsWith("ROM-D dump not saved: cannot write " + unwritable));
+  EXPECT_EQ(recorded.save_dialogs, 2);
+  EXPECT_TRUE(fs::exists(good));
+  EXPECT_THAT(message_pane().toStdString(), HasSubstr("ROM-D dump saved to " + good + "\n"));
+  EXPECT_EQ(std::count(recorded.events.begin(), recorded.events.end(), "exec zycli cfgdump romd"),
+            1);
+}
+
+TEST_F(WindowSavePath, CancelAfterAFailedWriteEndsTheRunConfiguredWithoutTheDump) {
+  save_answers << "/proc/cpe-config.json"
+               << "";
+  run();
+  EXPECT_EQ(save_refusals.size(), 1);
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::failed);
+  EXPECT_EQ(window->last_result()->router_state, RouterState::configured);
+  EXPECT_THAT(message_pane().toStdString(),
+              HasSubstr("Run stopped: the ROM-D dump was not saved: cannot write "));
+  EXPECT_THAT(message_pane().toStdString(), ::testing::Not(HasSubstr("partly configured")));
+}
+
 TEST(SavePathRefusal, TheBoxNamesTheReasonAsPlainText) {
   const WindowDialogs dialogs = standard_dialogs();
   QString title, text;

@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -138,19 +140,31 @@ TEST_F(WindowStop, TheLeftColumnKeepsItsPlaceWhenTheRunStopsAndEnds) {
   EXPECT_TRUE(run_button()->hasFocus()) << "Enter starts the next run";
 }
 
-TEST_F(WindowStop, TheSaveDialogWaitsWhileTheStopQuestionIsOpen) {
-  make_window();
+// While the stop question is open the run waits at its next command or pause, so the question
+// stays true; No lets it go on, and the save dialog comes after the answer.
+TEST_F(WindowStop, TheRunWaitsWhileTheStopQuestionIsOpen) {
+  pace_scale = 0.01;
+  std::atomic<int> execs{0};
+  testing::Events device_events;  // the run's thread only
+  WindowServices s = services();
+  s.connect = [&execs, &device_events](const std::string&, const std::string&, const std::string&,
+                                       const std::string&) -> std::unique_ptr<Device> {
+    auto device = std::make_unique<testing::FakeDevice>(device_events);
+    device->answer = [&execs](const std::string& command) {
+      ++execs;
+      return testing::answer_like_router(command);
+    };
+    return device;
+  };
   QStringList order;
-  QString progress_while_asked;
+  int execs_when_asked = 0;
+  int execs_after_thinking = 0;
   WindowDialogs d = dialogs();
   d.ask_stop = [&](QWidget*, const QString&) {
     order << "stop question";
-    // The operator thinks while the run goes on to its last section and its export.
-    EXPECT_TRUE(testing::wait_until([this] {
-      return log_pane().contains("Closing Secure Shell") || log_pane().contains("System Log");
-    }));
-    QTest::qWait(300);
-    progress_while_asked = progress();
+    execs_when_asked = execs;
+    QTest::qWait(400);  // the operator thinks
+    execs_after_thinking = execs;
     order << "answered No";
     return false;
   };
@@ -158,13 +172,87 @@ TEST_F(WindowStop, TheSaveDialogWaitsWhileTheStopQuestionIsOpen) {
     order << "save dialog";
     return save_answer;
   };
-  window = std::make_unique<OperatorWindow>(services(), d);
+  window = std::make_unique<OperatorWindow>(s, d);
   start();
+  ASSERT_TRUE(wait_for_sections());
   run_button()->click();  // Stop, then No
   ASSERT_TRUE(wait_for_run_end());
+  // At most the request under way when the question opened was answered.
+  EXPECT_LE(execs_after_thinking, execs_when_asked + 1);
   EXPECT_EQ(order.join(", ").toStdString(), "stop question, answered No, save dialog");
-  EXPECT_EQ(progress_while_asked.toStdString(), "13/13 Log");
   EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed);
+}
+
+// Stop pressed while connecting: behind "nothing has been sent yet" the run does not clear the
+// router; after No it does, and goes on to its end.
+TEST_F(WindowStop, TheRouterIsNotClearedBehindAnOpenQuestionBeforeClearing) {
+  std::atomic<bool> cleared{false};
+  std::atomic<bool> connected{false};
+  testing::Events device_events;  // the run's thread only
+  WindowServices s = services();
+  s.connect = [&](const std::string&, const std::string&, const std::string&,
+                  const std::string&) -> std::unique_ptr<Device> {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a slow router
+    auto device = std::make_unique<testing::FakeDevice>(device_events);
+    device->answer = [&cleared](const std::string& command) {
+      if (command == "sys atcd") cleared = true;
+      return testing::answer_like_router(command);
+    };
+    connected = true;
+    return device;
+  };
+  bool cleared_while_asked = true;
+  QString question;
+  WindowDialogs d = dialogs();
+  d.ask_stop = [&](QWidget*, const QString& text) {
+    question = text;
+    EXPECT_TRUE(testing::wait_until([&] { return connected.load(); }, 5000));
+    QTest::qWait(300);
+    cleared_while_asked = cleared;
+    return false;
+  };
+  window = std::make_unique<OperatorWindow>(s, d);
+  start();
+  run_button()->click();
+  ASSERT_TRUE(wait_for_run_end());
+  EXPECT_EQ(question, kStopQuestionBeforeClearing);
+  EXPECT_FALSE(cleared_while_asked);
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed);
+}
+
+// A run that ends while its stop question is open (here its connection fails) closes the
+// question: it would ask about a run that is no more.
+TEST_F(WindowStop, AQuestionAboutARunThatEndedClosesItself) {
+  WindowServices s = services();
+  s.connect = [](const std::string&, const std::string&, const std::string&,
+                 const std::string&) -> std::unique_ptr<Device> {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    throw ConnectError("Connection refused");
+  };
+  bool closed = false;
+  bool closed_by_itself = false;
+  WindowDialogs d = dialogs();
+  d.ask_stop = [&](QWidget*, const QString&) {
+    closed_by_itself = testing::wait_until([&] { return closed; }, 5000);
+    return false;
+  };
+  d.close_stop_question = [&](QWidget*) { closed = true; };
+  window = std::make_unique<OperatorWindow>(s, d);
+  start();
+  run_button()->click();
+  EXPECT_TRUE(closed_by_itself);
+  EXPECT_FALSE(window->run_in_progress());
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::connect_failed);
+  EXPECT_EQ(run_button()->text(), "Run Configurator");
+}
+
+// The toolkit's box is closed by close_stop_question, with No.
+TEST(StopQuestion, TheStandardBoxClosesWithNo) {
+  QWidget parent;
+  const WindowDialogs dialogs = standard_dialogs();
+  QTimer::singleShot(100, [&] { dialogs.close_stop_question(&parent); });
+  EXPECT_FALSE(dialogs.ask_stop(&parent, "Stop the run?"));
 }
 
 TEST_F(WindowStop, StopAndCloseDuringTheGoogleSignInAskBeforeClearingAndEndTheWait) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "support/fake_ports.h"
@@ -41,6 +42,74 @@ TEST(CancellableDevice, RefusesCommandsAfterTheStop) {
   EXPECT_EQ(events, (testing::Events{"exec cfg wan get"}));
   device.close();
   EXPECT_EQ(events.back(), "close");
+}
+
+// A hang-up stops a run that has not cleared the router (with its own text), and only is noted
+// once the clearing has begun; the operator's stop still stops it then.
+TEST(CancelToken, HangUpStopsOnlyBeforeTheClearing) {
+  auto before = std::make_shared<CancelToken>();
+  EXPECT_TRUE(before->hang_up());
+  EXPECT_TRUE(before->cancelled());
+  try {
+    before->begin_clearing();
+    ADD_FAILURE() << "the clearing began after a hang-up";
+  } catch (const RunCancelled& e) {
+    EXPECT_EQ(std::string(e.what()), kHangUpStop);
+  }
+  SleepingPacer pacer(0, before);
+  try {
+    pacer.pause(1ms);
+    ADD_FAILURE() << "the pause went on after a hang-up";
+  } catch (const RunCancelled& e) {
+    EXPECT_EQ(std::string(e.what()), kHangUpStop);
+  }
+
+  auto after = std::make_shared<CancelToken>();
+  int noted = 0;
+  after->note_hang_ups([&noted] { ++noted; });
+  after->begin_clearing();
+  EXPECT_FALSE(after->hang_up());
+  EXPECT_FALSE(after->cancelled());
+  EXPECT_EQ(noted, 1);
+  after->note_hang_ups({});
+  EXPECT_FALSE(after->hang_up());
+  EXPECT_EQ(noted, 1);
+  after->cancel();
+  EXPECT_TRUE(after->cancelled());
+  EXPECT_EQ(after->stop_text(), RunCancelled().what());
+
+  auto stopped = std::make_shared<CancelToken>();
+  stopped->cancel();
+  EXPECT_THROW(stopped->begin_clearing(), RunCancelled);
+}
+
+// A held token keeps the run at its next pause and command until it is let go, or stopped.
+TEST(CancelToken, AHoldKeepsTheRunAtItsNextPauseUntilReleasedOrStopped) {
+  for (const bool stop : {false, true}) {
+    auto token = std::make_shared<CancelToken>();
+    SleepingPacer pacer(0, token);
+    token->hold();
+    std::atomic<bool> passed{false};
+    std::atomic<bool> cancelled{false};
+    std::thread run([&] {
+      try {
+        pacer.pause(1ms);
+        passed = true;
+      } catch (const RunCancelled&) {
+        cancelled = true;
+      }
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(passed || cancelled) << "the pause went on while held";
+    if (stop) {
+      token->cancel();
+    } else {
+      token->release();
+    }
+    run.join();
+    EXPECT_EQ(passed, !stop);
+    EXPECT_EQ(cancelled, stop);
+  }
 }
 
 }  // namespace

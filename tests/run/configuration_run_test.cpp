@@ -321,6 +321,87 @@ TEST_F(WholeRun, DeviceFailureSendsNothingMore) {
   EXPECT_THAT(op.message_pane, Not(HasSubstr("Successfully finished")));
 }
 
+// Every end names the router's state; only a run between the clearing and the last section's
+// save says that the router must be configured again, after its own end line.
+TEST_F(WholeRun, EveryEndNamesTheRoutersState) {
+  struct Case {
+    std::string fail_on;
+    std::string password;
+    RunOutcome outcome;
+    RouterState state;
+  };
+  const std::vector<Case> cases = {
+      {"", kPassword, RunOutcome::completed, RouterState::configured},
+      {"", "wrong", RunOutcome::connect_failed, RouterState::untouched},
+      {"sys atcd", kPassword, RunOutcome::failed, RouterState::partly_configured},
+      {"cfg firewall", kPassword, RunOutcome::failed, RouterState::partly_configured},
+      {"cfg logset", kPassword, RunOutcome::failed, RouterState::partly_configured},
+      {"zycli cfgdump", kPassword, RunOutcome::failed, RouterState::configured},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fail_on + " / " + c.password);
+    events.clear();
+    op.message_pane.clear();
+    fail_on = c.fail_on;
+    const RunResult result =
+        run(std::string(kBestPracticeV4), std::string(kZyxelAX7501), c.password);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.router_state, c.state);
+    if (c.state == RouterState::partly_configured) {
+      EXPECT_THAT(op.message_pane, ::testing::EndsWith("Run stopped: connection dropped\n" +
+                                                       std::string(kPartlyConfigured) + "\n"));
+    } else {
+      EXPECT_THAT(op.message_pane, Not(HasSubstr(kPartlyConfigured)));
+    }
+  }
+  EXPECT_STREQ(router_state_name(RouterState::untouched), "untouched");
+  EXPECT_STREQ(router_state_name(RouterState::partly_configured), "partly configured");
+  EXPECT_STREQ(router_state_name(RouterState::configured), "configured");
+}
+
+// The operator's stop after the clearing leaves the router partly configured, and says so.
+TEST_F(WholeRun, StopAfterTheClearingLeavesThePartlyConfiguredLine) {
+  class StopAtSecondPause : public Pacer {
+   public:
+    void pause(std::chrono::milliseconds) override {
+      if (++pauses == 2) throw RunCancelled();
+    }
+    int pauses = 0;
+  } stopping;
+  RunInputs inputs{.practice = std::string(kBestPracticeV4),
+                   .boxes = std::string(kZyxelAX7501),
+                   .router_address = "127.0.0.1",
+                   .router_port = "22",
+                   .router_user = "root",
+                   .router_password = kPassword,
+                   .sheet_address = "doc",
+                   .sheet_page = "page"};
+  RunPorts ports{connect, sheet, op, stopping, console};
+  const RunResult result = do_the_dance(inputs, ports);
+  EXPECT_EQ(result.outcome, RunOutcome::cancelled);
+  EXPECT_EQ(result.router_state, RouterState::partly_configured);
+  EXPECT_THAT(op.message_pane, ::testing::EndsWith(std::string(kPartlyConfigured) + "\n"));
+}
+
+// A clearing hook that refuses (a hang-up came first) leaves the router untouched.
+TEST_F(WholeRun, ClearingRefusedSendsNothing) {
+  RunInputs inputs{.practice = std::string(kBestPracticeV4),
+                   .boxes = std::string(kZyxelAX7501),
+                   .router_address = "127.0.0.1",
+                   .router_port = "22",
+                   .router_user = "root",
+                   .router_password = kPassword,
+                   .sheet_address = "doc",
+                   .sheet_page = "page"};
+  RunPorts ports{connect, sheet, op, pacer, console};
+  ports.clearing = [] { throw RunCancelled("hung up"); };
+  const RunResult result = do_the_dance(inputs, ports);
+  EXPECT_EQ(result.outcome, RunOutcome::cancelled);
+  EXPECT_EQ(result.router_state, RouterState::untouched);
+  EXPECT_THAT(events, Not(Contains("exec sys atcd")));
+  EXPECT_EQ(op.message_pane, "Run stopped: hung up\n");
+}
+
 TEST_F(WholeRun, UnknownTemplateVersionStopsBeforeTheDeviceIsCleared) {
   const RunResult result = run("Best Practice V9", std::string(kZyxelAX7501));
   EXPECT_EQ(result.outcome, RunOutcome::failed);

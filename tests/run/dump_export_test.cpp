@@ -347,6 +347,63 @@ TEST_F(DumpExport, PathThatCannotBeWrittenEndsTheRunWithoutTouchingAnEarlierFile
   EXPECT_FALSE(fs::exists(missing.parent_path()));
 }
 
+// A path that cannot take the dump does not lose it: the operator is asked again with the reason
+// until a path takes it.
+TEST_F(DumpExport, AFailedWriteAsksAgainUntilAPathTakesTheDump) {
+  const std::string unwritable = "/proc/cpe-no-such-folder/config.json";
+  const fs::path too_long = dir_ / (std::string(250, 'd') + ".json");
+  { std::ofstream(too_long) << "earlier export"; }
+  const fs::path good = dir_ / "config.json";
+  DumpFakeDevice device(events_, fixture("romd_dump.json"));
+  DumpFakeOperator op(events_, unwritable, false);
+  op.next_paths = {too_long.string(), good.string()};
+  RunState state = state_for(kBestPracticeV4, kZyxelAX7501);
+  int kept = 0;
+  export_dump(device, op, Grid(), kZyxelAX7501, state, console_, {}, [&kept](const DumpContent&) {
+    ++kept;
+    return std::string("nowhere");
+  });
+  EXPECT_EQ(read_file(good), with_platform_line_ends(fixture("romd_dump.saved.json")));
+  EXPECT_EQ(read_file(too_long), "earlier export");
+  EXPECT_EQ(kept, 0) << "a dump that was saved is not kept elsewhere";
+  const auto asked = std::count_if(events_.begin(), events_.end(), [](const std::string& e) {
+    return e.starts_with("asked again: ROM-D dump not saved: cannot write ");
+  });
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(events_.back(), "message: ROM-D dump saved to " + good.string());
+  EXPECT_EQ(std::count(events_.begin(), events_.end(), "exec zycli cfgdump romd"), 1)
+      << "the dump is asked of the router once";
+}
+
+// When the operator gives no other path, the dump is kept where the front end keeps it, the
+// message pane says where (or that it could be kept nowhere), and the run still ends failed.
+TEST_F(DumpExport, ADumpNoPathTookIsKeptAndTheRunEndsFailed) {
+  DumpFakeDevice device(events_, fixture("romd_dump.json"));
+  RunState state = state_for(kBestPracticeV4, kZyxelAX7501);
+  struct Case {
+    DumpKeeper keep;
+    std::string said;
+  };
+  std::string kept_text;
+  const std::vector<Case> cases = {
+      {[&kept_text](const DumpContent& content) {
+         content([&kept_text](std::string_view piece) { kept_text += piece; });
+         return std::string("/kept/here.romd.json");
+       },
+       "message: ROM-D dump kept in /kept/here.romd.json"},
+      {[](const DumpContent&) -> std::string { throw FileWriteError("disk full"); },
+       "message: ROM-D dump kept nowhere: disk full"},
+  };
+  for (const Case& c : cases) {
+    events_.clear();
+    DumpFakeOperator op(events_, "/proc/cpe-no-such-folder/config.json", false);
+    EXPECT_THROW(export_dump(device, op, Grid(), kZyxelAX7501, state, console_, {}, c.keep),
+                 FileWriteError);
+    EXPECT_THAT(events_, ::testing::Contains(c.said));
+  }
+  EXPECT_EQ(kept_text, with_platform_line_ends(fixture("romd_dump.saved.json")));
+}
+
 TEST_F(DumpExport, LayoutWithoutPrivilegeRowsIsAClearError) {
   DumpFakeDevice device(events_, fixture("romd_dump.json"));
   DumpFakeOperator op(events_, "", true);

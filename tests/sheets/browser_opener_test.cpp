@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +47,49 @@ TEST(OpenInBrowser, HandsTheAddressOverAsOneArgumentWithoutAShell) {
   ASSERT_TRUE(std::filesystem::exists(recorded)) << "xdg-open was not started";
   EXPECT_EQ(read_file(recorded), "1|" + url + "|");
   EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+}
+
+// A run ignores broken pipes and blocks its stop signals: the browser gets neither.
+TEST(OpenInBrowser, TheBrowserStartsWithTheSignalsDefaults) {
+  ScratchDir dir;
+  const auto recorded = dir / "status.txt";
+  const auto script =
+      dir.write("xdg-open", "#!/bin/sh\ngrep -E '^Sig(Blk|Ign):' /proc/self/status > \"" +
+                                recorded.string() + ".part\"\nmv \"" + recorded.string() +
+                                ".part\" \"" + recorded.string() + "\"\n");
+  ::chmod(script.c_str(), 0700);
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (dir.path().string() + ":" + old_path).c_str(), 1);
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previous);
+  sigset_t stops;
+  sigset_t mask;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGHUP);
+  sigaddset(&stops, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stops, &mask);
+  open_in_browser("http://127.0.0.1:1/auth");
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  sigaction(SIGPIPE, &previous, nullptr);
+  ::setenv("PATH", old_path.c_str(), 1);
+  for (int i = 0; i < 500 && !std::filesystem::exists(recorded); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(std::filesystem::exists(recorded)) << "xdg-open was not started";
+  // As grep saw them: neither is blocked, broken pipes are not ignored. (Other signals are as
+  // the test's own parent left them.)
+  const std::string status = read_file(recorded);
+  const auto mask_of = [&status](const std::string& name) {
+    const std::size_t at = status.find(name + ":\t");
+    EXPECT_NE(at, std::string::npos) << status;
+    return at == std::string::npos ? ~0ULL
+                                   : std::stoull(status.substr(at + name.size() + 2), nullptr, 16);
+  };
+  const auto bit = [](int signal) { return 1ULL << (signal - 1); };
+  EXPECT_EQ(mask_of("SigBlk") & (bit(SIGHUP) | bit(SIGTERM)), 0u) << status;
+  EXPECT_EQ(mask_of("SigIgn") & bit(SIGPIPE), 0u) << status;
 }
 
 // Sets an environment variable for the test's lifetime.

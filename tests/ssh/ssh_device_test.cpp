@@ -116,15 +116,61 @@ TEST(SshDeviceConnect, APinnedHostKeyIsInsistedOn) {
   EXPECT_EQ(read_file(log), "sys atcd\n") << "nothing was sent over the refused connection";
 }
 
-TEST(SshDeviceConnect, WrongPasswordIsAConnectErrorWithTheClientsTextAndNoPassword) {
+// The connect function looks the router up first: a pin for 127.0.0.1 holds for every way of
+// writing it, a name goes to the address found (here by a lookup of the test's own; only
+// localhost is asked of the real name service), and a name that cannot be found is a connect
+// failure before any connection.
+TEST(SshConnect, OneRouterOneIdentity) {
+  TempDir dir;
+  const fs::path log = dir.path() / "requests.log";
+  EmulatorProcess emulator({"--log", log.string()});
+  const std::string other = "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s";
+  std::vector<std::string> looked_up;
+  SshOptions options;
+  options.host_keys = {{"127.0.0.1", other}};
+  options.lookup = [&looked_up](const std::string& name, double) {
+    looked_up.push_back(name);
+    if (name == "localhost") return system_address_lookup(name, 5);
+    return name == "cpe.test" ? std::vector<std::string>{"::ffff:127.0.0.1"}
+                              : std::vector<std::string>{};
+  };
+  const ConnectFn connect = make_ssh_connect(options);
+  for (const std::string written :
+       {"127.1", "127.0.0.01", "::ffff:127.0.0.1", "localhost", "cpe.test"}) {
+    try {
+      connect(written, emulator.port(), "root", kEmulatorPassword);
+      ADD_FAILURE() << written << ": the pin for 127.0.0.1 did not hold";
+    } catch (const ConnectError& error) {
+      EXPECT_NE(std::string(error.what()).find("not the one pinned for 127.0.0.1"),
+                std::string::npos)
+          << written << ": " << error.what();
+    }
+  }
+  EXPECT_EQ(looked_up, (std::vector<std::string>{"localhost", "cpe.test"}));
+
+  options.host_keys.clear();
+  const ConnectFn unpinned = make_ssh_connect(options);
+  EXPECT_EQ(unpinned("cpe.test", emulator.port(), "root", kEmulatorPassword)->exec("sys atcd"),
+            kSuccess);
+  try {
+    unpinned("nowhere.test", emulator.port(), "root", kEmulatorPassword);
+    FAIL() << "connected to a name that was not found";
+  } catch (const ConnectError& error) {
+    EXPECT_STREQ(error.what(),
+                 "cannot find the router nowhere.test: the name is not known to the name service");
+  }
+  EXPECT_EQ(read_file(log), "sys atcd\n");
+}
+
+TEST(SshDeviceConnect, WrongPasswordIsARefusedLoginThatNamesTheUserAndNotThePassword) {
   EmulatorProcess emulator;
   const std::string wrong = "wrong-password-9f3a";
   try {
     connect_to(emulator, {}, wrong);
     FAIL() << "login with a wrong password succeeded";
-  } catch (const ConnectError& error) {
+  } catch (const LoginRefused& error) {
     const std::string text = error.what();
-    EXPECT_NE(text.find("denied"), std::string::npos) << text;
+    EXPECT_EQ(text, "the router refused the login of user root (wrong user or password).");
     EXPECT_EQ(text.find(wrong), std::string::npos) << text;
     EXPECT_EQ(text.find(kEmulatorPassword), std::string::npos) << text;
   }

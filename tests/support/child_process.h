@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -89,6 +90,86 @@ inline RunResult run_program(std::vector<std::string> argv, std::vector<std::str
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
+
+// A program whose standard output the test reads as far as it likes and may then close (as
+// `| head -3` does), and which the test may send signals; killed when the object goes.
+class Spawned {
+ public:
+  Spawned(std::vector<std::string> argv, std::vector<std::string> extra_env = {}) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+    std::vector<std::string> env = environment_with(extra_env);
+    auto args = c_strings(argv);
+    auto envp = c_strings(env);
+    const int rc = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_fds[1]);
+    out_fd_ = pipe_fds[0];
+    if (rc != 0) {
+      close_output();
+      pid_ = -1;
+      throw std::runtime_error("cannot start " + argv[0]);
+    }
+  }
+  Spawned(const Spawned&) = delete;
+  Spawned& operator=(const Spawned&) = delete;
+  ~Spawned() {
+    close_output();
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Reads standard output until it holds `lines` line breaks (true) or `limit` has passed.
+  bool read_lines(int lines, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    char buffer[4096];
+    while (std::count(out_.begin(), out_.end(), '\n') < lines) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            end - std::chrono::steady_clock::now())
+                            .count();
+      if (left <= 0 || out_fd_ < 0) return false;
+      pollfd fd{out_fd_, POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
+      const ssize_t n = read(out_fd_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      out_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  // The reader goes away: later writes of the program fail (EPIPE, or SIGPIPE when not ignored).
+  void close_output() {
+    if (out_fd_ >= 0) ::close(out_fd_);
+    out_fd_ = -1;
+  }
+  void signal(int number) { kill(pid_, number); }
+  // Waits up to `limit` for the end; the exit code, 128 + the signal for an end by a signal, or
+  // -1 (the program killed) when it did not end in time.
+  int wait(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) return -1;
+      usleep(10000);
+    }
+    pid_ = -1;
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  const std::string& out() const { return out_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_fd_ = -1;
+  std::string out_;
+};
 
 // A long-running child (a server), stopped with SIGTERM when the object goes.
 class Child {

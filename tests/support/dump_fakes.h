@@ -59,6 +59,16 @@ class DumpFakeOperator : public Operator {
                       title);
   }
   bool go_on_despite_sheet_problems(const std::string&) override { return false; }
+  std::string save_path_after_failure(const std::string& reason) override {
+    events_.push_back("asked again: " + reason);
+    if (next_paths.empty()) return {};
+    std::string next = next_paths.front();
+    next_paths.erase(next_paths.begin());
+    return next;
+  }
+
+  // What the operator answers, in turn, when asked again after a failed write; then nothing.
+  std::vector<std::string> next_paths;
 
  private:
   DumpEvents& events_;

@@ -1,0 +1,178 @@
+// A run that has cleared the router goes to its end whatever happens to its output or terminal:
+// cpe-configure run and batch against zyxel-emulator on 127.0.0.1, with their reader gone (as
+// under `| head`) or a hang-up (SIGHUP) on the way.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "support/child_process.h"
+#include "support/cli_folder.h"
+#include "support/emulator_process.h"
+#include "support/silent_port.h"
+
+namespace cpe {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+const std::string kPasswordEnv = std::string("CPE_PW=") + testing::kEmulatorPassword;
+
+class RunToItsEnd : public testing::CliFolder {
+ protected:
+  RunToItsEnd() : CliFolder("cpe_end_") {}
+
+  std::unique_ptr<testing::Spawned> start(std::vector<std::string> args) {
+    std::vector<std::string> argv = {"env", "-C", dir.string(), CPE_CONFIGURE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return std::make_unique<testing::Spawned>(argv, std::vector<std::string>{kPasswordEnv});
+  }
+  std::vector<std::string> run_with_password(const std::string& port) {
+    auto args = run_args(port);
+    args.insert(args.end(), {"--password-env", "CPE_PW", "--save", (dir / "config.json").string()});
+    return args;
+  }
+  std::string transcript() {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir / "transcripts")) {
+      files.push_back(entry.path());
+    }
+    EXPECT_EQ(files.size(), 1u);
+    return files.empty() ? "" : testing::read_whole_file(files[0]);
+  }
+  // Waits until the router's log holds a line that contains `text`.
+  static bool router_received(const fs::path& log, const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+      if (testing::read_whole_file(log).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return false;
+  }
+};
+
+// `run ... | head -3`: the reader goes after the third line, which is the clearing.
+TEST_F(RunToItsEnd, RunWhoseReaderWentAwayReachesTheDumpAndItsOwnExitStatus) {
+  const fs::path router_log = dir / "router.log";
+  testing::EmulatorProcess router({"--model", "AX7501", "--log", router_log.string()});
+  const auto run = start(run_with_password(router.port()));
+  ASSERT_TRUE(run->read_lines(3, seconds(30)));
+  EXPECT_THAT(run->out(), HasSubstr("Clearing Configuration and ROM-D"));
+  run->close_output();
+  EXPECT_EQ(run->wait(seconds(60)), 0);
+
+  const auto received = testing::read_file_lines(router_log);
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.front(), "sys atcd");
+  EXPECT_EQ(received.back(), "zycli cfgdump romd");
+  const std::string text = transcript();
+  for (const std::string& request : received) {
+    EXPECT_THAT(text, HasSubstr("| " + request + "\n")) << request;
+  }
+  EXPECT_THAT(text, HasSubstr("Successfully finished with ZyCLI"));
+  EXPECT_TRUE(fs::exists(dir / "config.json"));
+}
+
+// SIGHUP while the router does not answer, after "sys atcd": noted, and the run ends as the
+// failure ends it (exit 1), not by the signal.
+TEST_F(RunToItsEnd, HangUpAfterClearingIsNotedAndTheRunEndsByItsOwnRule) {
+  std::ofstream(dir / "settings.json") << R"({"pace_scale": 0, "answer_timeout_s": 2})";
+  const fs::path router_log = dir / "router.log";
+  testing::EmulatorProcess router(
+      {"--model", "AX7501", "--log", router_log.string(), "--hang-on", "cfg wlan"});
+  const auto run = start(run_with_password(router.port()));
+  ASSERT_TRUE(router_received(router_log, "cfg wlan"));
+  run->signal(SIGHUP);
+  EXPECT_EQ(run->wait(seconds(30)), 1);
+  run->read_lines(1 << 30, seconds(5));  // the rest, to its end
+  const std::string text = transcript();
+  EXPECT_THAT(text, HasSubstr("Hang-up received; the run goes on to its end."));
+  EXPECT_THAT(text, HasSubstr("Run stopped: no answer from the router"));
+  EXPECT_THAT(text, HasSubstr("The router has been cleared and is only partly configured: run "
+                              "the configuration again."));
+  EXPECT_THAT(run->out(), HasSubstr("! The router has been cleared and is only partly configured"));
+  // The transcript's last line is whole.
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+}
+
+// SIGHUP while connecting (a server that never greets): the run stops, the router untouched.
+TEST_F(RunToItsEnd, HangUpBeforeClearingStopsTheRun) {
+  const testing::SilentPort silent;
+  const std::string port = silent.port();
+
+  const auto run = start(run_with_password(port));
+  ASSERT_TRUE(run->read_lines(1, seconds(10)));
+  EXPECT_THAT(run->out(), HasSubstr("Connecting to"));
+  std::this_thread::sleep_for(milliseconds(300));
+  run->signal(SIGHUP);
+  EXPECT_EQ(run->wait(seconds(10)), 6);
+  run->read_lines(1 << 30, seconds(5));
+  EXPECT_THAT(run->out(), HasSubstr("! Run stopped: the terminal hung up before the router was "
+                                    "cleared; nothing was sent to it"));
+  EXPECT_FALSE(fs::exists(dir / "config.json"));
+}
+
+// `batch ... | head -1`: the jobs under way go to their end, the others do not start, and the
+// report and the file of failed jobs are written.
+TEST_F(RunToItsEnd, BatchWhoseReaderWentAwayFinishesItsRunningJobsAndReports) {
+  std::vector<std::unique_ptr<testing::EmulatorProcess>> routers;
+  std::ofstream jobs(dir / "jobs.csv");
+  for (int i = 0; i < 4; ++i) {
+    routers.push_back(
+        std::make_unique<testing::EmulatorProcess>(std::vector<std::string>{"--model", "AX7501"}));
+    jobs << "127.0.0.1," << routers.back()->port() << ",root,CPE_PW,V4,AX7501," << CPE_EXAMPLES_DIR
+         << "/best-practice-v4.csv,,d" << i << ".json,\n";
+  }
+  jobs.close();
+  const auto batch = start({"batch", "jobs.csv", "--parallel", "2", "--report", "report.json",
+                            "--failed-jobs", "again.csv"});
+  ASSERT_TRUE(batch->read_lines(1, seconds(30)));
+  batch->close_output();
+  EXPECT_EQ(batch->wait(seconds(60)), 6);
+
+  const auto report = nlohmann::json::parse(testing::read_whole_file(dir / "report.json"));
+  ASSERT_EQ(report["jobs"].size(), 4u);
+  // The two jobs started first ran to their end; the others never started.
+  EXPECT_EQ(report["jobs"][0]["outcome"], "completed");
+  EXPECT_EQ(report["jobs"][1]["outcome"], "completed");
+  EXPECT_EQ(report["jobs"][2]["outcome"], "not started");
+  EXPECT_EQ(report["jobs"][3]["outcome"], "not started");
+  const std::string again = testing::read_whole_file(dir / "again.csv");
+  EXPECT_THAT(again, HasSubstr("# line 3 of jobs.csv: not started"));
+  EXPECT_THAT(again, HasSubstr("# line 4 of jobs.csv: not started"));
+  EXPECT_THAT(again, Not(HasSubstr("# line 1 ")));
+}
+
+// A hang-up of a batch: the same, while the reader is still there.
+TEST_F(RunToItsEnd, BatchHangUpLetsTheRunningJobsEnd) {
+  const fs::path router_log = dir / "router.log";
+  testing::EmulatorProcess slow(
+      {"--model", "AX7501", "--log", router_log.string(), "--answer-on", "cfg wlan=x"});
+  testing::EmulatorProcess other({"--model", "AX7501"});
+  std::ofstream(dir / "settings.json") << R"({"pace_scale": 0.05, "answer_timeout_s": 10})";
+  std::ofstream(dir / "jobs.csv") << "127.0.0.1," << slow.port() << ",root,CPE_PW,V4,AX7501,"
+                                  << CPE_EXAMPLES_DIR << "/best-practice-v4.csv,,,\n"
+                                  << "127.0.0.1," << other.port() << ",root,CPE_PW,V4,AX7501,"
+                                  << CPE_EXAMPLES_DIR << "/best-practice-v4.csv,,,\n";
+  const auto batch = start({"batch", "jobs.csv", "--parallel", "1", "--report", "report.json"});
+  ASSERT_TRUE(router_received(router_log, "sys atcd"));
+  batch->signal(SIGHUP);
+  EXPECT_EQ(batch->wait(seconds(60)), 6);
+  const auto report = nlohmann::json::parse(testing::read_whole_file(dir / "report.json"));
+  ASSERT_EQ(report["jobs"].size(), 2u);
+  EXPECT_EQ(report["jobs"][0]["outcome"], "completed with problems");
+  EXPECT_EQ(report["jobs"][1]["outcome"], "not started");
+  EXPECT_EQ(testing::read_file_lines(router_log).back(), "zycli cfgdump romd");
+}
+
+}  // namespace
+}  // namespace cpe
