@@ -457,6 +457,18 @@ TEST_F(CommandLine, CtrlCDuringAnAnswerThatNeverComesStopsTheRunWithinASecond) {
   EXPECT_THAT(received.back(), HasSubstr("cfg lan edit")) << "nothing is sent after the stop";
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
 // How often `secret` stands in the readable memory of process `pid` (its maps read through
 // /proc, which takes root for a process that made itself non-dumpable).
 int occurrences_in_memory(pid_t pid, const std::string& secret) {
@@ -491,6 +503,9 @@ int occurrences_in_memory(pid_t pid, const std::string& secret) {
 // it came from, not the connection's, not the run's.
 TEST_F(CommandLine, NoCopyOfThePasswordIsLeftInMemoryAfterTheLogin) {
   if (::geteuid() != 0) GTEST_SKIP() << "reading another process's memory takes root";
+  if (kSanitizedBuild) {
+    GTEST_SKIP() << "a sanitizer's reserved address ranges are terabytes: too large to scan";
+  }
   std::ofstream(dir / "settings.json") << R"({"pace_scale": 0, "answer_timeout_s": 60})";
   const fs::path log = dir / "router.log";
   testing::EmulatorProcess router(
