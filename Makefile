@@ -3,7 +3,7 @@ PRESET ?= dev
 PACE ?= 1
 BUILD_DIR = build/$(PRESET)
 
-.PHONY: all bootstrap configure build test tidy thread-safety sanitize bench demo run screenshot fuzz clean
+.PHONY: all bootstrap configure build test tidy thread-safety sanitize bench demo run screenshot fuzz package package-check install clean
 
 all: build
 
@@ -69,6 +69,25 @@ fuzz: bootstrap
 	@cmake --preset fuzz
 	@cmake --build --preset fuzz
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz.sh
+
+# The Debian package build/release/cpe-configurator_VERSION_ARCH.deb (release preset, Debian's
+# hardening flags, stripped binaries, dependencies from dpkg-shlibdeps).
+package: PRESET = release
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
+
+# The package built and checked without changing the machine: unpacked into a temporary folder,
+# each program's --version from there, the manual pages through man, lintian,
+# desktop-file-validate and hardening-check.
+package-check: PRESET = release
+package-check: package
+	@scripts/check_package.sh $(BUILD_DIR)
+
+# The programs and their files under PREFIX (e.g. make install PREFIX=$$HOME/.local).
+PREFIX ?= /usr/local
+install: PRESET = release
+install: build
+	@cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
 clean:
 	rm -rf build

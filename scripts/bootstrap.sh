@@ -32,6 +32,14 @@ packages=(
   xauth
   fonts-liberation2
   chromium
+  # make package and make package-check: the package's tools and the checks on it
+  dpkg-dev
+  file
+  lintian
+  desktop-file-utils
+  devscripts  # hardening-check
+  librsvg2-bin  # scripts/render_icon.sh
+  man-db
 )
 
 missing=()

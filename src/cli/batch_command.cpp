@@ -20,6 +20,7 @@
 #include "files/atomic_write.h"
 #include "run/preflight.h"
 #include "settings/settings.h"
+#include "settings/settings_folder.h"
 #include "sheets/google_sheet.h"
 #include "sheets/utc_time.h"
 #include "threads/mutex.h"
@@ -175,6 +176,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   std::atomic<bool> hung_up{false};
   const SignalStop stop_on_interrupt(cancel, [&hung_up] { hung_up = true; });
   const JobServices services = real_services(settings, cancel);
+  if (args.verbose) err << settings_in_use_line(settings) << std::endl;
   BatchProgress progress(out, terminal, jobs.size(), isatty(STDOUT_FILENO) != 0);
   Mutex err_mutex;  // the workers' --verbose lines, one job's at a time
   const RetryPolicy policy{args.retries, kRetryBaseDelayS * settings.pace_scale};

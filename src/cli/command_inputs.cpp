@@ -1,5 +1,6 @@
 #include "cli/command_inputs.h"
 
+#include "cli/settings_options.h"
 #include "core/models.h"
 
 namespace cpe {
@@ -22,7 +23,7 @@ std::optional<TemplateAndDevice> template_and_device(const std::string& command,
 
 std::optional<Settings> settings_or_refusal(std::ostream& err) {
   try {
-    return load_settings();
+    return settings_from({});
   } catch (const SettingsError& e) {
     err << "cpe-configure: " << e.what() << '\n';
     return std::nullopt;

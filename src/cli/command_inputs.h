@@ -21,7 +21,7 @@ std::optional<TemplateAndDevice> template_and_device(const std::string& command,
                                                      const std::string& practice,
                                                      const std::string& device, std::ostream& err);
 
-// settings.json of the working folder (built-in values without one); nullopt after the reason on
+// settings.json of the settings folder (built-in values without one); nullopt after the reason on
 // `err` when the file cannot be used.
 std::optional<Settings> settings_or_refusal(std::ostream& err);
 

@@ -65,7 +65,7 @@ void add_settings_options(CLI::App* sub, cpe::SettingsArgs& settings) {
   const CLI::Validator seconds([](std::string& text) { return cpe::seconds_option_problem(text); },
                                "SECONDS");
   sub->add_option("--settings", settings.path,
-                  "Settings file to read instead of settings.json in the working folder");
+                  "Settings file to read instead of the settings folder's settings.json");
   sub->add_option("--connect-timeout", settings.connect_timeout_s,
                   "Seconds for each stage of connecting (0: no limit; default: the settings)")
       ->check(seconds);

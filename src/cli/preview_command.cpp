@@ -19,6 +19,7 @@
 #include "run/recording_device.h"
 #include "run/run_job.h"
 #include "settings/settings.h"
+#include "settings/settings_folder.h"
 #include "sheets/sheet_source.h"
 
 namespace cpe {
@@ -89,6 +90,7 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   Operator& shown = explain ? static_cast<Operator&>(explaining) : op;
   std::ostringstream discarded;
   std::ostream& console = args.verbose ? err : discarded;
+  console << settings_in_use_line(settings) << '\n';
 
   const RunInputs inputs{.practice = chosen->practice,
                          .boxes = chosen->device,

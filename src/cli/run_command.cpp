@@ -20,6 +20,7 @@
 #include "run/run_job.h"
 #include "secrets/secret_memory.h"
 #include "settings/settings.h"
+#include "settings/settings_folder.h"
 #include "sheets/google_sheet.h"
 #include "sheets/sheet_source.h"
 #include "ssh/ssh_device.h"
@@ -119,6 +120,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   std::ostringstream discarded;
   std::ostream& console = args.verbose ? err : discarded;
   show_console_labels(console);
+  console << settings_in_use_line(settings) << '\n';
 
   ignore_broken_pipes();
   const auto cancel = std::make_shared<CancelToken>();

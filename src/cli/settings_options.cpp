@@ -6,8 +6,9 @@
 
 namespace cpe {
 
-Settings settings_from(const SettingsArgs& args) {
-  std::filesystem::path path = "settings.json";
+Settings settings_from(const SettingsArgs& args, const FolderEnvironment& env) {
+  const SettingsFolder folder = find_settings_folder(env);
+  std::filesystem::path path = settings_file_of(folder);
   if (!args.path.empty()) {
     path = args.path;
     std::error_code error;
@@ -17,7 +18,7 @@ Settings settings_from(const SettingsArgs& args) {
           (std::filesystem::exists(path, error) ? " is not a regular file" : " does not exist"));
     }
   }
-  Settings settings = load_settings(path);
+  Settings settings = load_named_settings(path, folder, env);
   if (args.connect_timeout_s) settings.connect_timeout_s = *args.connect_timeout_s;
   if (args.answer_timeout_s) settings.answer_timeout_s = *args.answer_timeout_s;
   return settings;

@@ -38,7 +38,9 @@ constexpr const char* kUsage =
     "                       without running it (may be given more than once)\n"
     "  --flood-on TEXT      answer a command containing TEXT with text lines without end\n"
     "  --flood-bytes N      ... or with N bytes of them\n"
-    "  --flood-stderr       ... on standard error instead of standard output\n";
+    "  --flood-stderr       ... on standard error instead of standard output\n"
+    "  --version            print the version and exit\n"
+    "  -h, --help           print this help and exit\n";
 
 struct UsageError {
   std::string message;
@@ -77,6 +79,10 @@ cpe::EmulatorServerOptions parse_arguments(int argc, char** argv) {
     const std::string option = argv[i];
     if (option == "--help" || option == "-h") {
       std::cout << kUsage;
+      std::exit(0);
+    }
+    if (option == "--version") {
+      std::cout << "zyxel-emulator " << CPE_VERSION << '\n';
       std::exit(0);
     }
     if (option == "--accept-all") {

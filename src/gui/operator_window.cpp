@@ -39,6 +39,7 @@
 #include "gui/window_operator.h"
 #include "run/check_report.h"
 #include "run/preflight.h"
+#include "settings/settings_folder.h"
 
 namespace cpe {
 namespace {
@@ -500,6 +501,7 @@ void OperatorWindow::start_run(RunInputs inputs) {
                                      QString::fromStdString(inputs.router_port),
                                      QString::fromStdString(inputs.boxes),
                                      QString::fromStdString(inputs.practice)));
+  insert_message(Pane::log, QString::fromStdString(settings_in_use_line(services_.settings)));
   begin_work(phase_text(RunPhase::connecting));
   run_.start([this, inputs = std::move(inputs)](const std::shared_ptr<CancelToken>& token) {
     carry_out_run(inputs, token);

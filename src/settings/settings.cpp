@@ -100,7 +100,9 @@ Settings load_settings(const std::filesystem::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   try {
-    return parse_settings(text.str());
+    Settings settings = parse_settings(text.str());
+    settings.file = path;
+    return settings;
   } catch (const SettingsError& e) {
     throw SettingsError(path.string() + ": " + e.what());
   }

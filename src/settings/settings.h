@@ -1,5 +1,5 @@
-// The tool's settings, read from settings.json in the working directory. Every key is optional;
-// a missing file means every default.
+// The tool's settings, read from a settings.json (settings_folder.h says which one). Every key is
+// optional; a missing file means every default.
 #pragma once
 
 #include <filesystem>
@@ -34,6 +34,12 @@ struct Settings {
   // router listed here is only logged in to when it presents that key; others are taken as they
   // come (a reset router has a new key).
   std::map<std::string, std::string> host_keys;
+
+  // Not keys of the file: where it was found (settings_folder.h). `folder` holds credentials.json
+  // and token.json (empty: the working directory); `file` is the settings file read (empty:
+  // none, every default).
+  std::filesystem::path folder;
+  std::filesystem::path file;
 };
 
 // "SHA256:" followed by 43 characters of unpadded base64, as OpenSSH prints a host key.

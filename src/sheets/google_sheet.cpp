@@ -52,6 +52,8 @@ GoogleSheetConfig google_sheet_config(const Settings& settings, OperatorNotice t
   config.auth.token_uri = settings.oauth_token_uri;
   config.auth.consent_wait = to_millis(settings.oauth_wait_timeout_s);
   config.auth.tell_operator = std::move(tell_operator);
+  config.auth.token_path = settings.folder / "token.json";
+  config.auth.credentials_path = settings.folder / "credentials.json";
   return config;
 }
 

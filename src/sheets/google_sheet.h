@@ -20,7 +20,7 @@ struct GoogleSheetConfig {
 };
 
 // The endpoints and the consent wait from `settings`; token.json and credentials.json in the
-// working directory; the real browser.
+// settings folder (settings.folder; empty: the working directory); the real browser.
 GoogleSheetConfig google_sheet_config(const Settings& settings, OperatorNotice tell_operator);
 
 // The values.get address of the range page + "!A1:G200": sheets_api_root +

@@ -172,11 +172,13 @@ class WindowTest : public ::testing::Test {
   static std::string run_heading_start(int run) {
     return "--- Run " + std::to_string(run) + " at ";
   }
-  // The pane without the headings of the runs.
+  // The pane without the headings of the runs and the settings line under each.
   static std::string without_run_headings(const QString& pane) {
     std::string rest;
     for (const QString& line : pane.split('\n', Qt::SkipEmptyParts)) {
-      if (!line.startsWith("--- Run ")) rest += line.toStdString() + "\n";
+      if (!line.startsWith("--- Run ") && !line.startsWith("Settings folder: ")) {
+        rest += line.toStdString() + "\n";
+      }
     }
     return rest;
   }

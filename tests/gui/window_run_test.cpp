@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -98,12 +99,17 @@ TEST_F(WindowRun, WholeRunShowsInThePanesWhatTheRunIssuedInOrder) {
                          ports)
                 .outcome,
             RunOutcome::completed);
-  // Beyond the run's lines: the run's heading first, the transcript's name last.
+  // Beyond the run's lines: the run's heading and the settings in use first, the transcript's
+  // name last.
   const std::string log = log_pane().toStdString();
-  const std::size_t heading_end = log.find('\n') + 1;
-  EXPECT_THAT(log.substr(0, heading_end),
+  const std::size_t settings_start = log.find('\n') + 1;
+  const std::size_t heading_end = log.find('\n', settings_start) + 1;
+  EXPECT_THAT(log.substr(0, settings_start),
               ::testing::MatchesRegex("--- Run 1 at [0-9][0-9]:[0-9][0-9]:[0-9][0-9]: 127.0.0.1 "
                                       "port 22, Zyxel AX 7501, Best Practice V4 ---\n"));
+  EXPECT_EQ(log.substr(settings_start, heading_end - settings_start),
+            "Settings folder: " + std::filesystem::current_path().string() +
+                "; no settings file: defaults\n");
   EXPECT_EQ(log.substr(heading_end), reference.log_pane);
   const std::vector<std::string> written = transcripts();
   ASSERT_EQ(written.size(), 1u);

@@ -426,11 +426,11 @@ TEST(GoogleSheetEndToEnd, ConsentThenRead) {
   settings.oauth_auth_uri = fake.auth_uri();
   settings.oauth_token_uri = fake.token_uri();
   settings.oauth_wait_timeout_s = 5;
+  // The settings folder holds the client description, and gets the stored token.
+  settings.folder = dir.path();
   GoogleSheetConfig config =
       google_sheet_config(settings, [&](const std::string& line) { pane.push_back(line); });
   EXPECT_EQ(config.auth.consent_wait, seconds(5));
-  config.auth.token_path = dir / "token.json";
-  config.auth.credentials_path = dir / "credentials.json";
   config.auth.open_browser = [&](const std::string& url) { browser.open(url); };
   fake.set_accepted_access_token(FakeGoogle::kConsentAccessToken);
   fake.set_sheets_answer({200, R"({"values": [["A1"]]})"});
@@ -439,6 +439,21 @@ TEST(GoogleSheetEndToEnd, ConsentThenRead) {
   sheet.get_sheet_credentials();
   EXPECT_EQ(sheet.read_sheet_grid("doc", "cpe-config"), (Grid{{"A1"}}));
   EXPECT_EQ(pane.size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "token.json"));
+}
+
+TEST(GoogleSheetConfig, SignInFilesLiveInTheSettingsFolder) {
+  const std::vector<std::pair<std::filesystem::path, std::filesystem::path>> cases = {
+      {"", ""},  // no folder given: the working directory
+      {"/home/tech/.config/cpe-configurator", "/home/tech/.config/cpe-configurator"},
+  };
+  for (const auto& [folder, expected] : cases) {
+    Settings settings;
+    settings.folder = folder;
+    const GoogleSheetConfig config = google_sheet_config(settings, {});
+    EXPECT_EQ(config.auth.token_path, expected / "token.json");
+    EXPECT_EQ(config.auth.credentials_path, expected / "credentials.json");
+  }
 }
 
 }  // namespace
