@@ -2,6 +2,10 @@
 
 #include "cli/settings_options.h"
 #include "core/models.h"
+#include "core/sheet_address.h"
+#include "run/preflight.h"
+#include "sheets/google_credentials.h"
+#include "sheets/google_sheet.h"
 
 namespace cpe {
 
@@ -28,6 +32,13 @@ std::optional<Settings> settings_or_refusal(std::ostream& err) {
     err << "cpe-configure: " << e.what() << '\n';
     return std::nullopt;
   }
+}
+
+std::optional<std::string> sheet_input_problem(const std::string& source,
+                                               const Settings& settings) {
+  if (auto problem = sheet_source_problem(source)) return problem;
+  if (names_sheet_file(source)) return std::nullopt;
+  return google_credentials_problem(google_sheet_config(settings, {}).auth);
 }
 
 }  // namespace cpe

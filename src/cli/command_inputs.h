@@ -25,4 +25,9 @@ std::optional<TemplateAndDevice> template_and_device(const std::string& command,
 // `err` when the file cannot be used.
 std::optional<Settings> settings_or_refusal(std::ostream& err);
 
+// Why the sheet named by `source` cannot serve, known before a run starts: a local file that is
+// not there or cannot be read, a Google address without its document id, or a Google sheet with
+// no way to sign in. nullopt when it can.
+std::optional<std::string> sheet_input_problem(const std::string& source, const Settings& settings);
+
 }  // namespace cpe

@@ -10,18 +10,22 @@
 
 namespace {
 
+// One rule for every subcommand, so a script can tell a bad argument from a failed run.
 constexpr const char* kExitStatuses =
     "Exit status:\n"
     "  0    completed\n"
-    "  1    failed (batch: a job failed)\n"
-    "  2    bad arguments or input, found before connecting: nothing was sent\n"
+    "  1    a run that failed (batch: a job failed)\n"
+    "  2    bad arguments or input found before a run starts (a missing or unreadable sheet,\n"
+    "       save path, settings or jobs file): nothing was sent\n"
     "  3    connect failed (no connection, login refused, another host key)\n"
     "  4    the sheet page is empty\n"
     "  5    the sheet service answered with an HTTP error\n"
     "  6    stopped by Ctrl-C or SIGTERM (batch: the jobs not yet started never connect)\n"
     "  7    completed with problems\n"
     "  8    stopped before clearing the router: the sheet check found problems\n"
-    "  130  ended at once: Ctrl-C at the password prompt, or a second Ctrl-C during a run";
+    "  130  ended at once: Ctrl-C at the password prompt, or a second Ctrl-C during a run\n"
+    "\n"
+    "\"cpe-configure help SUBCOMMAND\" prints a subcommand's options.";
 
 // The words of every subcommand, for the hints after a refused command line.
 std::vector<cpe::SubcommandWords> words_of(const CLI::App& app) {
@@ -75,6 +79,27 @@ void add_settings_options(CLI::App* sub, cpe::SettingsArgs& settings) {
       ->check(seconds);
 }
 
+// `cpe-configure help [SUBCOMMAND]`: the help of the program or of one subcommand, as --help
+// prints it. An argument that names no subcommand is not repeated: it may be anything.
+int print_help(const CLI::App& app, const std::vector<std::string>& arguments) {
+  if (arguments.empty()) {
+    std::cout << app.help();
+    return 0;
+  }
+  const CLI::App* sub = nullptr;
+  for (const CLI::App* candidate : app.get_subcommands([](const CLI::App*) { return true; })) {
+    if (candidate->get_name() == arguments.front()) sub = candidate;
+  }
+  if (sub == nullptr || arguments.size() > 1) {
+    std::cerr << "cpe-configure help: argument " << (sub == nullptr ? 2 : 3)
+              << " was not expected; it is not shown. Name one subcommand: preview, check, run or "
+                 "batch\n";
+    return cpe::kUsageError;
+  }
+  std::cout << sub->help(app.get_name());
+  return 0;
+}
+
 }  // namespace
 
 namespace {
@@ -85,7 +110,8 @@ int run_main(int argc, char** argv) {
     std::cerr << "cpe-configure: warning: core dumps could not be switched off\n";
   }
   CLI::App app{
-      "Configures a Zyxel router from a customer configuration sheet, or previews the run."};
+      "Configures a Zyxel router from a customer configuration sheet, or previews the run.",
+      "cpe-configure"};
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("cpe-configure ") + CPE_VERSION);
   app.footer(kExitStatuses);
@@ -102,13 +128,14 @@ int run_main(int argc, char** argv) {
   p->add_option("--interfaces", preview.interfaces,
                 "WAN interfaces the router lists, comma-separated (empty: none)");
   p->add_flag("--accept-all", preview.accept_all, "Answer every command as accepted");
-  p->add_option("--print", preview.print, "Print only: commands, log or message")
-      ->check(CLI::IsMember({"commands", "log", "message"}));
+  auto* print = p->add_option("--print", preview.print, "Print only: commands, log or message")
+                    ->check(CLI::IsMember({"commands", "log", "message"}));
   p->add_option("--romd", preview.romd, "File the router answers to the dump command");
-  p->add_flag("--privileges", preview.privileges, "Tick the access privileges box");
-  p->add_option("--save", preview.save, "Where the dump is saved (none: dialog cancelled)");
+  p->add_flag("--privileges", preview.privileges, "Inject the access privileges into the dump");
+  p->add_option("--save", preview.save, "Where the dump is saved (none given: no dump is saved)");
   p->add_flag("--explain", preview.explain,
-              "The sheet cells under each command, refusal and warning (not with --print)");
+              "The sheet cells under each command, refusal and warning (not with --print)")
+      ->excludes(print);
   p->add_flag("--verbose", preview.verbose, "Diagnostic lines on standard error");
 
   cpe::CheckArgs check;
@@ -168,6 +195,9 @@ int run_main(int argc, char** argv) {
     sub->footer(kExitStatuses);
   }
 
+  if (argc >= 2 && std::string_view(argv[1]) == "help") {
+    return print_help(app, std::vector<std::string>(argv + 2, argv + argc));
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -47,13 +47,14 @@ bool sheet_check_passed(const RunInputs& inputs, const Grid& grid, RunPorts& por
                         const RunOptions& options) {
   const SheetCheck check = check_sheet(inputs, grid, ports.router_model, options);
   if (check.problems == 0) return true;
-  const std::string count = std::to_string(check.problems);
-  ports.op.insert_message(Pane::message, "Sheet check: " + count +
-                                             " problems; nothing has been sent to the router yet.");
+  const std::string count =
+      std::to_string(check.problems) + (check.problems == 1 ? " problem" : " problems");
+  ports.op.insert_message(Pane::message,
+                          "Sheet check: " + count + "; nothing has been sent to the router yet.");
   for (const std::string& line : check.lines) ports.op.insert_message(Pane::message, line);
   return ports.op.go_on_despite_sheet_problems(
       "The sheet has " + count +
-      " problems (see the message pane). Clear the router and configure it anyway?");
+      " (see the message pane). Clear the router and configure it anyway?");
 }
 
 }  // namespace

@@ -159,6 +159,92 @@ TEST_F(CommandLine, VersionAndHelpExitZeroAndHelpListsEveryExitStatus) {
   EXPECT_THAT(cpe_configure({"batch", "--help"}).out, HasSubstr("--failed-jobs"));
 }
 
+// One exit rule for every subcommand: the same mistake exits the same way whichever subcommand
+// met it, with the subcommand's name and the reason on standard error and nothing on standard
+// output.
+TEST_F(CommandLine, EverySubcommandFollowsTheSameExitRule) {
+  std::ofstream(dir / "empty.csv") << "";
+  const std::string sheet = std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv";
+  const std::vector<std::string> model = {"--practice", "V4", "--device", "AX7501"};
+  const auto with = [&model](std::vector<std::string> head, std::vector<std::string> tail) {
+    head.insert(head.end(), model.begin(), model.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  struct Case {
+    std::string mistake;
+    std::vector<std::string> args;
+    int status;
+    std::string said;  // a part of standard error
+    std::string settings = R"({"pace_scale": 0, "answer_timeout_s": 10})";
+  };
+  const std::string bad_settings = "{";
+  const std::vector<Case> table = {
+      {"missing sheet", with({"preview"}, {"--sheet", "nope.csv"}), 2,
+       "cpe-configure preview: no such sheet file: nope.csv"},
+      {"missing sheet", with({"check"}, {"--sheet", "nope.csv"}), 2,
+       "cpe-configure check: no such sheet file: nope.csv"},
+      {"missing sheet", with({"run", "--router", "127.0.0.1"}, {"--sheet", "nope.csv"}), 2,
+       "cpe-configure run: no such sheet file: nope.csv"},
+      {"sheet is a folder", with({"check"}, {"--sheet", "adir/"}), 2,
+       "cpe-configure check: the sheet file is a folder: adir/"},
+      {"Google sheet without sign-in", with({"check"}, {"--sheet", "1AbCdEfGhIjK"}), 2,
+       "credentials.json"},
+      {"unwritable save path", with({"preview"}, {"--sheet", sheet, "--save", "nofolder/x.json"}),
+       2, "cpe-configure preview: the folder to save in does not exist: nofolder"},
+      {"unwritable save path",
+       with({"run", "--router", "127.0.0.1"}, {"--sheet", sheet, "--save", "nofolder/x.json"}), 2,
+       "cpe-configure run: the folder to save in does not exist: nofolder"},
+      {"bad settings file", with({"preview"}, {"--sheet", sheet}), 2,
+       "cpe-configure: ", bad_settings},
+      {"bad settings file", with({"check"}, {"--sheet", sheet}), 2,
+       "cpe-configure: ", bad_settings},
+      {"bad settings file", with({"run", "--router", "127.0.0.1"}, {"--sheet", sheet}), 2,
+       "cpe-configure run: ", bad_settings},
+      {"bad settings file", {"batch", "jobs.csv"}, 2, "cpe-configure batch: ", bad_settings},
+      {"missing jobs file",
+       {"batch", "nojobs.csv"},
+       2,
+       "cpe-configure batch: cannot read the jobs file nojobs.csv"},
+      {"--explain with --print",
+       with({"preview"}, {"--sheet", sheet, "--explain", "--print", "log"}), 2,
+       "--print excludes --explain"},
+      {"help for no subcommand", {"help", "bogus"}, 2, "cpe-configure help: argument 2 was not"},
+      {"empty sheet", with({"preview"}, {"--sheet", "empty.csv"}), 4, ""},
+      {"empty sheet", with({"check"}, {"--sheet", "empty.csv"}), 4, "No data found."},
+  };
+  std::ofstream(dir / "jobs.csv") << "127.0.0.1,22,root," << kPasswordVariable << ",V4,AX7501,"
+                                  << sheet << ",,,\n";
+  for (const Case& c : table) {
+    std::ofstream(dir / "settings.json") << c.settings;
+    const Output o = cpe_configure(c.args, with_password());
+    const std::string name = c.mistake + ": " + c.args.front();
+    EXPECT_EQ(o.status, c.status) << name << "\n" << o.out << o.err;
+    EXPECT_THAT(o.err, HasSubstr(c.said)) << name;
+    if (c.status == 2) {
+      EXPECT_EQ(o.out, "") << name;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir / "nofolder"));
+  EXPECT_TRUE(transcripts().empty());
+}
+
+TEST_F(CommandLine, HelpSubcommandPrintsTheHelpOfTheProgramOrOfOneSubcommand) {
+  EXPECT_EQ(cpe_configure({"help"}).out, cpe_configure({"--help"}).out);
+  for (const char* sub : {"preview", "check", "run", "batch"}) {
+    const Output help = cpe_configure({"help", sub});
+    EXPECT_EQ(help.status, 0) << sub;
+    EXPECT_EQ(help.out, cpe_configure({sub, "--help"}).out) << sub;
+    EXPECT_THAT(help.out, HasSubstr(std::string("Usage: cpe-configure ") + sub)) << sub;
+  }
+  EXPECT_THAT(cpe_configure({"--help"}).out, HasSubstr("cpe-configure help SUBCOMMAND"));
+  // A second word after the subcommand, which may be anything, is not repeated.
+  const Output extra = cpe_configure({"help", "run", "S3cret"});
+  EXPECT_EQ(extra.status, 2);
+  EXPECT_THAT(extra.err, HasSubstr("argument 3 was not expected; it is not shown"));
+  EXPECT_THAT(extra.err, Not(HasSubstr("S3cret")));
+}
+
 // Input that is known to be bad before connecting never reaches the router: not even the login.
 TEST_F(CommandLine, InputCheckedBeforeConnectingExitsTwoAndSendsNothing) {
   const fs::path log = dir / "router.log";
