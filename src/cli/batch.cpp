@@ -303,20 +303,59 @@ void print_summary(const std::vector<BatchResult>& results, std::ostream& out) {
   out << '\n';
 }
 
-std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run) {
-  using Json = nlohmann::ordered_json;
-  const auto text_or_null = [](const std::string& text) {
-    return text.empty() ? Json(nullptr) : Json(text);
-  };
-  const auto problems_json = [](const RunProblems& p) {
-    return Json{{"refused", p.refused},
-                {"not_accepted", p.rejected},
-                {"saves_not_confirmed", p.saves_not_confirmed},
-                {"index_errors", p.index_errors},
-                {"total", p.total()}};
-  };
-  const auto rounded = [](double seconds) { return std::round(seconds * 1000) / 1000; };
+namespace {
 
+using Json = nlohmann::ordered_json;
+
+Json text_or_null(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
+
+Json problems_json(const RunProblems& p) {
+  return Json{{"refused", p.refused},
+              {"not_accepted", p.rejected},
+              {"saves_not_confirmed", p.saves_not_confirmed},
+              {"index_errors", p.index_errors},
+              {"total", p.total()}};
+}
+
+double rounded(double seconds) { return std::round(seconds * 1000) / 1000; }
+
+// One job's part of the batch report, and the whole of a single run's report.
+Json job_json(const BatchResult& r) {
+  const bool ok = r.started && ran_to_its_end(r.report.result.outcome);
+  Json job;
+  job["line"] = r.job.line;
+  job["router"] = r.job.inputs.router_address;
+  const std::string& port = r.job.inputs.router_port;
+  job["port"] = port_problem(port) ? Json(port) : Json(std::stoi(port));
+  job["user"] = r.job.inputs.router_user;
+  job["practice"] = r.job.inputs.practice;
+  job["device"] = r.job.inputs.boxes;
+  job["sheet"] = r.job.sheet.empty() ? r.job.inputs.sheet_address : r.job.sheet;
+  job["page"] = r.job.inputs.sheet_page;
+  job["outcome"] = job_outcome_name(r);
+  job["exit_status"] = job_exit_status(r);
+  job["error"] = single_line(r.report.result.error);
+  job["router_state"] = router_state_name(r.report.result.router_state);
+  job["problems"] = problems_json(r.report.result.problems);
+  job["attempts"] = r.attempts();
+  Json earlier = Json::array();
+  for (const JobAttempt& a : r.earlier_attempts) {
+    earlier.push_back({{"outcome", outcome_name(a.outcome)},
+                       {"error", single_line(a.error)},
+                       {"seconds", rounded(a.seconds)},
+                       {"transcript", text_or_null(a.transcript)}});
+  }
+  job["earlier_attempts"] = std::move(earlier);
+  job["started"] = text_or_null(r.started_at);
+  job["seconds"] = rounded(r.report.seconds);
+  job["file"] = ok ? text_or_null(r.job.save_path) : Json(nullptr);
+  job["transcript"] = text_or_null(r.report.transcript);
+  return job;
+}
+
+}  // namespace
+
+std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run) {
   Json jobs = Json::array();
   RunProblems all_problems;
   std::map<std::string, int> by_outcome;
@@ -336,38 +375,10 @@ std::string batch_report_json(const std::vector<BatchResult>& results, const Bat
     all_problems.rejected += problems.rejected;
     all_problems.saves_not_confirmed += problems.saves_not_confirmed;
     all_problems.index_errors += problems.index_errors;
-
-    Json job;
-    job["line"] = r.job.line;
-    job["router"] = r.job.inputs.router_address;
-    const std::string& port = r.job.inputs.router_port;
-    job["port"] = port_problem(port) ? Json(port) : Json(std::stoi(port));
-    job["user"] = r.job.inputs.router_user;
-    job["practice"] = r.job.inputs.practice;
-    job["device"] = r.job.inputs.boxes;
-    job["sheet"] = r.job.sheet.empty() ? r.job.inputs.sheet_address : r.job.sheet;
-    job["page"] = r.job.inputs.sheet_page;
-    job["outcome"] = job_outcome_name(r);
-    job["exit_status"] = job_exit_status(r);
-    job["error"] = single_line(r.report.result.error);
-    job["router_state"] = router_state_name(r.report.result.router_state);
-    job["problems"] = problems_json(problems);
-    job["attempts"] = r.attempts();
-    Json earlier = Json::array();
-    for (const JobAttempt& a : r.earlier_attempts) {
-      earlier.push_back({{"outcome", outcome_name(a.outcome)},
-                         {"error", single_line(a.error)},
-                         {"seconds", rounded(a.seconds)},
-                         {"transcript", text_or_null(a.transcript)}});
-    }
-    job["earlier_attempts"] = std::move(earlier);
-    job["started"] = text_or_null(r.started_at);
-    job["seconds"] = rounded(r.report.seconds);
-    job["file"] = ok ? text_or_null(r.job.save_path) : Json(nullptr);
-    job["transcript"] = text_or_null(r.report.transcript);
-    jobs.push_back(std::move(job));
+    jobs.push_back(job_json(r));
   }
   Json doc;
+  doc["report_format"] = kReportFormat;
   doc["started"] = text_or_null(run.started_at);
   doc["seconds"] = rounded(run.seconds);
   doc["exit_status"] = run.exit_status;
@@ -382,6 +393,22 @@ std::string batch_report_json(const std::vector<BatchResult>& results, const Bat
                    {"by_outcome", std::move(outcomes)},
                    {"problems", problems_json(all_problems)},
                    {"attempts", attempts}};
+  return write_json(doc) + "\n";
+}
+
+std::string run_report_json(const BatchResult& result, int exit_status) {
+  Json doc;
+  doc["report_format"] = kReportFormat;
+  const Json job = job_json(result);
+  for (const auto& [key, value] : job.items()) {
+    if (key != "line") doc[key] = value;
+  }
+  doc["exit_status"] = exit_status;
+  // Refused before the run started: nothing was tried.
+  if (exit_status == 2) {
+    doc["outcome"] = "bad input";
+    doc["attempts"] = 0;
+  }
   return write_json(doc) + "\n";
 }
 

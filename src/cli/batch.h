@@ -151,6 +151,15 @@ struct BatchRun {
 // problems by kind, attempts.
 std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run = {});
 
+// The form of the two reports, at the head of each as "report_format": a reader that knows
+// another form can tell before it reads on.
+inline constexpr int kReportFormat = 2;
+
+// The JSON report of a single `run`: "report_format", then what a job of the batch report holds
+// but its line, with `exit_status` the run's own; for 2 (input refused before the run started)
+// the outcome is "bad input".
+std::string run_report_json(const BatchResult& result, int exit_status);
+
 // The jobs that did not complete, in the jobs-file format: a heading, then each job's line as it
 // was read, under a comment naming its line in `jobs_file`, how it ended and the router's state.
 std::string failed_jobs_csv(const std::vector<BatchResult>& results, const std::string& jobs_file);

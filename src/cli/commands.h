@@ -49,6 +49,7 @@ struct RouterRunArgs {
   std::string host_key;  // "SHA256:..." the router must present; empty: any
   bool verbose = false;
   bool force = false;  // clear and configure the router although the sheet check found problems
+  std::string report;  // where the run's JSON result goes; "-": standard output; empty: nowhere
   SettingsArgs settings;
 };
 

@@ -170,6 +170,9 @@ int run_main(int argc, char** argv) {
   r->add_flag("--verbose", run.verbose, "Diagnostic lines on standard error");
   r->add_flag("--force", run.force,
               "Clear and configure the router even when the sheet check finds problems");
+  r->add_option("--report", run.report,
+                "Write the run's result as JSON to this file (-: to standard output, the run's "
+                "text then to standard error)");
   add_settings_options(r, run.settings);
 
   cpe::BatchArgs batch;

@@ -334,6 +334,95 @@ TEST_F(CommandLine, ExitStatusesOfRunsAgainstTheRouter) {
   }
 }
 
+// run --report: the run's result as one JSON document, the same fields as a job of the batch
+// report, whatever ended the run.
+TEST_F(CommandLine, RunReportsItsResultAsJson) {
+  testing::EmulatorProcess router({"--model", "AX7501"});
+  auto args = run_args(router.port());
+  args.insert(args.end(), {"--save", "config.json", "--report", "-"});
+  const Output o = cpe_configure(args, with_password());
+  ASSERT_EQ(o.status, 0) << o.err;
+  // Standard output holds the report alone; the run's text went to standard error.
+  const auto report = nlohmann::json::parse(o.out);
+  EXPECT_THAT(o.err, HasSubstr("! Successfully finished with ZyCLI"));
+  EXPECT_THAT(o.err, HasSubstr("Dump saved to config.json"));
+  EXPECT_EQ(report["report_format"], 2);
+  EXPECT_EQ(report["router"], "127.0.0.1");
+  EXPECT_EQ(report["port"], std::stoi(router.port()));
+  EXPECT_EQ(report["user"], "root");
+  EXPECT_EQ(report["practice"], "Best Practice V4");
+  EXPECT_EQ(report["device"], "Zyxel AX 7501");
+  EXPECT_EQ(report["sheet"], std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv");
+  EXPECT_EQ(report["page"], "cpe-config");
+  EXPECT_EQ(report["outcome"], "completed");
+  EXPECT_EQ(report["exit_status"], 0);
+  EXPECT_EQ(report["error"], "");
+  EXPECT_EQ(report["router_state"], "configured");
+  EXPECT_EQ(report["problems"]["total"], 0);
+  EXPECT_EQ(report["attempts"], 1);
+  EXPECT_EQ(report["file"], "config.json");
+  ASSERT_EQ(transcripts().size(), 1u);
+  EXPECT_EQ(report["transcript"], "transcripts/" + transcripts()[0].filename().string());
+  EXPECT_TRUE(std::regex_match(report["started"].get<std::string>(),
+                               std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z")));
+  EXPECT_GE(report["seconds"].get<double>(), 0.0);
+  EXPECT_FALSE(report.contains("line"));
+  EXPECT_THAT(o.out, Not(HasSubstr(testing::kEmulatorPassword)));
+
+  // Every other end is reported too, with its error, to a file.
+  std::ofstream(dir / "empty.csv") << "";
+  struct Case {
+    std::string name;
+    std::vector<std::string> change;
+    std::vector<std::string> env;
+    int status;
+    std::string outcome;
+    std::string error;  // a part of it
+  };
+  const std::vector<Case> table = {
+      {"login refused",
+       {},
+       {std::string(kPasswordVariable) + "=wrong"},
+       3,
+       "login refused",
+       "refused the login"},
+      {"empty sheet", {"--sheet", "empty.csv"}, with_password(), 4, "no data", ""},
+      {"missing sheet",
+       {"--sheet", "nope.csv"},
+       with_password(),
+       2,
+       "bad input",
+       "no such sheet file: nope.csv"},
+      {"password variable not set", {}, {}, 2, "bad input", "is not set"},
+  };
+  for (const Case& c : table) {
+    std::vector<std::string> failing = run_args(router.port());
+    for (std::size_t i = 0; i + 1 < c.change.size(); i += 2) {
+      *(std::find(failing.begin(), failing.end(), c.change[i]) + 1) = c.change[i + 1];
+    }
+    failing.insert(failing.end(), {"--report", "run.json"});
+    fs::remove(dir / "run.json");
+    const Output f = cpe_configure(failing, c.env);
+    EXPECT_EQ(f.status, c.status) << c.name << f.err;
+    ASSERT_TRUE(fs::exists(dir / "run.json")) << c.name;
+    const auto failed = nlohmann::json::parse(read(dir / "run.json"));
+    EXPECT_EQ(failed["report_format"], 2) << c.name;
+    EXPECT_EQ(failed["exit_status"], c.status) << c.name;
+    EXPECT_EQ(failed["outcome"], c.outcome) << c.name;
+    EXPECT_THAT(failed["error"].get<std::string>(), HasSubstr(c.error)) << c.name;
+    EXPECT_EQ(failed["router_state"], "untouched") << c.name;
+    EXPECT_EQ(failed["file"], nullptr) << c.name;
+  }
+
+  // A report that could not be written is refused before connecting.
+  auto unwritable = run_args(router.port());
+  unwritable.insert(unwritable.end(), {"--report", "nofolder/run.json"});
+  const Output refused = cpe_configure(unwritable, with_password());
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_THAT(refused.err, HasSubstr("cpe-configure run: --report: the folder to save in"));
+  EXPECT_THAT(refused.out, Not(HasSubstr("Connecting to")));
+}
+
 TEST_F(CommandLine, SaysWhatItDoesAndWhereTheDumpAndTranscriptWent) {
   testing::EmulatorProcess router({"--model", "AX7501"});
   auto args = run_args(router.port());
