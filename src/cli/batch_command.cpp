@@ -40,18 +40,19 @@ constexpr double kRetryBaseDelayS = 2;
 // call may come from any worker.
 class BatchProgress {
  public:
-  BatchProgress(std::ostream& shown, std::ostream& raw, std::size_t jobs, bool live)
-      : shown_(shown), raw_(raw), waiting_(jobs), live_(live) {}
+  // `quiet`: only the line of each job as it ends, and no live line.
+  BatchProgress(std::ostream& shown, std::ostream& raw, std::size_t jobs, bool live, bool quiet)
+      : shown_(shown), raw_(raw), waiting_(jobs), live_(live && !quiet), quiet_(quiet) {}
 
   void line(const std::string& text) {
     const MutexLock lock(mutex_);
-    write(text);
+    if (!quiet_) write(text);
   }
   void started(const std::string& text) {
     const MutexLock lock(mutex_);
     --waiting_;
     ++running_;
-    write(text);
+    if (!quiet_) write(text);
   }
   void finished(const std::string& text, bool done) {
     const MutexLock lock(mutex_);
@@ -96,6 +97,7 @@ class BatchProgress {
   std::size_t failed_ CPE_GUARDED_BY(mutex_) = 0;
   bool lost_ CPE_GUARDED_BY(mutex_) = false;
   const bool live_;
+  const bool quiet_;
 };
 
 std::string seconds_text(double seconds) {
@@ -177,7 +179,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   const SignalStop stop_on_interrupt(cancel, [&hung_up] { hung_up = true; });
   const JobServices services = real_services(settings, cancel);
   if (args.verbose) err << settings_in_use_line(settings) << std::endl;
-  BatchProgress progress(out, terminal, jobs.size(), isatty(STDOUT_FILENO) != 0);
+  BatchProgress progress(out, terminal, jobs.size(), isatty(STDOUT_FILENO) != 0, args.quiet);
   Mutex err_mutex;  // the workers' --verbose lines, one job's at a time
   const RetryPolicy policy{args.retries, kRetryBaseDelayS * settings.pace_scale};
 

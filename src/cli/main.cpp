@@ -137,6 +137,11 @@ int run_main(int argc, char** argv) {
               "The sheet cells under each command, refusal and warning (not with --print)")
       ->excludes(print);
   p->add_flag("--verbose", preview.verbose, "Diagnostic lines on standard error");
+  p->add_flag("--quiet", preview.quiet,
+              "Only the outcome, the problems and what ended the run (not with --print or "
+              "--explain)")
+      ->excludes(print)
+      ->excludes("--explain");
 
   cpe::CheckArgs check;
   auto* c = app.add_subcommand("check",
@@ -168,6 +173,7 @@ int run_main(int argc, char** argv) {
   r->add_option("--host-key", run.host_key,
                 "The router's host key fingerprint (SHA256:...); any other key is refused");
   r->add_flag("--verbose", run.verbose, "Diagnostic lines on standard error");
+  r->add_flag("--quiet", run.quiet, "Only the outcome, the problems and what ended the run");
   r->add_flag("--force", run.force,
               "Clear and configure the router even when the sheet check finds problems");
   r->add_option("--report", run.report,
@@ -190,6 +196,7 @@ int run_main(int argc, char** argv) {
       ->check(CLI::Range(0, 10))
       ->capture_default_str();
   b->add_flag("--verbose", batch.verbose, "Diagnostic lines on standard error");
+  b->add_flag("--quiet", batch.quiet, "Only a line per job as it ends, and the summary");
   b->add_flag("--force", batch.force,
               "Clear and configure each router even when the sheet check finds problems");
   add_settings_options(b, batch.settings);

@@ -90,6 +90,7 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   TerminalStyle style;
   style.live = !quiet;
   style.colour = !quiet && isatty(STDOUT_FILENO);
+  style.messages_only = args.quiet;
   TerminalOperator op(out, style, args.privileges, args.save);
   RunExplanation explanation;
   ExplainingOperator explaining(op, explanation);

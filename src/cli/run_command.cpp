@@ -181,6 +181,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   TerminalStyle style;
   style.colour = terminal;
   style.progress = terminal;
+  style.messages_only = args.quiet;
   TerminalOperator op(shown, style, args.privileges, args.save, args.force);
   std::ostringstream discarded;
   std::ostream& console = args.verbose ? err : discarded;
@@ -199,8 +200,10 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
                    .sheet_address = sheet_document_id(args.sheet),
                    .sheet_page = args.page};
   wipe(password);
-  shown << "Connecting to " << router_and_port(args.router, args.port) << " as " << args.user
-        << " ..." << std::endl;
+  if (!args.quiet) {
+    shown << "Connecting to " << router_and_port(args.router, args.port) << " as " << args.user
+          << " ..." << std::endl;
+  }
   BatchResult result = run_as_job(args, started_at);
   result.report = run_job(std::move(inputs), real_services(settings, cancel), op, console);
   const JobReport& report = result.report;

@@ -423,6 +423,56 @@ TEST_F(CommandLine, RunReportsItsResultAsJson) {
   EXPECT_THAT(refused.out, Not(HasSubstr("Connecting to")));
 }
 
+// --quiet: only the outcome, the problems and what ended the run, line for line.
+TEST_F(CommandLine, QuietPrintsOnlyTheOutcomeTheProblemsAndTheEnd) {
+  testing::EmulatorProcess ax({"--model", "AX7501"});
+  testing::EmulatorProcess ex({"--model", "EX5601-T0"});
+  auto clean = run_args(ax.port());
+  clean.insert(clean.end(), {"--quiet", "--save", "config.json"});
+  auto with_problems = run_args(ex.port());
+  with_problems[2] = "V3";
+  with_problems[4] = "EX5601-T0";
+  with_problems[10] = std::string(CPE_EXAMPLES_DIR) + "/best-practice-v3.csv";
+  with_problems.emplace_back("--quiet");
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> lines;  // every line of standard output; "*" ends it with any text
+  };
+  const std::vector<Case> table = {
+      {"clean run",
+       clean,
+       0,
+       {"! NTP is currently disabled in this version.", "! ROM-D dump saved to config.json",
+        "! Successfully finished with ZyCLI ", "!  SSH Connection Closed",
+        "Dump saved to config.json; transcript: *"}},
+      {"run with problems",
+       with_problems,
+       7,
+       {"! cfg wan add --Name MGMT *", "! NTP is currently disabled in this version.",
+        "! ROM-D dump not saved: no file was chosen",
+        "! Finished with ZyCLI, problems: 1 (see above) ", "!  SSH Connection Closed",
+        "No dump saved (no --save given); transcript: *"}},
+  };
+  for (const Case& c : table) {
+    const Output o = cpe_configure(c.args, with_password());
+    EXPECT_EQ(o.status, c.status) << c.name << o.out << o.err;
+    std::vector<std::string> lines;
+    std::istringstream in(o.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.lines.size()) << c.name << "\n" << o.out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string& want = c.lines[i];
+      if (want.ends_with("*")) {
+        EXPECT_THAT(lines[i], ::testing::StartsWith(want.substr(0, want.size() - 1))) << c.name;
+      } else {
+        EXPECT_EQ(lines[i], want) << c.name << " line " << i + 1;
+      }
+    }
+  }
+}
+
 TEST_F(CommandLine, SaysWhatItDoesAndWhereTheDumpAndTranscriptWent) {
   testing::EmulatorProcess router({"--model", "AX7501"});
   auto args = run_args(router.port());
@@ -608,6 +658,26 @@ std::string job_line(const std::string& port, const std::string& variable,
 
 constexpr const char* kJobsHeading =
     "router,port,user,password variable,practice,device,sheet,page,save path,privileges\n";
+
+TEST_F(CommandLine, QuietBatchPrintsALinePerJobAsItEndsAndTheSummary) {
+  testing::EmulatorProcess router({"--model", "AX7501"});
+  std::ofstream(dir / "jobs.csv") << kJobsHeading << job_line(router.port(), "PW", "")
+                                  << job_line("1", "PW", "");
+  const Output o = cpe_configure({"batch", "jobs.csv", "--quiet", "--retries", "0"},
+                                 {std::string("PW=") + testing::kEmulatorPassword});
+  EXPECT_EQ(o.status, 1) << o.out << o.err;
+  std::vector<std::string> lines;
+  std::istringstream in(o.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 4u) << o.out;
+  EXPECT_EQ(lines[0], "line 2: 127.0.0.1:" + router.port() + " completed");
+  EXPECT_THAT(lines[1], ::testing::StartsWith("line 3: 127.0.0.1:1 connect failed: "));
+  EXPECT_EQ(lines[2], "");
+  EXPECT_THAT(lines[3], ::testing::StartsWith("line  "));
+  EXPECT_THAT(o.out, Not(HasSubstr(" started\n")));
+  EXPECT_THAT(o.out, HasSubstr("1 of 2 runs completed\n"));
+  EXPECT_EQ(lines.back(), "Report: batch-report.json");
+}
 
 TEST_F(CommandLine, BatchTriesALostConnectionAgainAndListsTheJobsThatDidNotComplete) {
   const fs::path drops_log = dir / "drops.log";
