@@ -222,7 +222,11 @@ BatchResult run_with_retries(const BatchJob& job, const RetryPolicy& policy,
     const JobReport& failed = result.report;
     result.earlier_attempts.push_back(
         {failed.result.outcome, failed.result.error, failed.seconds, failed.transcript});
-    if (hooks.wait_or_stop && hooks.wait_or_stop(delay)) {
+    const auto wait_started = std::chrono::steady_clock::now();
+    const bool stopped = hooks.wait_or_stop && hooks.wait_or_stop(delay);
+    result.waited_s +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wait_started).count();
+    if (stopped) {
       result.report = JobReport{};
       result.report.result.outcome = RunOutcome::cancelled;
       result.report.result.error =
@@ -284,8 +288,7 @@ void print_summary(const std::vector<BatchResult>& results, std::ostream& out) {
         single_line(r.job.inputs.router_address + ":" + r.job.inputs.router_port);
     out << std::left << std::setw(6) << r.job.line << std::setw(28) << router << std::setw(24)
         << job_outcome_name(r) << std::right << std::setw(9) << std::fixed << std::setprecision(1)
-        << r.report.seconds << "  " << (ok && !r.job.save_path.empty() ? r.job.save_path : "-")
-        << '\n';
+        << r.seconds() << "  " << (ok && !r.job.save_path.empty() ? r.job.save_path : "-") << '\n';
     if (!ok && r.started) out << "      " << single_line(r.report.result.error) << '\n';
     if (ok && problems.total() > 0) {
       out << "      problems: " << problems.refused << " refused, " << problems.rejected
@@ -347,7 +350,8 @@ Json job_json(const BatchResult& r) {
   }
   job["earlier_attempts"] = std::move(earlier);
   job["started"] = text_or_null(r.started_at);
-  job["seconds"] = rounded(r.report.seconds);
+  job["seconds"] = rounded(r.seconds());
+  job["last_attempt_seconds"] = rounded(r.report.seconds);
   job["file"] = ok ? text_or_null(r.job.save_path) : Json(nullptr);
   job["transcript"] = text_or_null(r.report.transcript);
   return job;

@@ -69,8 +69,15 @@ struct BatchResult {
   bool started = true;     // false: the batch was stopped before the job's turn; it never connected
   std::string started_at;  // UTC "YYYY-MM-DDTHH:MM:SS.ffffffZ" of the first attempt
   std::vector<JobAttempt> earlier_attempts;  // oldest first
+  double waited_s = 0;                       // the waits between attempts
   // Attempts made, the last included; 0 for a job that was not started.
   int attempts() const { return started ? static_cast<int>(earlier_attempts.size()) + 1 : 0; }
+  // The job's whole time, from the start of its first attempt to the end of its last.
+  double seconds() const {
+    double total = report.seconds + waited_s;
+    for (const JobAttempt& a : earlier_attempts) total += a.seconds;
+    return total;
+  }
 };
 
 // Runs every job, at most `parallel` at a time, in file order of start; `run_one` is called on
@@ -146,7 +153,8 @@ struct BatchRun {
 // number), user, practice, device, sheet, page, outcome, exit status, error, router state
 // (untouched, partly configured, configured), problems by kind
 // (refused, not_accepted, saves_not_confirmed, index_errors, total), attempts (with the earlier
-// ones' outcome, error, seconds and transcript), start time, seconds, saved file and transcript;
+// ones' outcome, error, seconds and transcript), start time, seconds (the whole job: its attempts
+// and the waits between them), the last attempt's seconds, saved file and transcript;
 // and the totals: jobs, completed, with problems, did not complete, not started, by outcome,
 // problems by kind, attempts.
 std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run = {});

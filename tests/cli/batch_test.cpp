@@ -340,6 +340,32 @@ TEST(RunWithRetries, AStopDuringTheWaitEndsTheJobStopped) {
   EXPECT_EQ(result.earlier_attempts[0].outcome, RunOutcome::connect_failed);
 }
 
+TEST(RunWithRetries, TheJobsSecondsAreItsAttemptsAndTheWaitsBetween) {
+  const BatchJob job = parse_jobs("10.0.0.1,22,root,PW,V4,AX7501,s,,,\n").at(0);
+  RetryHooks hooks;
+  hooks.wait_or_stop = [](double) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return false;
+  };
+  std::deque<JobReport> answers = {ended(RunOutcome::connect_failed, "refused"),
+                                   ended(RunOutcome::completed)};
+  answers[0].seconds = 3;
+  answers[1].seconds = 4;
+  const BatchResult result = run_with_retries(
+      job, {2, 0},
+      [&](int) {
+        JobReport next = answers.front();
+        answers.pop_front();
+        return next;
+      },
+      hooks);
+  ASSERT_EQ(result.attempts(), 2);
+  EXPECT_EQ(result.earlier_attempts[0].seconds, 3);
+  EXPECT_EQ(result.report.seconds, 4);
+  EXPECT_GE(result.waited_s, 0.05);
+  EXPECT_DOUBLE_EQ(result.seconds(), 7 + result.waited_s);
+}
+
 BatchResult result_of(const BatchJob& job, RunOutcome outcome, bool started = true) {
   BatchResult r;
   r.job = job;
@@ -389,6 +415,8 @@ TEST(BatchReport, EveryFieldPerJobAndTheTotals) {
   results[1].report.result.error = "Connection refused";
   results[1].earlier_attempts = {{RunOutcome::connect_failed, "Connection refused", 0.5, "t1"},
                                  {RunOutcome::failed, "lost", 1.5, ""}};
+  results[1].report.seconds = 0.25;
+  results[1].waited_s = 6;
   const auto report =
       nlohmann::json::parse(batch_report_json(results, {"2026-12-24T09:59:59.000000Z", 42.5, 6}));
   EXPECT_EQ(report["started"], "2026-12-24T09:59:59.000000Z");
@@ -419,6 +447,12 @@ TEST(BatchReport, EveryFieldPerJobAndTheTotals) {
   EXPECT_EQ(b["port"], 22);
   EXPECT_EQ(b["exit_status"], 3);
   EXPECT_EQ(b["attempts"], 3);
+  // The job's whole time, as its start is its first attempt's; each attempt keeps its own.
+  EXPECT_EQ(b["seconds"], 8.25);
+  EXPECT_EQ(b["last_attempt_seconds"], 0.25);
+  EXPECT_EQ(b["earlier_attempts"][0]["seconds"], 0.5);
+  EXPECT_EQ(b["earlier_attempts"][1]["seconds"], 1.5);
+  EXPECT_EQ(report["report_format"], 2);
   ASSERT_EQ(b["earlier_attempts"].size(), 2u);
   EXPECT_EQ(b["earlier_attempts"][0]["error"], "Connection refused");
   EXPECT_EQ(b["earlier_attempts"][0]["transcript"], "t1");

@@ -663,8 +663,9 @@ TEST_F(CommandLine, QuietBatchPrintsALinePerJobAsItEndsAndTheSummary) {
   testing::EmulatorProcess router({"--model", "AX7501"});
   std::ofstream(dir / "jobs.csv") << kJobsHeading << job_line(router.port(), "PW", "")
                                   << job_line("1", "PW", "");
-  const Output o = cpe_configure({"batch", "jobs.csv", "--quiet", "--retries", "0"},
-                                 {std::string("PW=") + testing::kEmulatorPassword});
+  const std::vector<std::string> env = {std::string("PW=") + testing::kEmulatorPassword};
+  const Output o = cpe_configure(
+      {"batch", "jobs.csv", "--quiet", "--retries", "0", "--failed-jobs", "failed.csv"}, env);
   EXPECT_EQ(o.status, 1) << o.out << o.err;
   std::vector<std::string> lines;
   std::istringstream in(o.out);
@@ -676,7 +677,15 @@ TEST_F(CommandLine, QuietBatchPrintsALinePerJobAsItEndsAndTheSummary) {
   EXPECT_THAT(lines[3], ::testing::StartsWith("line  "));
   EXPECT_THAT(o.out, Not(HasSubstr(" started\n")));
   EXPECT_THAT(o.out, HasSubstr("1 of 2 runs completed\n"));
-  EXPECT_EQ(lines.back(), "Report: batch-report.json");
+  EXPECT_EQ(lines.back(), "Jobs that did not complete: failed.csv");
+
+  // When every job completed the list holds none, and is not named.
+  std::ofstream(dir / "jobs.csv") << kJobsHeading << job_line(router.port(), "PW", "");
+  const Output all = cpe_configure({"batch", "jobs.csv", "--failed-jobs", "failed.csv"}, env);
+  EXPECT_EQ(all.status, 0) << all.out << all.err;
+  EXPECT_THAT(all.out, Not(HasSubstr("did not complete")));
+  EXPECT_THAT(all.out, ::testing::EndsWith("Report: batch-report.json\n"));
+  EXPECT_EQ(read_lines(dir / "failed.csv").size(), 1u) << "the heading alone";
 }
 
 TEST_F(CommandLine, BatchTriesALostConnectionAgainAndListsTheJobsThatDidNotComplete) {
