@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "cli/exit_status.h"
@@ -32,9 +33,15 @@ constexpr const char* kColumns[] = {"router address", "port",       "user",    "
                                     "practice",       "device",     "sheet",   "page",
                                     "save path",      "privileges", "host key"};
 
-[[noreturn]] void bad(int line, int column, const std::string& what) {
-  throw JobsFileError("jobs file line " + std::to_string(line) + ", column " +
-                      std::to_string(column + 1) + " (" + kColumns[column] + "): " + what);
+std::string cell_problem(int line, int column, const std::string& what) {
+  return "jobs file line " + std::to_string(line) + ", column " + std::to_string(column + 1) +
+         " (" + kColumns[column] + "): " + what;
+}
+
+std::string joined_lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
 }
 
 std::string field(const Row& row, int column) {
@@ -42,11 +49,11 @@ std::string field(const Row& row, int column) {
                                                        : std::string();
 }
 
-bool parse_flag(const std::string& text, int line, int column) {
+std::optional<bool> parse_flag(const std::string& text) {
   const std::string word = text::cleaned(text);
   if (word.empty() || word == "false" || word == "no" || word == "0") return false;
   if (word == "true" || word == "yes" || word == "1") return true;
-  bad(line, column, "\"" + text + "\" is neither true nor false");
+  return std::nullopt;
 }
 
 bool is_blank(const Row& row) {
@@ -78,12 +85,23 @@ std::string csv_field(const std::string& text) {
 
 }  // namespace
 
+JobsFileError::JobsFileError(std::vector<std::string> problems)
+    : std::runtime_error(joined_lines(problems)), problems_(std::move(problems)) {}
+
 std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
+  std::vector<std::string> problems;
+  std::vector<BatchJob> jobs = parse_jobs(csv_text, problems);
+  if (!problems.empty()) throw JobsFileError(std::move(problems));
+  return jobs;
+}
+
+std::vector<BatchJob> parse_jobs(std::string_view csv_text, std::vector<std::string>& problems) {
   Grid rows;
   try {
     rows = parse_csv(csv_text);
   } catch (const std::exception& e) {
-    throw JobsFileError(std::string("jobs file: ") + e.what());
+    problems.push_back(std::string("jobs file: ") + e.what());
+    return {};
   }
   std::vector<BatchJob> jobs;
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -95,32 +113,44 @@ std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
         r == 0 && (first == "router" || first == "router address")) {
       continue;
     }
-    if (row.size() > 11) bad(line, 10, "the line has more than 11 fields");
+    // Every bad cell of the line is named, not only the first.
+    const auto bad = [&](int column, const std::string& what) {
+      problems.push_back(cell_problem(line, column, what));
+    };
+    if (row.size() > 11) bad(10, "the line has more than 11 fields");
 
     BatchJob job;
     job.line = line;
     RunInputs& in = job.inputs;
     in.router_address = field(row, 0);
-    if (in.router_address.empty()) bad(line, 0, "missing");
+    if (in.router_address.empty()) bad(0, "missing");
     in.router_port = field(row, 1).empty() ? "22" : field(row, 1);
     in.router_user = field(row, 2).empty() ? "root" : field(row, 2);
     job.password_variable = field(row, 3);
-    if (job.password_variable.empty()) bad(line, 3, "missing");
-    const auto practice = practice_named(field(row, 4));
-    if (!practice) bad(line, 4, "\"" + field(row, 4) + "\" is not V4 or V3");
-    in.practice = *practice;
-    const auto device = device_named(field(row, 5));
-    if (!device) bad(line, 5, "\"" + field(row, 5) + "\" is not AX7501, EX5601-T0 or WX5600");
-    in.boxes = *device;
+    if (job.password_variable.empty()) bad(3, "missing");
+    if (const auto practice = practice_named(field(row, 4))) {
+      in.practice = *practice;
+    } else {
+      bad(4, "\"" + field(row, 4) + "\" is not V4 or V3");
+    }
+    if (const auto device = device_named(field(row, 5))) {
+      in.boxes = *device;
+    } else {
+      bad(5, "\"" + field(row, 5) + "\" is not AX7501, EX5601-T0 or WX5600");
+    }
     job.sheet = field(row, 6);
     in.sheet_address = sheet_document_id(job.sheet);
-    if (in.sheet_address.empty()) bad(line, 6, "missing");
+    if (in.sheet_address.empty()) bad(6, "missing");
     in.sheet_page = field(row, 7).empty() ? "cpe-config" : field(row, 7);
     job.save_path = field(row, 8);
-    job.privileges = parse_flag(field(row, 9), line, 9);
+    if (const auto privileges = parse_flag(field(row, 9))) {
+      job.privileges = *privileges;
+    } else {
+      bad(9, "\"" + field(row, 9) + "\" is neither true nor false");
+    }
     job.host_key = field(row, 10);
     if (!job.host_key.empty() && !is_host_key_fingerprint(job.host_key)) {
-      bad(line, 10, "\"" + job.host_key + "\" is not a fingerprint SHA256:...");
+      bad(10, "\"" + job.host_key + "\" is not a fingerprint SHA256:...");
     }
     job.fields = row;
     jobs.push_back(std::move(job));
@@ -128,40 +158,64 @@ std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
   return jobs;
 }
 
-void resolve_passwords(std::vector<BatchJob>& jobs) {
-  for (BatchJob& job : jobs) {
-    const char* value = std::getenv(job.password_variable.c_str());
-    if (!value) {
-      throw JobsFileError("jobs file line " + std::to_string(job.line) +
-                          ": the password variable " + job.password_variable + " is not set");
+std::vector<std::string> unset_password_variables(const std::vector<BatchJob>& jobs) {
+  std::vector<std::string> problems;
+  for (const BatchJob& job : jobs) {
+    if (std::getenv(job.password_variable.c_str()) == nullptr) {
+      problems.push_back("jobs file line " + std::to_string(job.line) + ": the password variable " +
+                         job.password_variable + " is not set");
     }
-    job.inputs.router_password = value;
   }
+  return problems;
+}
+
+void resolve_passwords(std::vector<BatchJob>& jobs) {
+  if (auto problems = unset_password_variables(jobs); !problems.empty()) {
+    throw JobsFileError(std::move(problems));
+  }
+  for (BatchJob& job : jobs)
+    job.inputs.router_password = std::getenv(job.password_variable.c_str());
   for (const BatchJob& job : jobs) ::unsetenv(job.password_variable.c_str());
 }
 
 void check_jobs(const std::vector<BatchJob>& jobs) {
+  std::vector<std::string> problems;
+  check_jobs(jobs, problems);
+  if (!problems.empty()) throw JobsFileError(std::move(problems));
+}
+
+void check_jobs(const std::vector<BatchJob>& jobs, std::vector<std::string>& problems) {
   std::map<std::string, int> routers;     // "address:port" -> line
   std::map<std::string, int> save_paths;  // the file the path names -> line
   for (const BatchJob& job : jobs) {
     const RunInputs& in = job.inputs;
-    if (const auto problem = port_problem(in.router_port)) bad(job.line, 1, *problem);
-    if (const auto problem = sheet_source_problem(job.sheet)) bad(job.line, 6, *problem);
-    if (const auto problem = save_path_problem(job.save_path)) bad(job.line, 8, *problem);
-    const std::string router =
-        text::lower(in.router_address) + ":" + std::to_string(std::stoi(in.router_port));
-    if (const auto [earlier, fresh] = routers.emplace(router, job.line); !fresh) {
-      bad(job.line, 0,
-          "the same router and port as line " + std::to_string(earlier->second) + " (" +
-              in.router_address + " port " + in.router_port +
-              "): two jobs would configure one router at the same time");
+    const auto bad = [&](int column, const std::string& what) {
+      problems.push_back(cell_problem(job.line, column, what));
+    };
+    const auto port = port_problem(in.router_port);
+    if (port) bad(1, *port);
+    // A missing sheet or router is the reading's problem already.
+    if (job.sheet == "-") {
+      bad(6, "\"-\" (standard input) cannot serve a job: name a .csv file or a Google sheet");
+    } else if (const auto problem =
+                   job.sheet.empty() ? std::nullopt : sheet_source_problem(job.sheet)) {
+      bad(6, *problem);
+    }
+    if (const auto problem = save_path_problem(job.save_path)) bad(8, *problem);
+    if (!port && !in.router_address.empty()) {
+      const std::string router =
+          text::lower(in.router_address) + ":" + std::to_string(std::stoi(in.router_port));
+      if (const auto [earlier, fresh] = routers.emplace(router, job.line); !fresh) {
+        bad(0, "the same router and port as line " + std::to_string(earlier->second) + " (" +
+                   in.router_address + " port " + in.router_port +
+                   "): two jobs would configure one router at the same time");
+      }
     }
     if (!job.save_path.empty()) {
       if (const auto [earlier, fresh] = save_paths.emplace(same_file_key(job.save_path), job.line);
           !fresh) {
-        bad(job.line, 8,
-            "the same save path as line " + std::to_string(earlier->second) + " (" + job.save_path +
-                "): one job's dump would replace the other's");
+        bad(8, "the same save path as line " + std::to_string(earlier->second) + " (" +
+                   job.save_path + "): one job's dump would replace the other's");
       }
     }
   }

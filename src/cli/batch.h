@@ -13,10 +13,20 @@
 
 namespace cpe {
 
+// Every problem found in a jobs file and the options around it; what() lists them, one a line.
 class JobsFileError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit JobsFileError(const std::string& problem)
+      : JobsFileError(std::vector<std::string>{problem}) {}
+  explicit JobsFileError(std::vector<std::string> problems);
+  const std::vector<std::string>& problems() const { return problems_; }
+
+ private:
+  std::vector<std::string> problems_;
 };
+
+// How many problems of a jobs file are named; more are counted ("and N more").
+inline constexpr std::size_t kJobsFileProblemsShown = 50;
 
 // One line of the jobs file. Columns, in order: router address, port (default 22), user
 // (default root), name of the environment variable holding the password, practice (V4, V3 or the
@@ -36,20 +46,32 @@ struct BatchJob {
   std::vector<std::string> fields;  // the line as read, for the file of failed jobs
 };
 
-// Throws JobsFileError naming the line and the column for a bad or missing value.
+// Throws JobsFileError naming the line and the column of every bad or missing value.
 std::vector<BatchJob> parse_jobs(std::string_view csv_text);
 
+// The same, but every problem goes to `problems`, and every job comes back, those with a problem
+// too, so the checks after it can name their other problems.
+std::vector<BatchJob> parse_jobs(std::string_view csv_text, std::vector<std::string>& problems);
+
 // Fills each job's password from its variable, then removes the variables from the environment
-// (no program started later sees them); throws JobsFileError naming the line of the first job
+// (no program started later sees them); throws JobsFileError naming the line of every job
 // whose variable is not set (before any router is touched), and then removes none.
 void resolve_passwords(std::vector<BatchJob>& jobs);
 
+// One problem for each job whose password variable is not set.
+std::vector<std::string> unset_password_variables(const std::vector<BatchJob>& jobs);
+
 // Refuses, before any router is touched, what would go wrong only after one was cleared and jobs
 // that would get in each other's way: a port that is not a number from 1 to 65535, a sheet file
-// that is not there, a save path that names a folder or whose folder is missing
+// that is not there or "-" (standard input serves no job), a save path that names a folder or
+// whose folder is missing
 // (run/preflight.h); two jobs for the same router and port (they would configure it at the same
-// time); two jobs with the same save path. Throws JobsFileError naming the line(s) and the column.
+// time); two jobs with the same save path. Throws JobsFileError naming the line(s) and the column
+// of every one.
 void check_jobs(const std::vector<BatchJob>& jobs);
+
+// The same, every problem going to `problems`.
+void check_jobs(const std::vector<BatchJob>& jobs, std::vector<std::string>& problems);
 
 // True when the two paths name the same file: absolute, with "." and ".." and links resolved as
 // far as they exist.

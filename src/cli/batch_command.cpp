@@ -113,37 +113,56 @@ std::string now_utc() {
 }
 
 // Output files that cannot be written, or would overwrite each other, the jobs file or a job's
-// dump. Throws JobsFileError.
-void check_output_files(const BatchArgs& args, const std::vector<BatchJob>& jobs) {
+// dump: each goes to `problems`.
+void check_output_files(const BatchArgs& args, const std::vector<BatchJob>& jobs,
+                        std::vector<std::string>& problems) {
   std::vector<std::pair<std::string, std::string>> outputs = {{"--report", args.report}};
   if (!args.failed_jobs.empty()) outputs.emplace_back("--failed-jobs", args.failed_jobs);
   for (const auto& [option, path] : outputs) {
-    if (const auto problem = save_path_problem(path)) throw JobsFileError(option + ": " + *problem);
+    if (const auto problem = save_path_problem(path)) problems.push_back(option + ": " + *problem);
     if (same_file(path, args.jobs_file)) {
-      throw JobsFileError(option + " " + path + " is the jobs file itself");
+      problems.push_back(option + " " + path + " is the jobs file itself");
     }
     for (const BatchJob& job : jobs) {
       if (!job.save_path.empty() && same_file(job.save_path, path)) {
-        throw JobsFileError(option + " " + path + " is the save path of jobs file line " +
-                            std::to_string(job.line));
+        problems.push_back(option + " " + path + " is the save path of jobs file line " +
+                           std::to_string(job.line));
       }
     }
   }
   if (outputs.size() == 2 && same_file(outputs[0].second, outputs[1].second)) {
-    throw JobsFileError("--report and --failed-jobs name the same file " + args.report);
+    problems.push_back("--report and --failed-jobs name the same file " + args.report);
   }
 }
 
 // A job with a Google sheet when there is no way to sign in: refused with the jobs before any
-// router is touched. Throws JobsFileError.
-void check_google_credentials(const std::vector<BatchJob>& jobs, const Settings& settings) {
+// router is touched; each goes to `problems`.
+void check_google_credentials(const std::vector<BatchJob>& jobs, const Settings& settings,
+                              std::vector<std::string>& problems) {
   for (const BatchJob& job : jobs) {
-    if (names_sheet_file(job.sheet)) continue;
+    if (names_sheet_file(job.sheet) || job.sheet == "-") continue;
     if (const auto problem = google_credentials_problem(google_sheet_config(settings, {}).auth)) {
-      throw JobsFileError("jobs file line " + std::to_string(job.line) +
-                          ", column 7 (sheet): " + *problem);
+      problems.push_back("jobs file line " + std::to_string(job.line) +
+                         ", column 7 (sheet): " + *problem);
     }
   }
+}
+
+// Every problem of the jobs file and the options, up to kJobsFileProblemsShown of them named;
+// exit status 2.
+int refuse_jobs(const std::vector<std::string>& problems, std::ostream& err) {
+  if (problems.size() == 1) {
+    err << "cpe-configure batch: " << problems.front() << "; no router was touched\n";
+    return kUsageError;
+  }
+  for (std::size_t i = 0; i < problems.size() && i < kJobsFileProblemsShown; ++i) {
+    err << "cpe-configure batch: " << problems[i] << '\n';
+  }
+  if (problems.size() > kJobsFileProblemsShown) {
+    err << "cpe-configure batch: and " << problems.size() - kJobsFileProblemsShown << " more\n";
+  }
+  err << "cpe-configure batch: " << problems.size() << " problems; no router was touched\n";
+  return kUsageError;
 }
 
 }  // namespace
@@ -159,11 +178,15 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     if (!in) throw JobsFileError("cannot read the jobs file " + args.jobs_file);
     std::ostringstream text;
     text << in.rdbuf();
-    jobs = parse_jobs(text.str());
-    if (jobs.empty()) throw JobsFileError("the jobs file holds no job");
-    check_jobs(jobs);
-    check_google_credentials(jobs, settings);
-    check_output_files(args, jobs);
+    // Every problem of the file in one pass, so one round of mending puts all of them right.
+    std::vector<std::string> problems;
+    jobs = parse_jobs(text.str(), problems);
+    if (jobs.empty() && problems.empty()) throw JobsFileError("the jobs file holds no job");
+    check_jobs(jobs, problems);
+    check_google_credentials(jobs, settings, problems);
+    check_output_files(args, jobs, problems);
+    for (std::string& unset : unset_password_variables(jobs)) problems.push_back(std::move(unset));
+    if (!problems.empty()) return refuse_jobs(problems, err);
     resolve_passwords(jobs);
   } catch (const std::exception& e) {
     err << "cpe-configure batch: " << e.what() << "; no router was touched\n";

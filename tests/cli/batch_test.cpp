@@ -81,6 +81,26 @@ TEST(ParseJobs, BadLinesNameTheLineAndColumn) {
   }
 }
 
+TEST(ParseJobs, EveryBadCellOfEveryLineIsNamed) {
+  std::vector<std::string> problems;
+  const auto jobs = parse_jobs(
+      "10.0.0.1,22,root,,V5,AX7501,s,,,\n"
+      "10.0.0.2,22,root,PW,V4,AX9,s,,,maybe\n"
+      "10.0.0.3,22,root,PW,V4,AX7501,s,,,\n",
+      problems);
+  EXPECT_THAT(problems, ::testing::ElementsAre(HasSubstr("line 1, column 4 (password variable)"),
+                                               HasSubstr("line 1, column 5 (practice)"),
+                                               HasSubstr("line 2, column 6 (device)"),
+                                               HasSubstr("line 2, column 10 (privileges)")));
+  EXPECT_EQ(jobs.size(), 3u) << "the later checks see every line";
+  try {
+    parse_jobs("10.0.0.1,22,root,,V5,AX7501,s,,,\n");
+    ADD_FAILURE() << "accepted";
+  } catch (const JobsFileError& e) {
+    EXPECT_EQ(e.problems().size(), 2u);
+  }
+}
+
 TEST(ResolvePasswords, TakesEachJobsVariableAndStopsAtAMissingOne) {
   auto jobs = parse_jobs(
       "a,22,root,CPE_BATCH_PW1,V4,AX7501,s,,,\nb,22,root,CPE_BATCH_PW2,V4,AX7501,s,,,\n");

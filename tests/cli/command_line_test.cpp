@@ -804,6 +804,41 @@ TEST_F(CommandLine, BatchRefusesJobsInEachOthersWayWhenTheFileIsChecked) {
   }
 }
 
+// The whole jobs file is checked in one pass: every bad cell is named, so one round of mending
+// puts all of them right; past 50 the rest are counted.
+TEST_F(CommandLine, BatchNamesEveryProblemOfTheJobsFileAtOnce) {
+  const std::string sheet = std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv";
+  std::ofstream(dir / "jobs.csv") << kJobsHeading << "10.0.0.1,22,root,PW,V5,AX7501," << sheet
+                                  << ",,,\n"
+                                  << "10.0.0.2,ssh,root,PW,V4,AX7501," << sheet << ",,,\n"
+                                  << "10.0.0.3,22,root,PW,V4,AX7501,-,,,maybe\n";
+  const std::vector<std::string> env = {"PW=x"};
+  const Output o = cpe_configure({"batch", "jobs.csv"}, env);
+  EXPECT_EQ(o.status, 2) << o.out << o.err;
+  for (const char* said :
+       {"cpe-configure batch: jobs file line 2, column 5 (practice): \"V5\" is not V4 or V3\n",
+        "cpe-configure batch: jobs file line 3, column 2 (port): the port must be",
+        "cpe-configure batch: jobs file line 4, column 10 (privileges): \"maybe\" is neither",
+        "cpe-configure batch: jobs file line 4, column 7 (sheet): \"-\" (standard input) cannot "
+        "serve a job",
+        "cpe-configure batch: 4 problems; no router was touched\n"}) {
+    EXPECT_THAT(o.err, HasSubstr(said));
+  }
+  EXPECT_EQ(o.out, "");
+
+  std::ofstream many(dir / "jobs.csv");
+  for (int i = 1; i <= 60; ++i)
+    many << "10.0.0." << i << ",22,root,PW,V5,AX7501," << sheet << ",,,\n";
+  many.close();
+  const Output capped = cpe_configure({"batch", "jobs.csv"}, env);
+  EXPECT_EQ(capped.status, 2);
+  EXPECT_THAT(capped.err, HasSubstr("jobs file line 50, column 5 (practice)"));
+  EXPECT_THAT(capped.err, Not(HasSubstr("jobs file line 51,")));
+  EXPECT_THAT(capped.err, HasSubstr("cpe-configure batch: and 10 more\n"));
+  EXPECT_THAT(capped.err, HasSubstr("60 problems; no router was touched"));
+  EXPECT_FALSE(fs::exists(dir / "batch-report.json"));
+}
+
 TEST_F(CommandLine, CtrlCStopsTheBatchAndTheJobsNotStartedNeverConnect) {
   std::ofstream(dir / "settings.json") << R"({"pace_scale": 0, "answer_timeout_s": 60})";
   const fs::path hangs_log = dir / "hangs.log";
