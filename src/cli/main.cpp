@@ -122,7 +122,8 @@ int run_main(int argc, char** argv) {
                                "emulator, without pacing, and show what it sends");
   p->add_option("--practice", preview.practice, "Template version: V4 or V3")->required();
   p->add_option("--device", preview.device, "AX7501, EX5601-T0 or WX5600")->required();
-  p->add_option("--sheet", preview.sheet, "A CSV file, or a Google Sheets address or id")
+  p->add_option("--sheet", preview.sheet,
+                "A CSV file (-: standard input), or a Google Sheets address or id")
       ->required();
   p->add_option("--page", preview.page, "Sheet page (Google Sheets)")->capture_default_str();
   p->add_option("--interfaces", preview.interfaces,
@@ -149,7 +150,9 @@ int run_main(int argc, char** argv) {
                                "cells it came from, its problems and warnings");
   c->add_option("--practice", check.practice, "Template version: V4 or V3")->required();
   c->add_option("--device", check.device, "AX7501, EX5601-T0 or WX5600")->required();
-  c->add_option("--sheet", check.sheet, "A CSV file, or a Google Sheets address or id")->required();
+  c->add_option("--sheet", check.sheet,
+                "A CSV file (-: standard input), or a Google Sheets address or id")
+      ->required();
   c->add_option("--page", check.page, "Sheet page (Google Sheets)")->capture_default_str();
   c->add_option("--format", check.format, "text or json")
       ->check(CLI::IsMember({"text", "json"}))
@@ -162,7 +165,9 @@ int run_main(int argc, char** argv) {
   r->add_option("--router", run.router, "Router address")->required();
   r->add_option("--port", run.port, "SSH port")->capture_default_str();
   r->add_option("--user", run.user, "SSH user")->capture_default_str();
-  r->add_option("--sheet", run.sheet, "Google Sheets address or id, or a CSV file")->required();
+  r->add_option("--sheet", run.sheet,
+                "Google Sheets address or id, or a CSV file (-: standard input)")
+      ->required();
   r->add_option("--page", run.page, "Sheet page")->capture_default_str();
   r->add_option("--save", run.save, "Where the cleaned dump is saved");
   r->add_flag("--privileges", run.privileges, "Inject the access privileges into the dump");

@@ -85,6 +85,11 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
                                    std::function<void(const std::string&)> tell_operator) {
     return open_sheet(address, settings, std::move(tell_operator));
   };
+  if (args.sheet == kStandardInputSheet) {
+    auto opener = standard_input_opener(services.open_sheet, std::cin, "preview", err);
+    if (!opener) return kUsageError;
+    services.open_sheet = std::move(*opener);
+  }
 
   const bool quiet = !args.print.empty();
   TerminalStyle style;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/batch.h"
+#include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/password_source.h"
@@ -24,6 +25,7 @@
 #include "secrets/secret_memory.h"
 #include "settings/settings.h"
 #include "settings/settings_folder.h"
+#include "sheets/csv_text_sheet.h"
 #include "sheets/google_sheet.h"
 #include "sheets/sheet_source.h"
 #include "sheets/utc_time.h"
@@ -151,15 +153,25 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   }
   // What can be known before connecting is checked before connecting: a bad save path found at
   // the end would leave a cleared router without its dump.
+  const bool sheet_on_input = args.sheet == kStandardInputSheet;
   for (const auto& problem :
-       {port_problem(args.port), sheet_source_problem(args.sheet), save_path_problem(args.save)}) {
+       {port_problem(args.port), sheet_on_input ? std::nullopt : sheet_source_problem(args.sheet),
+        save_path_problem(args.save)}) {
     if (problem) return refuse(*problem + "; nothing was sent to the router");
+  }
+  // Standard input holds the sheet: the password cannot be typed there too.
+  if (sheet_on_input && args.password_env.empty() && args.password_file.empty()) {
+    return refuse(
+        "--sheet - reads the sheet from standard input: give the password with --password-env "
+        "NAME or --password-file PATH; nothing was sent to the router");
   }
   Settings settings;
   std::string password;
+  std::string sheet_text;  // --sheet -: read before connecting, as a file is checked
   try {
     settings = settings_from(args.settings);
-    if (!names_sheet_file(args.sheet)) {
+    if (sheet_on_input) sheet_text = read_sheet_text(std::cin);
+    if (!sheet_on_input && !names_sheet_file(args.sheet)) {
       if (const auto problem = google_credentials_problem(google_sheet_config(settings, {}).auth)) {
         return refuse(*problem + "; nothing was sent to the router");
       }
@@ -204,8 +216,10 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
     shown << "Connecting to " << router_and_port(args.router, args.port) << " as " << args.user
           << " ..." << std::endl;
   }
+  JobServices services = real_services(settings, cancel);
+  if (sheet_on_input) services.open_sheet = with_sheet_text(services.open_sheet, sheet_text);
   BatchResult result = run_as_job(args, started_at);
-  result.report = run_job(std::move(inputs), real_services(settings, cancel), op, console);
+  result.report = run_job(std::move(inputs), services, op, console);
   const JobReport& report = result.report;
   const RunOutcome outcome = report.result.outcome;
   const bool saved = !args.save.empty() && (outcome == RunOutcome::completed ||

@@ -57,11 +57,14 @@ class CommandLine : public testing::CliFolder {
   }
 
   // cpe-configure with `args` in the test's folder, standard output and error apart.
-  Output cpe_configure(std::vector<std::string> args, std::vector<std::string> env = {}) {
+  // `input`: a file for its standard input (empty: /dev/null).
+  Output cpe_configure(std::vector<std::string> args, std::vector<std::string> env = {},
+                       const std::string& input = "") {
     std::vector<std::string> argv = {"env", "-C", dir.string(), CPE_CONFIGURE};
     argv.insert(argv.end(), args.begin(), args.end());
     const fs::path err = dir / "stderr.txt";
-    const auto result = testing::run_program(argv, env, std::chrono::seconds(60), err.string());
+    const auto result =
+        testing::run_program(argv, env, std::chrono::seconds(60), err.string(), input);
     Output output{result.exit_code, result.out, read(err)};
     fs::remove(err);
     return output;
@@ -471,6 +474,55 @@ TEST_F(CommandLine, QuietPrintsOnlyTheOutcomeTheProblemsAndTheEnd) {
       }
     }
   }
+}
+
+// --sheet -: the CSV sheet piped in, read as a file would be, bounded; the password then comes
+// from a variable or a file, never the prompt.
+TEST_F(CommandLine, ASheetPipedIntoCheckAndRun) {
+  const fs::path log = dir / "router.log";
+  testing::EmulatorProcess router({"--model", "AX7501", "--log", log.string()});
+  const std::string sheet = std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv";
+  const std::vector<std::string> model = {"--practice", "V4", "--device", "AX7501"};
+
+  std::vector<std::string> check = {"check", "--sheet", "-"};
+  check.insert(check.end(), model.begin(), model.end());
+  const Output piped = cpe_configure(check, {}, sheet);
+  std::vector<std::string> from_file = {"check", "--sheet", sheet};
+  from_file.insert(from_file.end(), model.begin(), model.end());
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_THAT(piped.out, HasSubstr("Totals: 33 commands, 0 problems"));
+  EXPECT_EQ(piped.out, cpe_configure(from_file).out) << "the same sheet, the same check";
+
+  auto run = run_args(router.port());
+  *(std::find(run.begin(), run.end(), "--sheet") + 1) = "-";
+  const Output ran = cpe_configure(run, with_password(), sheet);
+  EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+  EXPECT_THAT(ran.out, HasSubstr("! Successfully finished with ZyCLI"));
+  EXPECT_THAT(read(log), HasSubstr("cfg wan edit --Name ETHWAN"));
+
+  // Refused before anything is sent: a sheet too large to be one, and no way to the password but
+  // the standard input the sheet holds.
+  const std::string sent = read(log);
+  {
+    std::ofstream big(dir / "big.csv");
+    big << std::string(5 * 1024 * 1024, 'a');
+  }
+  const Output too_large = cpe_configure(run, with_password(), (dir / "big.csv").string());
+  EXPECT_EQ(too_large.status, 2);
+  EXPECT_THAT(too_large.err, HasSubstr("cpe-configure run: the sheet on standard input is larger"));
+  const Output too_large_check = cpe_configure(check, {}, (dir / "big.csv").string());
+  EXPECT_EQ(too_large_check.status, 2);
+  EXPECT_THAT(too_large_check.err,
+              HasSubstr("cpe-configure check: the sheet on standard input is larger"));
+  auto prompted = run;
+  prompted.erase(prompted.end() - 2, prompted.end());  // --password-env NAME
+  const Output no_prompt = cpe_configure(prompted, with_password(), sheet);
+  EXPECT_EQ(no_prompt.status, 2);
+  EXPECT_THAT(no_prompt.err,
+              HasSubstr("--sheet - reads the sheet from standard input: give the "
+                        "password with --password-env NAME or --password-file PATH"));
+  EXPECT_THAT(no_prompt.err, Not(HasSubstr("Router password for")));
+  EXPECT_EQ(read(log), sent) << "nothing more reached the router";
 }
 
 TEST_F(CommandLine, SaysWhatItDoesAndWhereTheDumpAndTranscriptWent) {
