@@ -82,7 +82,8 @@ void add_settings_options(CLI::App* sub, cpe::SettingsArgs& settings) {
 // `cpe-configure help [SUBCOMMAND]`: the help of the program or of one subcommand, as --help
 // prints it. An argument that names no subcommand is not repeated: it may be anything.
 int print_help(const CLI::App& app, const std::vector<std::string>& arguments) {
-  if (arguments.empty()) {
+  if (arguments.empty() || arguments == std::vector<std::string>{"--help"} ||
+      arguments == std::vector<std::string>{"-h"}) {
     std::cout << app.help();
     return 0;
   }

@@ -136,8 +136,14 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   // A report that cannot be written is refused first, with no report.
   if (!args.report.empty() && !report_on_out) {
     std::optional<std::string> problem = save_path_problem(args.report);
-    if (!problem && !args.save.empty() && same_file(args.report, args.save)) {
-      problem = "--report " + args.report + " is the save path";
+    // The report must not replace a file the run reads or writes.
+    for (const auto& [option, path] :
+         {std::pair<std::string, const std::string&>{"--save", args.save},
+          {"--sheet", args.sheet},
+          {"--password-file", args.password_file}}) {
+      if (!problem && !path.empty() && same_file(args.report, path)) {
+        problem = args.report + " is also the " + option + " file";
+      }
     }
     if (problem) {
       err << "cpe-configure run: --report: " << *problem << "; nothing was sent to the router\n";

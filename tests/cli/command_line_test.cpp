@@ -234,6 +234,7 @@ TEST_F(CommandLine, EverySubcommandFollowsTheSameExitRule) {
 
 TEST_F(CommandLine, HelpSubcommandPrintsTheHelpOfTheProgramOrOfOneSubcommand) {
   EXPECT_EQ(cpe_configure({"help"}).out, cpe_configure({"--help"}).out);
+  EXPECT_EQ(cpe_configure({"help", "--help"}).out, cpe_configure({"--help"}).out);
   for (const char* sub : {"preview", "check", "run", "batch"}) {
     const Output help = cpe_configure({"help", sub});
     EXPECT_EQ(help.status, 0) << sub;
@@ -417,13 +418,38 @@ TEST_F(CommandLine, RunReportsItsResultAsJson) {
     EXPECT_EQ(failed["file"], nullptr) << c.name;
   }
 
-  // A report that could not be written is refused before connecting.
-  auto unwritable = run_args(router.port());
-  unwritable.insert(unwritable.end(), {"--report", "nofolder/run.json"});
-  const Output refused = cpe_configure(unwritable, with_password());
-  EXPECT_EQ(refused.status, 2);
-  EXPECT_THAT(refused.err, HasSubstr("cpe-configure run: --report: the folder to save in"));
-  EXPECT_THAT(refused.out, Not(HasSubstr("Connecting to")));
+  // A report that could not be written, or would replace a file of the run, is refused before
+  // connecting.
+  std::ofstream(dir / "pw.txt") << testing::kEmulatorPassword << "\n";
+  std::ofstream(dir / "sheet.csv") << read(std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refusals = {
+      {{"--report", "nofolder/run.json"}, "--report: the folder to save in does not exist"},
+      {{"--save", "same.json", "--report", "./same.json"},
+       "--report: ./same.json is also the --save file"},
+      {{"--sheet", "sheet.csv", "--report", "sheet.csv"},
+       "--report: sheet.csv is also the --sheet file"},
+      {{"--password-file", "pw.txt", "--report", "pw.txt"},
+       "--report: pw.txt is also the --password-file file"},
+  };
+  for (const auto& [more, said] : refusals) {
+    std::vector<std::string> unwritable = CliFolder::run_args(router.port());
+    for (std::size_t i = 0; i + 1 < more.size(); i += 2) {
+      const auto at = std::find(unwritable.begin(), unwritable.end(), more[i]);
+      if (at != unwritable.end()) {
+        *(at + 1) = more[i + 1];
+      } else {
+        unwritable.insert(unwritable.end(), {more[i], more[i + 1]});
+      }
+    }
+    if (std::find(unwritable.begin(), unwritable.end(), "--password-file") == unwritable.end()) {
+      unwritable.insert(unwritable.end(), {"--password-env", kPasswordVariable});
+    }
+    const Output refused = cpe_configure(unwritable, with_password());
+    EXPECT_EQ(refused.status, 2) << said;
+    EXPECT_THAT(refused.err, HasSubstr("cpe-configure run: " + said));
+    EXPECT_THAT(refused.out, Not(HasSubstr("Connecting to"))) << said;
+  }
+  EXPECT_EQ(read(dir / "pw.txt"), std::string(testing::kEmulatorPassword) + "\n");
 }
 
 // --quiet: only the outcome, the problems and what ended the run, line for line.
