@@ -76,10 +76,6 @@ std::vector<std::string> failure_lines(const RunResult& result) {
   return lines;
 }
 
-}  // namespace
-
-namespace {
-
 // The run as the report tells it: a job of the batch report without a jobs file.
 BatchResult run_as_job(const RouterRunArgs& args, const std::string& started_at) {
   BatchResult result;
