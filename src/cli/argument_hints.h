@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/password_option.h"
+
 namespace cpe {
 
 struct OptionWord {
@@ -27,12 +29,7 @@ struct SubcommandWords {
 std::optional<std::string> closest_word(std::string_view typed,
                                         const std::vector<std::string>& candidates);
 
-// True for a word that may be a try at giving the password on the command line: it begins with a
-// dash (ASCII, en or em dash) and its name, without any of these dashes and in any case, holds
-// "pass" or "pw" or is within two slips of the keyboard of "password" (--password=TEXT, -pw,
-// --ssh-password, --passwrd, \u2014password). Neither the word after it nor its "=" value may ever
-// be shown. Known options such as --password-env are matched too: callers look those up first.
-bool is_password_option(std::string_view argument);
+// is_password_option (core/password_option.h) tells which words may hold a password.
 
 // The positions of the words the parser has no place for, counted as the parser's error names
 // them (1 is the subcommand's place: the first word after the program name): a word that is no

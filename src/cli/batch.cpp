@@ -38,9 +38,15 @@ constexpr const char* kColumns[] = {"router address", "port",       "user",    "
                                     "practice",       "device",     "sheet",   "page",
                                     "save path",      "privileges", "host key"};
 
-[[noreturn]] void bad(int line, int column, const std::string& what) {
-  throw JobsFileError("jobs file line " + std::to_string(line) + ", column " +
-                      std::to_string(column + 1) + " (" + kColumns[column] + "): " + what);
+std::string cell_problem(int line, int column, const std::string& what) {
+  return "jobs file line " + std::to_string(line) + ", column " + std::to_string(column + 1) +
+         " (" + kColumns[column] + "): " + what;
+}
+
+std::string joined_lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
 }
 
 std::string field(const Row& row, int column) {
@@ -48,11 +54,11 @@ std::string field(const Row& row, int column) {
                                                        : std::string();
 }
 
-bool parse_flag(const std::string& text, int line, int column) {
+std::optional<bool> parse_flag(const std::string& text) {
   const std::string word = text::cleaned(text);
   if (word.empty() || word == "false" || word == "no" || word == "0") return false;
   if (word == "true" || word == "yes" || word == "1") return true;
-  bad(line, column, "\"" + text + "\" is neither true nor false");
+  return std::nullopt;
 }
 
 bool is_blank(const Row& row) {
@@ -104,12 +110,23 @@ std::string read_jobs_file(const std::string& path) {
   }
 }
 
+JobsFileError::JobsFileError(std::vector<std::string> problems)
+    : std::runtime_error(joined_lines(problems)), problems_(std::move(problems)) {}
+
 std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
+  std::vector<std::string> problems;
+  std::vector<BatchJob> jobs = parse_jobs(csv_text, problems);
+  if (!problems.empty()) throw JobsFileError(std::move(problems));
+  return jobs;
+}
+
+std::vector<BatchJob> parse_jobs(std::string_view csv_text, std::vector<std::string>& problems) {
   Grid rows;
   try {
     rows = parse_csv(csv_text);
   } catch (const std::exception& e) {
-    throw JobsFileError(std::string("jobs file: ") + e.what());
+    problems.push_back(std::string("jobs file: ") + e.what());
+    return {};
   }
   std::vector<BatchJob> jobs;
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -121,35 +138,48 @@ std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
         r == 0 && (first == "router" || first == "router address")) {
       continue;
     }
-    if (row.size() > 11) bad(line, 10, "the line has more than 11 fields");
+    // Every bad cell of the line is named, not only the first.
+    const auto bad = [&](int column, const std::string& what) {
+      problems.push_back(cell_problem(line, column, what));
+    };
+    if (row.size() > 11) bad(10, "the line has more than 11 fields");
 
     BatchJob job;
     job.line = line;
     RunInputs& in = job.inputs;
     in.router_address = field(row, 0);
-    if (in.router_address.empty()) bad(line, 0, "missing");
+    if (in.router_address.empty()) bad(0, "missing");
     in.router_port = field(row, 1).empty() ? "22" : field(row, 1);
     in.router_user = field(row, 2).empty() ? "root" : field(row, 2);
     job.password_variable = field(row, 3);
-    if (job.password_variable.empty()) bad(line, 3, "missing");
-    if (const auto problem = password_variable_problem(job.password_variable)) {
-      bad(line, 3, *problem);
+    if (job.password_variable.empty()) {
+      bad(3, "missing");
+    } else if (const auto problem = password_variable_problem(job.password_variable)) {
+      bad(3, *problem);
     }
-    const auto practice = practice_named(field(row, 4));
-    if (!practice) bad(line, 4, "\"" + field(row, 4) + "\" is not V4 or V3");
-    in.practice = *practice;
-    const auto device = device_named(field(row, 5));
-    if (!device) bad(line, 5, "\"" + field(row, 5) + "\" is not AX7501, EX5601-T0 or WX5600");
-    in.boxes = *device;
+    if (const auto practice = practice_named(field(row, 4))) {
+      in.practice = *practice;
+    } else {
+      bad(4, "\"" + field(row, 4) + "\" is not V4 or V3");
+    }
+    if (const auto device = device_named(field(row, 5))) {
+      in.boxes = *device;
+    } else {
+      bad(5, "\"" + field(row, 5) + "\" is not AX7501, EX5601-T0 or WX5600");
+    }
     job.sheet = field(row, 6);
     in.sheet_address = sheet_document_id(job.sheet);
-    if (in.sheet_address.empty()) bad(line, 6, "missing");
+    if (in.sheet_address.empty()) bad(6, "missing");
     in.sheet_page = field(row, 7).empty() ? "cpe-config" : field(row, 7);
     job.save_path = field(row, 8);
-    job.privileges = parse_flag(field(row, 9), line, 9);
+    if (const auto privileges = parse_flag(field(row, 9))) {
+      job.privileges = *privileges;
+    } else {
+      bad(9, "\"" + field(row, 9) + "\" is neither true nor false");
+    }
     job.host_key = field(row, 10);
     if (!job.host_key.empty() && !is_host_key_fingerprint(job.host_key)) {
-      bad(line, 10, "\"" + job.host_key + "\" is not a fingerprint SHA256:...");
+      bad(10, "\"" + job.host_key + "\" is not a fingerprint SHA256:...");
     }
     job.fields = row;
     jobs.push_back(std::move(job));
@@ -157,62 +187,88 @@ std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
   return jobs;
 }
 
-void resolve_passwords(std::vector<BatchJob>& jobs) {
-  for (BatchJob& job : jobs) {
-    const char* value = std::getenv(job.password_variable.c_str());
-    if (!value) {
-      throw JobsFileError("jobs file line " + std::to_string(job.line) + ": " +
-                          unset_variable_text(job.password_variable));
+std::vector<std::string> unset_password_variables(const std::vector<BatchJob>& jobs) {
+  std::vector<std::string> problems;
+  for (const BatchJob& job : jobs) {
+    if (std::getenv(job.password_variable.c_str()) == nullptr) {
+      problems.push_back("jobs file line " + std::to_string(job.line) + ": " +
+                         unset_variable_text(job.password_variable));
     }
-    job.inputs.router_password = value;
+  }
+  return problems;
+}
+
+void resolve_passwords(std::vector<BatchJob>& jobs) {
+  if (auto problems = unset_password_variables(jobs); !problems.empty()) {
+    throw JobsFileError(std::move(problems));
+  }
+  for (BatchJob& job : jobs) {
+    job.inputs.router_password = std::getenv(job.password_variable.c_str());
   }
   for (const BatchJob& job : jobs) erase_from_environment(job.password_variable);
 }
 
 void check_jobs(const std::vector<BatchJob>& jobs, const AddressLookup& lookup, double timeout_s) {
+  std::vector<std::string> problems;
+  check_jobs(jobs, problems, lookup, timeout_s);
+  if (!problems.empty()) throw JobsFileError(std::move(problems));
+}
+
+void check_jobs(const std::vector<BatchJob>& jobs, std::vector<std::string>& problems,
+                const AddressLookup& lookup, double timeout_s) {
   std::map<std::string, int> routers;     // "address:port" for every address of a job -> line
   std::map<std::string, int> save_paths;  // the file the path names -> line
   for (const BatchJob& job : jobs) {
     const RunInputs& in = job.inputs;
-    if (const auto problem = port_problem(in.router_port)) bad(job.line, 1, *problem);
-    if (const auto problem = sheet_source_problem(job.sheet)) bad(job.line, 6, *problem);
-    if (names_sheet_file(job.sheet)) {
+    const auto bad = [&](int column, const std::string& what) {
+      problems.push_back(cell_problem(job.line, column, what));
+    };
+    const auto port = port_problem(in.router_port);
+    if (port) bad(1, *port);
+    // A missing sheet or router is the reading's problem already.
+    if (job.sheet == "-") {
+      bad(6, "\"-\" (standard input) cannot serve a job: name a .csv file or a Google sheet");
+    } else if (const auto problem =
+                   job.sheet.empty() ? std::nullopt : sheet_source_problem(job.sheet)) {
+      bad(6, *problem);
+    } else if (names_sheet_file(job.sheet)) {
       // A sheet file that cannot be read as a page is refused before any router is touched.
       try {
         CsvSheet(job.sheet).read_sheet_grid("", "");
       } catch (const SheetSourceError& e) {
-        bad(job.line, 6, e.what());
+        bad(6, e.what());
       }
     }
-    if (const auto problem = save_path_problem(job.save_path)) bad(job.line, 8, *problem);
-    std::vector<std::string> addresses = {text::lower(in.router_address)};
-    if (const auto numeric = normalised_numeric_address(in.router_address)) {
-      addresses = {*numeric};
-    } else if (lookup) {
-      try {
-        addresses = router_addresses(in.router_address, lookup, timeout_s);
-      } catch (const AddressLookupError&) {
-        // Not found now: its run will say so (a connect failure); the text stands for it here.
+    if (const auto problem = save_path_problem(job.save_path)) bad(8, *problem);
+    if (!port && !in.router_address.empty()) {
+      std::vector<std::string> addresses = {text::lower(in.router_address)};
+      if (const auto numeric = normalised_numeric_address(in.router_address)) {
+        addresses = {*numeric};
+      } else if (lookup) {
+        try {
+          addresses = router_addresses(in.router_address, lookup, timeout_s);
+        } catch (const AddressLookupError&) {
+          // Not found now: its run will say so (a connect failure); the text stands for it here.
+        }
       }
-    }
-    const std::string port = ":" + std::to_string(std::stoi(in.router_port));
-    for (const std::string& address : addresses) {
-      if (const auto [earlier, fresh] = routers.emplace(address + port, job.line);
-          !fresh && earlier->second != job.line) {
-        const std::string same =
-            address == text::lower(in.router_address) ? "" : ", which is " + address;
-        bad(job.line, 0,
-            "the same router and port as line " + std::to_string(earlier->second) + " (" +
-                in.router_address + " port " + in.router_port + same +
-                "): two jobs would configure one router at the same time");
+      const std::string port_key = ":" + std::to_string(std::stoi(in.router_port));
+      for (const std::string& address : addresses) {
+        if (const auto [earlier, fresh] = routers.emplace(address + port_key, job.line);
+            !fresh && earlier->second != job.line) {
+          const std::string same =
+              address == text::lower(in.router_address) ? "" : ", which is " + address;
+          bad(0, "the same router and port as line " + std::to_string(earlier->second) + " (" +
+                     in.router_address + " port " + in.router_port + same +
+                     "): two jobs would configure one router at the same time");
+          break;
+        }
       }
     }
     if (!job.save_path.empty()) {
       if (const auto [earlier, fresh] = save_paths.emplace(same_file_key(job.save_path), job.line);
           !fresh) {
-        bad(job.line, 8,
-            "the same save path as line " + std::to_string(earlier->second) + " (" + job.save_path +
-                "): one job's dump would replace the other's");
+        bad(8, "the same save path as line " + std::to_string(earlier->second) + " (" +
+                   job.save_path + "): one job's dump would replace the other's");
       }
     }
   }
@@ -273,7 +329,11 @@ BatchResult run_with_retries(const BatchJob& job, const RetryPolicy& policy,
     const JobReport& failed = result.report;
     result.earlier_attempts.push_back(
         {failed.result.outcome, failed.result.error, failed.seconds, failed.transcript});
-    if (hooks.wait_or_stop && hooks.wait_or_stop(delay)) {
+    const auto wait_started = std::chrono::steady_clock::now();
+    const bool stopped = hooks.wait_or_stop && hooks.wait_or_stop(delay);
+    result.waited_s +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wait_started).count();
+    if (stopped) {
       result.report = JobReport{};
       result.report.result.outcome = RunOutcome::cancelled;
       result.report.result.error =
@@ -335,8 +395,7 @@ void print_summary(const std::vector<BatchResult>& results, std::ostream& out) {
         single_line(r.job.inputs.router_address + ":" + r.job.inputs.router_port);
     out << std::left << std::setw(6) << r.job.line << std::setw(28) << router << std::setw(24)
         << job_outcome_name(r) << std::right << std::setw(9) << std::fixed << std::setprecision(1)
-        << r.report.seconds << "  " << (ok && !r.job.save_path.empty() ? r.job.save_path : "-")
-        << '\n';
+        << r.seconds() << "  " << (ok && !r.job.save_path.empty() ? r.job.save_path : "-") << '\n';
     if (!ok && r.started) out << "      " << single_line(r.report.result.error) << '\n';
     if (ok && problems.total() > 0) {
       out << "      problems: " << problems.refused << " refused, " << problems.rejected
@@ -354,20 +413,68 @@ void print_summary(const std::vector<BatchResult>& results, std::ostream& out) {
   out << '\n';
 }
 
-std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run) {
-  using Json = nlohmann::ordered_json;
-  const auto text_or_null = [](const std::string& text) {
-    return text.empty() ? Json(nullptr) : Json(text);
-  };
-  const auto problems_json = [](const RunProblems& p) {
-    return Json{{"refused", p.refused},
-                {"not_accepted", p.rejected},
-                {"saves_not_confirmed", p.saves_not_confirmed},
-                {"index_errors", p.index_errors},
-                {"total", p.total()}};
-  };
-  const auto rounded = [](double seconds) { return std::round(seconds * 1000) / 1000; };
+namespace {
 
+using Json = nlohmann::ordered_json;
+
+Json text_or_null(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
+
+Json problems_json(const RunProblems& p) {
+  return Json{{"refused", p.refused},
+              {"not_accepted", p.rejected},
+              {"saves_not_confirmed", p.saves_not_confirmed},
+              {"index_errors", p.index_errors},
+              {"total", p.total()}};
+}
+
+double rounded(double seconds) { return std::round(seconds * 1000) / 1000; }
+
+// One job's part of the batch report, and the whole of a single run's report.
+Json job_json(const BatchResult& r) {
+  const bool ok = r.started && ran_to_its_end(r.report.result.outcome);
+  Json job;
+  job["line"] = r.job.line;
+  job["router"] = r.job.inputs.router_address;
+  const std::string& port = r.job.inputs.router_port;
+  job["port"] = port_problem(port) ? Json(port) : Json(std::stoi(port));
+  job["user"] = r.job.inputs.router_user;
+  job["practice"] = r.job.inputs.practice;
+  job["device"] = r.job.inputs.boxes;
+  job["sheet"] = r.job.sheet.empty() ? r.job.inputs.sheet_address : r.job.sheet;
+  job["page"] = r.job.inputs.sheet_page;
+  job["outcome"] = job_outcome_name(r);
+  job["exit_status"] = job_exit_status(r);
+  job["error"] = single_line(r.report.result.error);
+  job["router_state"] = router_state_name(r.report.result.router_state);
+  job["problems"] = problems_json(r.report.result.problems);
+  Json problem_list = Json::array();
+  for (const ListedProblem& p : r.report.result.problem_list) {
+    problem_list.push_back({{"kind", p.kind},
+                            {"command", text_or_null(p.command)},
+                            {"sources", sources_json(p.sources)}});
+  }
+  job["problem_list"] = std::move(problem_list);
+  job["other_template_clean"] = r.report.result.other_template_clean;
+  job["attempts"] = r.attempts();
+  Json earlier = Json::array();
+  for (const JobAttempt& a : r.earlier_attempts) {
+    earlier.push_back({{"outcome", outcome_name(a.outcome)},
+                       {"error", single_line(a.error)},
+                       {"seconds", rounded(a.seconds)},
+                       {"transcript", text_or_null(a.transcript)}});
+  }
+  job["earlier_attempts"] = std::move(earlier);
+  job["started"] = text_or_null(r.started_at);
+  job["seconds"] = rounded(r.seconds());
+  job["last_attempt_seconds"] = rounded(r.report.seconds);
+  job["file"] = ok ? text_or_null(r.job.save_path) : Json(nullptr);
+  job["transcript"] = text_or_null(r.report.transcript);
+  return job;
+}
+
+}  // namespace
+
+std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run) {
   Json jobs = Json::array();
   RunProblems all_problems;
   std::map<std::string, int> by_outcome;
@@ -387,46 +494,10 @@ std::string batch_report_json(const std::vector<BatchResult>& results, const Bat
     all_problems.rejected += problems.rejected;
     all_problems.saves_not_confirmed += problems.saves_not_confirmed;
     all_problems.index_errors += problems.index_errors;
-
-    Json job;
-    job["line"] = r.job.line;
-    job["router"] = r.job.inputs.router_address;
-    const std::string& port = r.job.inputs.router_port;
-    job["port"] = port_problem(port) ? Json(port) : Json(std::stoi(port));
-    job["user"] = r.job.inputs.router_user;
-    job["practice"] = r.job.inputs.practice;
-    job["device"] = r.job.inputs.boxes;
-    job["sheet"] = r.job.sheet.empty() ? r.job.inputs.sheet_address : r.job.sheet;
-    job["page"] = r.job.inputs.sheet_page;
-    job["outcome"] = job_outcome_name(r);
-    job["exit_status"] = job_exit_status(r);
-    job["error"] = single_line(r.report.result.error);
-    job["router_state"] = router_state_name(r.report.result.router_state);
-    job["problems"] = problems_json(problems);
-    Json problem_list = Json::array();
-    for (const ListedProblem& p : r.report.result.problem_list) {
-      problem_list.push_back({{"kind", p.kind},
-                              {"command", text_or_null(p.command)},
-                              {"sources", sources_json(p.sources)}});
-    }
-    job["problem_list"] = std::move(problem_list);
-    job["other_template_clean"] = r.report.result.other_template_clean;
-    job["attempts"] = r.attempts();
-    Json earlier = Json::array();
-    for (const JobAttempt& a : r.earlier_attempts) {
-      earlier.push_back({{"outcome", outcome_name(a.outcome)},
-                         {"error", single_line(a.error)},
-                         {"seconds", rounded(a.seconds)},
-                         {"transcript", text_or_null(a.transcript)}});
-    }
-    job["earlier_attempts"] = std::move(earlier);
-    job["started"] = text_or_null(r.started_at);
-    job["seconds"] = rounded(r.report.seconds);
-    job["file"] = ok ? text_or_null(r.job.save_path) : Json(nullptr);
-    job["transcript"] = text_or_null(r.report.transcript);
-    jobs.push_back(std::move(job));
+    jobs.push_back(job_json(r));
   }
   Json doc;
+  doc["report_format"] = kReportFormat;
   doc["started"] = text_or_null(run.started_at);
   doc["seconds"] = rounded(run.seconds);
   doc["exit_status"] = run.exit_status;
@@ -441,6 +512,22 @@ std::string batch_report_json(const std::vector<BatchResult>& results, const Bat
                    {"by_outcome", std::move(outcomes)},
                    {"problems", problems_json(all_problems)},
                    {"attempts", attempts}};
+  return write_json(doc) + "\n";
+}
+
+std::string run_report_json(const BatchResult& result, int exit_status) {
+  Json doc;
+  doc["report_format"] = kReportFormat;
+  const Json job = job_json(result);
+  for (const auto& [key, value] : job.items()) {
+    if (key != "line") doc[key] = value;
+  }
+  doc["exit_status"] = exit_status;
+  // Refused before the run started: nothing was tried.
+  if (exit_status == 2) {
+    doc["outcome"] = "bad input";
+    doc["attempts"] = 0;
+  }
   return write_json(doc) + "\n";
 }
 

@@ -15,10 +15,20 @@
 
 namespace cpe {
 
+// Every problem found in a jobs file and the options around it; what() lists them, one a line.
 class JobsFileError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit JobsFileError(const std::string& problem)
+      : JobsFileError(std::vector<std::string>{problem}) {}
+  explicit JobsFileError(std::vector<std::string> problems);
+  const std::vector<std::string>& problems() const { return problems_; }
+
+ private:
+  std::vector<std::string> problems_;
 };
+
+// How many problems of a jobs file are named; more are counted ("and N more").
+inline constexpr std::size_t kJobsFileProblemsShown = 50;
 
 // One line of the jobs file. Columns, in order: router address, port (default 22), user
 // (default root), name of the environment variable holding the password, practice (V4, V3 or the
@@ -47,26 +57,38 @@ inline constexpr std::size_t kMaxJobsFileBytes = std::size_t{16} << 20;
 // JobsFileError.
 std::string read_jobs_file(const std::string& path);
 
-// Throws JobsFileError naming the line and the column for a bad or missing value. The password
+// Throws JobsFileError naming the line and the column of every bad or missing value. The password
 // column names a variable whose name begins with CPE_ or ROUTER_: the file cannot have any other
 // variable of the technician's environment (an API token) sent to the router it names.
 std::vector<BatchJob> parse_jobs(std::string_view csv_text);
 
+// The same, but every problem goes to `problems`, and every job comes back, those with a problem
+// too, so the checks after it can name their other problems.
+std::vector<BatchJob> parse_jobs(std::string_view csv_text, std::vector<std::string>& problems);
+
 // Fills each job's password from its variable, then removes the variables from the environment
-// (no program started later sees them); throws JobsFileError naming the line of the first job
+// (no program started later sees them); throws JobsFileError naming the line of every job
 // whose variable is not set (before any router is touched), and then removes none.
 void resolve_passwords(std::vector<BatchJob>& jobs);
 
+// One problem for each job whose password variable is not set.
+std::vector<std::string> unset_password_variables(const std::vector<BatchJob>& jobs);
+
 // Refuses, before any router is touched, what would go wrong only after one was cleared and jobs
 // that would get in each other's way: a port that is not a number from 1 to 65535, a sheet file
-// that is not there or cannot be read as a page (sheets/csv_sheet.h), a save path that names a
-// folder or whose folder is missing (run/preflight.h); two jobs for the same router and port (they
-// would configure it at the same time), also when they write it differently: their addresses
-// (ssh/router_address.h, names by `lookup` within `timeout_s`; without one, or for a name it
-// cannot find, the text itself) meet; two jobs with the same save path. Throws JobsFileError
-// naming the line(s) and the column.
+// that is not there or "-" (standard input serves no job) or cannot be read as a page
+// (sheets/csv_sheet.h), a save path that names a folder or whose folder is missing
+// (run/preflight.h); two jobs for the same router and port (they would configure it at the same
+// time), also when they write it differently: their addresses (ssh/router_address.h, names by
+// `lookup` within `timeout_s`; without one, or for a name it cannot find, the text itself) meet;
+// two jobs with the same save path. Throws JobsFileError naming the line(s) and the column of
+// every one.
 void check_jobs(const std::vector<BatchJob>& jobs, const AddressLookup& lookup = {},
                 double timeout_s = 10);
+
+// The same, every problem going to `problems`.
+void check_jobs(const std::vector<BatchJob>& jobs, std::vector<std::string>& problems,
+                const AddressLookup& lookup = {}, double timeout_s = 10);
 
 // True when the two paths name the same file: absolute, with "." and ".." and links resolved as
 // far as they exist.
@@ -86,8 +108,15 @@ struct BatchResult {
   bool started = true;     // false: the batch was stopped before the job's turn; it never connected
   std::string started_at;  // UTC "YYYY-MM-DDTHH:MM:SS.ffffffZ" of the first attempt
   std::vector<JobAttempt> earlier_attempts;  // oldest first
+  double waited_s = 0;                       // the waits between attempts
   // Attempts made, the last included; 0 for a job that was not started.
   int attempts() const { return started ? static_cast<int>(earlier_attempts.size()) + 1 : 0; }
+  // The job's whole time, from the start of its first attempt to the end of its last.
+  double seconds() const {
+    double total = report.seconds + waited_s;
+    for (const JobAttempt& a : earlier_attempts) total += a.seconds;
+    return total;
+  }
 };
 
 // Runs every job, at most `parallel` at a time, in file order of start; `run_one` is called on
@@ -165,10 +194,20 @@ struct BatchRun {
 // saves_not_confirmed, index_errors, total), the problem list (per problem its kind, command and
 // sources: the check's when it stopped the job, else the run's), whether the sheet reads cleanly
 // as the other template version (other_template_clean), attempts (with the earlier ones'
-// outcome, error, seconds and transcript), start time, seconds, saved file and transcript; and
-// the totals: jobs, completed, with problems, did not complete, not started, by outcome, problems
-// by kind, attempts.
+// outcome, error, seconds and transcript), start time, seconds (the whole job: its attempts and
+// the waits between them), the last attempt's seconds, saved file and transcript; and the
+// totals: jobs, completed, with problems, did not complete, not started, by outcome, problems by
+// kind, attempts.
 std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run = {});
+
+// The form of the two reports, at the head of each as "report_format": a reader that knows
+// another form can tell before it reads on.
+inline constexpr int kReportFormat = 2;
+
+// The JSON report of a single `run`: "report_format", then what a job of the batch report holds
+// but its line, with `exit_status` the run's own; for 2 (input refused before the run started)
+// the outcome is "bad input".
+std::string run_report_json(const BatchResult& result, int exit_status);
 
 // The jobs that did not complete, in the jobs-file format: a heading, then each job's line as it
 // was read, under a comment naming its line in `jobs_file`, how it ended and the router's state.

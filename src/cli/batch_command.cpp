@@ -1,6 +1,7 @@
 // `cpe-configure batch`: one run per line of a jobs file, up to N at a time.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -41,18 +42,19 @@ constexpr double kRetryBaseDelayS = 2;
 // call may come from any worker.
 class BatchProgress {
  public:
-  BatchProgress(std::ostream& shown, std::ostream& raw, std::size_t jobs, bool live)
-      : shown_(shown), raw_(raw), waiting_(jobs), live_(live) {}
+  // `quiet`: only the line of each job as it ends, and no live line.
+  BatchProgress(std::ostream& shown, std::ostream& raw, std::size_t jobs, bool live, bool quiet)
+      : shown_(shown), raw_(raw), waiting_(jobs), live_(live && !quiet), quiet_(quiet) {}
 
   void line(const std::string& text) {
     const MutexLock lock(mutex_);
-    write(text);
+    if (!quiet_) write(text);
   }
   void started(const std::string& text) {
     const MutexLock lock(mutex_);
     --waiting_;
     ++running_;
-    write(text);
+    if (!quiet_) write(text);
   }
   void finished(const std::string& text, bool done) {
     const MutexLock lock(mutex_);
@@ -97,6 +99,7 @@ class BatchProgress {
   std::size_t failed_ CPE_GUARDED_BY(mutex_) = 0;
   bool lost_ CPE_GUARDED_BY(mutex_) = false;
   const bool live_;
+  const bool quiet_;
 };
 
 std::string seconds_text(double seconds) {
@@ -111,37 +114,56 @@ std::string now_utc() {
 }
 
 // Output files that cannot be written, or would overwrite each other, the jobs file or a job's
-// dump. Throws JobsFileError.
-void check_output_files(const BatchArgs& args, const std::vector<BatchJob>& jobs) {
+// dump: each goes to `problems`.
+void check_output_files(const BatchArgs& args, const std::vector<BatchJob>& jobs,
+                        std::vector<std::string>& problems) {
   std::vector<std::pair<std::string, std::string>> outputs = {{"--report", args.report}};
   if (!args.failed_jobs.empty()) outputs.emplace_back("--failed-jobs", args.failed_jobs);
   for (const auto& [option, path] : outputs) {
-    if (const auto problem = save_path_problem(path)) throw JobsFileError(option + ": " + *problem);
+    if (const auto problem = save_path_problem(path)) problems.push_back(option + ": " + *problem);
     if (same_file(path, args.jobs_file)) {
-      throw JobsFileError(option + " " + path + " is the jobs file itself");
+      problems.push_back(option + " " + path + " is the jobs file itself");
     }
     for (const BatchJob& job : jobs) {
       if (!job.save_path.empty() && same_file(job.save_path, path)) {
-        throw JobsFileError(option + " " + path + " is the save path of jobs file line " +
-                            std::to_string(job.line));
+        problems.push_back(option + " " + path + " is the save path of jobs file line " +
+                           std::to_string(job.line));
       }
     }
   }
   if (outputs.size() == 2 && same_file(outputs[0].second, outputs[1].second)) {
-    throw JobsFileError("--report and --failed-jobs name the same file " + args.report);
+    problems.push_back("--report and --failed-jobs name the same file " + args.report);
   }
 }
 
 // A job with a Google sheet when there is no way to sign in: refused with the jobs before any
-// router is touched. Throws JobsFileError.
-void check_google_credentials(const std::vector<BatchJob>& jobs, const Settings& settings) {
+// router is touched; each goes to `problems`.
+void check_google_credentials(const std::vector<BatchJob>& jobs, const Settings& settings,
+                              std::vector<std::string>& problems) {
   for (const BatchJob& job : jobs) {
-    if (names_sheet_file(job.sheet)) continue;
+    if (names_sheet_file(job.sheet) || job.sheet == "-") continue;
     if (const auto problem = google_credentials_problem(google_sheet_config(settings, {}).auth)) {
-      throw JobsFileError("jobs file line " + std::to_string(job.line) +
-                          ", column 7 (sheet): " + *problem);
+      problems.push_back("jobs file line " + std::to_string(job.line) +
+                         ", column 7 (sheet): " + *problem);
     }
   }
+}
+
+// Every problem of the jobs file and the options, up to kJobsFileProblemsShown of them named;
+// exit status 2.
+int refuse_jobs(const std::vector<std::string>& problems, std::ostream& err) {
+  if (problems.size() == 1) {
+    err << "cpe-configure batch: " << problems.front() << "; no router was touched\n";
+    return kUsageError;
+  }
+  for (std::size_t i = 0; i < problems.size() && i < kJobsFileProblemsShown; ++i) {
+    err << "cpe-configure batch: " << problems[i] << '\n';
+  }
+  if (problems.size() > kJobsFileProblemsShown) {
+    err << "cpe-configure batch: and " << problems.size() - kJobsFileProblemsShown << " more\n";
+  }
+  err << "cpe-configure batch: " << problems.size() << " problems; no router was touched\n";
+  return kUsageError;
 }
 
 }  // namespace
@@ -153,11 +175,15 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   std::vector<BatchJob> jobs;
   try {
     settings = settings_from(args.settings);
-    jobs = parse_jobs(read_jobs_file(args.jobs_file));
-    if (jobs.empty()) throw JobsFileError("the jobs file holds no job");
-    check_jobs(jobs, system_address_lookup, settings.connect_timeout_s);
-    check_google_credentials(jobs, settings);
-    check_output_files(args, jobs);
+    // Every problem of the file in one pass, so one round of mending puts all of them right.
+    std::vector<std::string> problems;
+    jobs = parse_jobs(read_jobs_file(args.jobs_file), problems);
+    if (jobs.empty() && problems.empty()) throw JobsFileError("the jobs file holds no job");
+    check_jobs(jobs, problems, system_address_lookup, settings.connect_timeout_s);
+    check_google_credentials(jobs, settings, problems);
+    check_output_files(args, jobs, problems);
+    for (std::string& unset : unset_password_variables(jobs)) problems.push_back(std::move(unset));
+    if (!problems.empty()) return refuse_jobs(problems, err);
     resolve_passwords(jobs);
   } catch (const std::exception& e) {
     err << "cpe-configure batch: " << e.what() << "; no router was touched\n";
@@ -174,7 +200,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   const SignalStop stop_on_interrupt(cancel, [&hung_up] { hung_up = true; });
   const JobServices services = real_services(settings, cancel);
   if (args.verbose) err << settings_in_use_line(settings) << std::endl;
-  BatchProgress progress(out, terminal, jobs.size(), isatty(STDOUT_FILENO) != 0);
+  BatchProgress progress(out, terminal, jobs.size(), isatty(STDOUT_FILENO) != 0, args.quiet);
   Mutex err_mutex;  // the workers' --verbose lines, one job's at a time
   const RetryPolicy policy{args.retries, kRetryBaseDelayS * settings.pace_scale};
 
@@ -253,8 +279,13 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   }
   if (!args.failed_jobs.empty()) {
     try {
+      // Written also when every job completed (a heading alone), so no earlier batch's list is
+      // left to be run again; named only when it holds a job.
       write_file_atomically(args.failed_jobs, failed_jobs_csv(results, args.jobs_file));
-      out << "Jobs that did not complete: " << args.failed_jobs << '\n';
+      const bool all_completed = std::all_of(results.begin(), results.end(), [](const auto& r) {
+        return r.started && ran_to_its_end(r.report.result.outcome);
+      });
+      if (!all_completed) out << "Jobs that did not complete: " << args.failed_jobs << '\n';
     } catch (const FileWriteError& e) {
       err << "cpe-configure batch: the failed jobs were not written: " << e.what() << '\n';
       status = 1;

@@ -23,8 +23,17 @@ int check_command(const CheckArgs& args, std::ostream& out, std::ostream& err) {
   std::optional<Settings> loaded = settings_or_refusal(err);
   if (!loaded) return kUsageError;
   Settings settings = std::move(*loaded);
+  if (const auto problem = sheet_input_problem(args.sheet, settings)) {
+    err << "cpe-configure check: " << *problem << '\n';
+    return kUsageError;
+  }
   // The real sheet reader and router model; no connection is ever made.
-  const JobServices real = real_services(settings, nullptr);
+  JobServices real = real_services(settings, nullptr);
+  if (args.sheet == kStandardInputSheet) {
+    auto opener = standard_input_opener(real.open_sheet, std::cin, "check", err);
+    if (!opener) return kUsageError;
+    real.open_sheet = std::move(*opener);
+  }
   const SheetCheckRequest request{.practice = chosen->practice,
                                   .boxes = chosen->device,
                                   .sheet_source = args.sheet,

@@ -2,6 +2,11 @@
 
 #include "cli/settings_options.h"
 #include "core/models.h"
+#include "core/sheet_address.h"
+#include "run/preflight.h"
+#include "sheets/csv_text_sheet.h"
+#include "sheets/google_credentials.h"
+#include "sheets/google_sheet.h"
 
 namespace cpe {
 
@@ -28,6 +33,39 @@ std::optional<Settings> settings_or_refusal(std::ostream& err) {
     err << "cpe-configure: " << e.what() << '\n';
     return std::nullopt;
   }
+}
+
+std::optional<std::string> sheet_input_problem(const std::string& source,
+                                               const Settings& settings) {
+  if (source == kStandardInputSheet) return std::nullopt;
+  if (auto problem = sheet_source_problem(source)) return problem;
+  if (names_sheet_file(source)) return std::nullopt;
+  return google_credentials_problem(google_sheet_config(settings, {}).auth);
+}
+
+std::optional<SheetOpener> standard_input_opener(SheetOpener opener, std::istream& in,
+                                                 const std::string& command, std::ostream& err) {
+  std::string text;
+  try {
+    text = read_sheet_text(in);
+  } catch (const std::exception& e) {
+    err << "cpe-configure " << command << ": " << e.what() << '\n';
+    return std::nullopt;
+  }
+  return with_sheet_text(std::move(opener), std::move(text));
+}
+
+SheetOpener with_sheet_text(SheetOpener opener, std::string text) {
+  // Shared, not copied, by each opening of the sheet.
+  const auto shared = std::make_shared<const std::string>(std::move(text));
+  return [opener = std::move(opener), shared](
+             const std::string& address,
+             std::function<void(const std::string&)> tell_operator) -> std::unique_ptr<Sheet> {
+    if (address == kStandardInputSheet) {
+      return std::make_unique<CsvTextSheet>(*shared, "standard input");
+    }
+    return opener(address, std::move(tell_operator));
+  };
 }
 
 }  // namespace cpe

@@ -6,9 +6,13 @@
 #include <ostream>
 #include <string>
 
+#include "run/run_job.h"
 #include "settings/settings.h"
 
 namespace cpe {
+
+// What --sheet takes for the CSV sheet on standard input.
+inline constexpr const char* kStandardInputSheet = "-";
 
 struct TemplateAndDevice {
   std::string practice;  // as the layouts know it, e.g. "Best Practice V4"
@@ -24,5 +28,20 @@ std::optional<TemplateAndDevice> template_and_device(const std::string& command,
 // settings.json of the settings folder (built-in values without one); nullopt after the reason on
 // `err` when the file cannot be used.
 std::optional<Settings> settings_or_refusal(std::ostream& err);
+
+// Why the sheet named by `source` cannot serve, known before a run starts: a local file that is
+// not there or cannot be read, a Google address without its document id, or a Google sheet with
+// no way to sign in. nullopt when it can (always for kStandardInputSheet).
+std::optional<std::string> sheet_input_problem(const std::string& source, const Settings& settings);
+
+// An opener that serves `text` (a CSV sheet) for kStandardInputSheet and leaves every other
+// address to `opener`.
+SheetOpener with_sheet_text(SheetOpener opener, std::string text);
+
+// For kStandardInputSheet: reads the sheet from `in` (at most kSheetTextMaxBytes) and gives an
+// opener that serves it for that address and leaves every other one to `opener`. nullopt after
+// "cpe-configure <command>: " and the reason on `err`.
+std::optional<SheetOpener> standard_input_opener(SheetOpener opener, std::istream& in,
+                                                 const std::string& command, std::ostream& err);
 
 }  // namespace cpe

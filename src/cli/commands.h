@@ -24,6 +24,7 @@ struct PreviewArgs {
   std::string save;      // the save dialog's answer; empty: cancelled
   bool explain = false;  // the cells under each command (human output only)
   bool verbose = false;
+  bool quiet = false;  // only the outcome, the problems and what ended the run
 };
 
 struct CheckArgs {
@@ -49,6 +50,8 @@ struct RouterRunArgs {
   std::string host_key;  // "SHA256:..." the router must present; empty: any
   bool verbose = false;
   bool force = false;  // clear and configure the router although the sheet check found problems
+  std::string report;  // where the run's JSON result goes; "-": standard output; empty: nowhere
+  bool quiet = false;  // only the outcome, the problems and what ended the run
   SettingsArgs settings;
 };
 
@@ -60,6 +63,7 @@ struct BatchArgs {
   int retries = 2;          // further attempts after a connect failure or a lost connection
   bool verbose = false;
   bool force = false;  // as for run, for every job
+  bool quiet = false;  // only a line per job as it ends, and the summary
   SettingsArgs settings;
 };
 

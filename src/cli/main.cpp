@@ -10,11 +10,13 @@
 
 namespace {
 
+// One rule for every subcommand, so a script can tell a bad argument from a failed run.
 constexpr const char* kExitStatuses =
     "Exit status:\n"
     "  0    completed\n"
-    "  1    failed (batch: a job failed)\n"
-    "  2    bad arguments or input, found before connecting: nothing was sent\n"
+    "  1    a run that failed (batch: a job failed)\n"
+    "  2    bad arguments or input found before a run starts (a missing or unreadable sheet,\n"
+    "       save path, settings or jobs file): nothing was sent\n"
     "  3    connect failed (no connection, login refused, another host key)\n"
     "  4    the sheet page is empty\n"
     "  5    the sheet service answered with an HTTP error\n"
@@ -22,7 +24,9 @@ constexpr const char* kExitStatuses =
     "       the jobs not yet started never connect)\n"
     "  7    completed with problems\n"
     "  8    stopped before clearing the router: the sheet check found problems\n"
-    "  130  ended at once: Ctrl-C at the password prompt, or a second Ctrl-C during a run";
+    "  130  ended at once: Ctrl-C at the password prompt, or a second Ctrl-C during a run\n"
+    "\n"
+    "\"cpe-configure help SUBCOMMAND\" prints a subcommand's options.";
 
 // The words of every subcommand, for the hints after a refused command line.
 std::vector<cpe::SubcommandWords> words_of(const CLI::App& app) {
@@ -86,6 +90,28 @@ void add_settings_options(CLI::App* sub, cpe::SettingsArgs& settings) {
       ->check(seconds);
 }
 
+// `cpe-configure help [SUBCOMMAND]`: the help of the program or of one subcommand, as --help
+// prints it. An argument that names no subcommand is not repeated: it may be anything.
+int print_help(const CLI::App& app, const std::vector<std::string>& arguments) {
+  if (arguments.empty() || arguments == std::vector<std::string>{"--help"} ||
+      arguments == std::vector<std::string>{"-h"}) {
+    std::cout << app.help();
+    return 0;
+  }
+  const CLI::App* sub = nullptr;
+  for (const CLI::App* candidate : app.get_subcommands([](const CLI::App*) { return true; })) {
+    if (candidate->get_name() == arguments.front()) sub = candidate;
+  }
+  if (sub == nullptr || arguments.size() > 1) {
+    std::cerr << "cpe-configure help: argument " << (sub == nullptr ? 2 : 3)
+              << " was not expected; it is not shown. Name one subcommand: preview, check, run or "
+                 "batch\n";
+    return cpe::kUsageError;
+  }
+  std::cout << sub->help(app.get_name());
+  return 0;
+}
+
 }  // namespace
 
 namespace {
@@ -96,7 +122,8 @@ int run_main(int argc, char** argv) {
     std::cerr << "cpe-configure: warning: core dumps could not be switched off\n";
   }
   CLI::App app{
-      "Configures a Zyxel router from a customer configuration sheet, or previews the run."};
+      "Configures a Zyxel router from a customer configuration sheet, or previews the run.",
+      "cpe-configure"};
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("cpe-configure ") + CPE_VERSION);
   app.footer(kExitStatuses);
@@ -107,20 +134,27 @@ int run_main(int argc, char** argv) {
                                "emulator, without pacing, and show what it sends");
   p->add_option("--practice", preview.practice, "Template version: V4 or V3")->required();
   p->add_option("--device", preview.device, "AX7501, EX5601-T0 or WX5600")->required();
-  p->add_option("--sheet", preview.sheet, "A CSV file, or a Google Sheets address or id")
+  p->add_option("--sheet", preview.sheet,
+                "A CSV file (-: standard input), or a Google Sheets address or id")
       ->required();
   p->add_option("--page", preview.page, "Sheet page (Google Sheets)")->capture_default_str();
   p->add_option("--interfaces", preview.interfaces,
                 "WAN interfaces the router lists, comma-separated (empty: none)");
   p->add_flag("--accept-all", preview.accept_all, "Answer every command as accepted");
-  p->add_option("--print", preview.print, "Print only: commands, log or message")
-      ->check(CLI::IsMember({"commands", "log", "message"}));
+  auto* print = p->add_option("--print", preview.print, "Print only: commands, log or message")
+                    ->check(CLI::IsMember({"commands", "log", "message"}));
   p->add_option("--romd", preview.romd, "File the router answers to the dump command");
-  p->add_flag("--privileges", preview.privileges, "Tick the access privileges box");
-  p->add_option("--save", preview.save, "Where the dump is saved (none: dialog cancelled)");
+  p->add_flag("--privileges", preview.privileges, "Inject the access privileges into the dump");
+  p->add_option("--save", preview.save, "Where the dump is saved (none given: no dump is saved)");
   p->add_flag("--explain", preview.explain,
-              "The sheet cells under each command, refusal and warning (not with --print)");
+              "The sheet cells under each command, refusal and warning (not with --print)")
+      ->excludes(print);
   p->add_flag("--verbose", preview.verbose, "Diagnostic lines on standard error");
+  p->add_flag("--quiet", preview.quiet,
+              "Only the outcome, the problems and what ended the run (not with --print or "
+              "--explain)")
+      ->excludes(print)
+      ->excludes("--explain");
 
   cpe::CheckArgs check;
   auto* c = app.add_subcommand("check",
@@ -128,7 +162,9 @@ int run_main(int argc, char** argv) {
                                "cells it came from, its problems and warnings");
   c->add_option("--practice", check.practice, "Template version: V4 or V3")->required();
   c->add_option("--device", check.device, "AX7501, EX5601-T0 or WX5600")->required();
-  c->add_option("--sheet", check.sheet, "A CSV file, or a Google Sheets address or id")->required();
+  c->add_option("--sheet", check.sheet,
+                "A CSV file (-: standard input), or a Google Sheets address or id")
+      ->required();
   c->add_option("--page", check.page, "Sheet page (Google Sheets)")->capture_default_str();
   c->add_option("--format", check.format, "text or json")
       ->check(CLI::IsMember({"text", "json"}))
@@ -141,7 +177,9 @@ int run_main(int argc, char** argv) {
   r->add_option("--router", run.router, "Router address")->required();
   r->add_option("--port", run.port, "SSH port")->capture_default_str();
   r->add_option("--user", run.user, "SSH user")->capture_default_str();
-  r->add_option("--sheet", run.sheet, "Google Sheets address or id, or a CSV file")->required();
+  r->add_option("--sheet", run.sheet,
+                "Google Sheets address or id, or a CSV file (-: standard input)")
+      ->required();
   r->add_option("--page", run.page, "Sheet page")->capture_default_str();
   r->add_option("--save", run.save, "Where the cleaned dump is saved");
   r->add_flag("--privileges", run.privileges, "Inject the access privileges into the dump");
@@ -152,8 +190,12 @@ int run_main(int argc, char** argv) {
   r->add_option("--host-key", run.host_key,
                 "The router's host key fingerprint (SHA256:...); any other key is refused");
   r->add_flag("--verbose", run.verbose, "Diagnostic lines on standard error");
+  r->add_flag("--quiet", run.quiet, "Only the outcome, the problems and what ended the run");
   r->add_flag("--force", run.force,
               "Clear and configure the router even when the sheet check finds problems");
+  r->add_option("--report", run.report,
+                "Write the run's result as JSON to this file (-: to standard output, the run's "
+                "text then to standard error)");
   add_settings_options(r, run.settings);
 
   cpe::BatchArgs batch;
@@ -171,6 +213,7 @@ int run_main(int argc, char** argv) {
       ->check(CLI::Range(0, 10))
       ->capture_default_str();
   b->add_flag("--verbose", batch.verbose, "Diagnostic lines on standard error");
+  b->add_flag("--quiet", batch.quiet, "Only a line per job as it ends, and the summary");
   b->add_flag("--force", batch.force,
               "Clear and configure each router even when the sheet check finds problems");
   add_settings_options(b, batch.settings);
@@ -179,6 +222,9 @@ int run_main(int argc, char** argv) {
     sub->footer(kExitStatuses);
   }
 
+  if (argc >= 2 && std::string_view(argv[1]) == "help") {
+    return print_help(app, std::vector<std::string>(argv + 2, argv + argc));
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

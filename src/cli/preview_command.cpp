@@ -16,6 +16,7 @@
 #include "core/sheet_address.h"
 #include "emulator/emulator_device.h"
 #include "run/explanation.h"
+#include "run/preflight.h"
 #include "run/recording_device.h"
 #include "run/run_job.h"
 #include "settings/settings.h"
@@ -44,6 +45,14 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   std::optional<Settings> loaded = settings_or_refusal(err);
   if (!loaded) return kUsageError;
   Settings settings = std::move(*loaded);
+  // What can be known before the run is refused before it, as `run` refuses it.
+  for (const auto& problem :
+       {sheet_input_problem(args.sheet, settings), save_path_problem(args.save)}) {
+    if (problem) {
+      err << "cpe-configure preview: " << *problem << '\n';
+      return kUsageError;
+    }
+  }
   settings.pace_scale = 0;
   settings.transcript_dir.clear();
 
@@ -76,11 +85,17 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
                                    std::function<void(const std::string&)> tell_operator) {
     return open_sheet(address, settings, std::move(tell_operator));
   };
+  if (args.sheet == kStandardInputSheet) {
+    auto opener = standard_input_opener(services.open_sheet, std::cin, "preview", err);
+    if (!opener) return kUsageError;
+    services.open_sheet = std::move(*opener);
+  }
 
   const bool quiet = !args.print.empty();
   TerminalStyle style;
   style.live = !quiet;
   style.colour = !quiet && isatty(STDOUT_FILENO);
+  style.messages_only = args.quiet;
   TerminalOperator op(out, style, args.privileges, args.save);
   RunExplanation explanation;
   ExplainingOperator explaining(op, explanation);

@@ -1,11 +1,14 @@
 // `cpe-configure run`: a real run over SSH with the panes printed to the terminal.
 #include <unistd.h>
 
+#include <chrono>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/batch.h"
+#include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/password_source.h"
@@ -16,15 +19,18 @@
 #include "core/sheet_address.h"
 #include "core/single_line_text.h"
 #include "emulator/emulator_device.h"
+#include "files/atomic_write.h"
 #include "run/preflight.h"
 #include "run/run_job.h"
 #include "secrets/secret_memory.h"
 #include "settings/settings.h"
 #include "settings/settings_folder.h"
 #include "sheets/csv_sheet.h"
+#include "sheets/csv_text_sheet.h"
 #include "sheets/google_sheet.h"
 #include "sheets/sheet_errors.h"
 #include "sheets/sheet_source.h"
+#include "sheets/utc_time.h"
 #include "ssh/ssh_device.h"
 #include "wiring/real_services.h"
 
@@ -72,13 +78,76 @@ std::vector<std::string> failure_lines(const RunResult& result) {
   return lines;
 }
 
+// The run as the report tells it: a job of the batch report without a jobs file.
+BatchResult run_as_job(const RouterRunArgs& args, const std::string& started_at) {
+  BatchResult result;
+  result.started_at = started_at;
+  RunInputs& in = result.job.inputs;
+  in.practice = practice_named(args.practice).value_or(args.practice);
+  in.boxes = device_named(args.device).value_or(args.device);
+  in.router_address = args.router;
+  in.router_port = args.port;
+  in.router_user = args.user;
+  in.sheet_address = sheet_document_id(args.sheet);
+  in.sheet_page = args.page;
+  result.job.sheet = args.sheet;
+  result.job.save_path = args.save;
+  return result;
+}
+
+std::string now_utc() {
+  return format_utc_timestamp(
+      std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()));
+}
+
 }  // namespace
 
 int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err) {
-  const auto refuse = [&err](const std::string& reason) {
+  const std::string started_at = now_utc();
+  // With --report - standard output carries the report alone; the run's text goes to standard
+  // error.
+  const bool report_on_out = args.report == "-";
+  std::ostream& shown = report_on_out ? err : out;
+  // The report, written once whatever ends the run; false when it could not be written.
+  const auto write_report = [&](const BatchResult& result, int status) {
+    if (args.report.empty()) return true;
+    const std::string json = run_report_json(result, status);
+    if (report_on_out) {
+      out << json << std::flush;
+      return true;
+    }
+    try {
+      write_file_atomically(args.report, json);
+      return true;
+    } catch (const FileWriteError& e) {
+      err << "cpe-configure run: the report was not written: " << e.what() << '\n';
+      return false;
+    }
+  };
+  const auto refuse = [&](const std::string& reason) {
     err << "cpe-configure run: " << reason << '\n';
+    BatchResult refused = run_as_job(args, started_at);
+    refused.report.result.error = reason;
+    write_report(refused, kUsageError);
     return kUsageError;
   };
+  // A report that cannot be written is refused first, with no report.
+  if (!args.report.empty() && !report_on_out) {
+    std::optional<std::string> problem = save_path_problem(args.report);
+    // The report must not replace a file the run reads or writes.
+    for (const auto& [option, path] :
+         {std::pair<std::string, const std::string&>{"--save", args.save},
+          {"--sheet", args.sheet},
+          {"--password-file", args.password_file}}) {
+      if (!problem && !path.empty() && same_file(args.report, path)) {
+        problem = args.report + " is also the " + option + " file";
+      }
+    }
+    if (problem) {
+      err << "cpe-configure run: --report: " << *problem << "; nothing was sent to the router\n";
+      return kUsageError;
+    }
+  }
   const auto practice = practice_named(args.practice);
   const auto device = device_named(args.device);
   if (!practice) return refuse("--practice must be V4 or V3");
@@ -88,8 +157,10 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   }
   // What can be known before connecting is checked before connecting: a bad save path found at
   // the end would leave a cleared router without its dump.
+  const bool sheet_on_input = args.sheet == kStandardInputSheet;
   for (const auto& problem :
-       {port_problem(args.port), sheet_source_problem(args.sheet), save_path_problem(args.save)}) {
+       {port_problem(args.port), sheet_on_input ? std::nullopt : sheet_source_problem(args.sheet),
+        save_path_problem(args.save)}) {
     if (problem) return refuse(*problem + "; nothing was sent to the router");
   }
   // A sheet file that cannot be read as a page (too long, not CSV in UTF-8) is refused before
@@ -101,11 +172,19 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
       return refuse(std::string(e.what()) + "; nothing was sent to the router");
     }
   }
+  // Standard input holds the sheet: the password cannot be typed there too.
+  if (sheet_on_input && args.password_env.empty() && args.password_file.empty()) {
+    return refuse(
+        "--sheet - reads the sheet from standard input: give the password with --password-env "
+        "NAME or --password-file PATH; nothing was sent to the router");
+  }
   Settings settings;
   std::string password;
+  std::string sheet_text;  // --sheet -: read before connecting, as a file is checked
   try {
     settings = settings_from(args.settings);
-    if (!names_sheet_file(args.sheet)) {
+    if (sheet_on_input) sheet_text = read_sheet_text(std::cin);
+    if (!sheet_on_input && !names_sheet_file(args.sheet)) {
       if (const auto problem = google_credentials_problem(google_sheet_config(settings, {}).auth)) {
         return refuse(*problem + "; nothing was sent to the router");
       }
@@ -123,11 +202,12 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
     return refuse(e.what());
   }
 
-  const bool terminal = isatty(STDOUT_FILENO);
+  const bool terminal = isatty(report_on_out ? STDERR_FILENO : STDOUT_FILENO);
   TerminalStyle style;
   style.colour = terminal;
   style.progress = terminal;
-  TerminalOperator op(out, style, args.privileges, args.save, args.force);
+  style.messages_only = args.quiet;
+  TerminalOperator op(shown, style, args.privileges, args.save, args.force);
   std::ostringstream discarded;
   std::ostream& console = args.verbose ? err : discarded;
   show_console_labels(console);
@@ -145,18 +225,25 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
                    .sheet_address = sheet_document_id(args.sheet),
                    .sheet_page = args.page};
   wipe(password);
-  out << "Connecting to " << router_and_port(args.router, args.port) << " as " << args.user
-      << " ..." << std::endl;
-  const JobReport report = run_job(std::move(inputs), real_services(settings, cancel), op, console);
+  if (!args.quiet) {
+    shown << "Connecting to " << router_and_port(args.router, args.port) << " as " << args.user
+          << " ..." << std::endl;
+  }
+  JobServices services = real_services(settings, cancel);
+  if (sheet_on_input) services.open_sheet = with_sheet_text(services.open_sheet, sheet_text);
+  BatchResult result = run_as_job(args, started_at);
+  result.report = run_job(std::move(inputs), services, op, console);
+  const JobReport& report = result.report;
   const RunOutcome outcome = report.result.outcome;
   const bool saved = !args.save.empty() && (outcome == RunOutcome::completed ||
                                             outcome == RunOutcome::completed_with_problems);
-  out << closing_line(args.save, saved, report.transcript) << std::endl;
-  if (!terminal) {
+  shown << closing_line(args.save, saved, report.transcript) << std::endl;
+  if (!terminal && !report_on_out) {
     for (const std::string& line : failure_lines(report.result)) err << line << '\n';
     err << std::flush;
   }
-  return exit_status(outcome);
+  const int status = exit_status(outcome);
+  return write_report(result, status) ? status : 1;
 }
 
 }  // namespace cpe

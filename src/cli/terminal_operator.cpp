@@ -24,7 +24,7 @@ TerminalOperator::TerminalOperator(std::ostream& out, TerminalStyle style, bool 
 void TerminalOperator::insert_message(Pane pane, const std::string& text) {
   const MutexLock lock(mutex_);
   (pane == Pane::log ? log_pane_ : message_pane_) += text + "\n";
-  if (!style_.live) return;
+  if (!style_.live || (style_.messages_only && pane == Pane::log)) return;
   const std::string_view mark = pane == Pane::log ? "" : "! ";
   // A text's own final line break (a router answer ends with one) would show as a blank line.
   std::string_view rest = text;
@@ -50,7 +50,7 @@ void TerminalOperator::print_note(const std::string& line) {
 }
 
 void TerminalOperator::progress(int step, int steps, const std::string& title) {
-  if (!style_.progress) return;
+  if (!style_.progress || style_.messages_only) return;
   const MutexLock lock(mutex_);
   out_ << "[" << step << "/" << steps << "] " << title << '\n';
   out_.flush();

@@ -15,6 +15,8 @@ struct TerminalStyle {
   bool live = true;       // print lines as they come
   bool colour = false;    // green log lines, orange message lines (a terminal)
   bool progress = false;  // a line per section
+  // Only the message pane's lines (the outcome, the problems, what ended the run): --quiet.
+  bool messages_only = false;
 };
 
 class TerminalOperator : public Operator {

@@ -4,14 +4,17 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "emulator/ssh_server.h"
+#include "emulator/unknown_option.h"
 #include "secrets/secret_memory.h"
 
 namespace {
@@ -41,6 +44,13 @@ constexpr const char* kUsage =
     "  --flood-stderr       ... on standard error instead of standard output\n"
     "  --version            print the version and exit\n"
     "  -h, --help           print this help and exit\n";
+
+// The options followed by a value; the flags are handled on their own.
+constexpr std::string_view kValueOptions[] = {
+    "--listen",           "--port",    "--user",      "--password",  "--model",
+    "--wan-names",        "--dump",    "--log",       "--login-log", "--drop-after",
+    "--drop-connections", "--hang-on", "--garble-on", "--answer-on", "--flood-on",
+    "--flood-bytes"};
 
 struct UsageError {
   std::string message;
@@ -92,6 +102,10 @@ cpe::EmulatorServerOptions parse_arguments(int argc, char** argv) {
     if (option == "--flood-stderr") {
       options.flood_stderr = true;
       continue;
+    }
+    if (std::find(std::begin(kValueOptions), std::end(kValueOptions), option) ==
+        std::end(kValueOptions)) {
+      throw UsageError{cpe::unknown_option_message(option, i)};
     }
     if (i + 1 >= argc) throw UsageError{option + " needs a value"};
     const std::string value = argv[++i];

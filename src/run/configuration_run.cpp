@@ -51,13 +51,14 @@ bool sheet_check_passed(const RunInputs& inputs, const Grid& grid, RunPorts& por
   for (const SheetProblem& item : check.items) {
     result.problem_list.push_back({item.kind, item.command, item.sources});
   }
-  const std::string count = std::to_string(check.problems);
-  ports.op.insert_message(Pane::message, "Sheet check: " + count +
-                                             " problems; nothing has been sent to the router yet.");
+  const std::string count =
+      std::to_string(check.problems) + (check.problems == 1 ? " problem" : " problems");
+  ports.op.insert_message(Pane::message,
+                          "Sheet check: " + count + "; nothing has been sent to the router yet.");
   for (const std::string& line : check.lines) ports.op.insert_message(Pane::message, line);
   return ports.op.go_on_despite_sheet_problems(
       "The sheet has " + count +
-      " problems (see the message pane). Clear the router and configure it anyway?");
+      " (see the message pane). Clear the router and configure it anyway?");
 }
 
 // The run's own problems in the order they happened; unconfirmed saves, which name no cells, last.

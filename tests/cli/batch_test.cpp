@@ -147,6 +147,26 @@ TEST(ReadJobsFile, ARegularFileOfBoundedSizeOnly) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(ParseJobs, EveryBadCellOfEveryLineIsNamed) {
+  std::vector<std::string> problems;
+  const auto jobs = parse_jobs(
+      "10.0.0.1,22,root,,V5,AX7501,s,,,\n"
+      "10.0.0.2,22,root,CPE_PW,V4,AX9,s,,,maybe\n"
+      "10.0.0.3,22,root,CPE_PW,V4,AX7501,s,,,\n",
+      problems);
+  EXPECT_THAT(problems, ::testing::ElementsAre(HasSubstr("line 1, column 4 (password variable)"),
+                                               HasSubstr("line 1, column 5 (practice)"),
+                                               HasSubstr("line 2, column 6 (device)"),
+                                               HasSubstr("line 2, column 10 (privileges)")));
+  EXPECT_EQ(jobs.size(), 3u) << "the later checks see every line";
+  try {
+    parse_jobs("10.0.0.1,22,root,,V5,AX7501,s,,,\n");
+    ADD_FAILURE() << "accepted";
+  } catch (const JobsFileError& e) {
+    EXPECT_EQ(e.problems().size(), 2u);
+  }
+}
+
 TEST(ResolvePasswords, TakesEachJobsVariableAndStopsAtAMissingOne) {
   auto jobs = parse_jobs(
       "a,22,root,CPE_BATCH_PW1,V4,AX7501,s,,,\nb,22,root,CPE_BATCH_PW2,V4,AX7501,s,,,\n");
@@ -443,6 +463,32 @@ TEST(RunWithRetries, AStopDuringTheWaitEndsTheJobStopped) {
   EXPECT_EQ(result.earlier_attempts[0].outcome, RunOutcome::connect_failed);
 }
 
+TEST(RunWithRetries, TheJobsSecondsAreItsAttemptsAndTheWaitsBetween) {
+  const BatchJob job = parse_jobs("10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,\n").at(0);
+  RetryHooks hooks;
+  hooks.wait_or_stop = [](double) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return false;
+  };
+  std::deque<JobReport> answers = {ended(RunOutcome::connect_failed, "refused"),
+                                   ended(RunOutcome::completed)};
+  answers[0].seconds = 3;
+  answers[1].seconds = 4;
+  const BatchResult result = run_with_retries(
+      job, {2, 0},
+      [&](int) {
+        JobReport next = answers.front();
+        answers.pop_front();
+        return next;
+      },
+      hooks);
+  ASSERT_EQ(result.attempts(), 2);
+  EXPECT_EQ(result.earlier_attempts[0].seconds, 3);
+  EXPECT_EQ(result.report.seconds, 4);
+  EXPECT_GE(result.waited_s, 0.05);
+  EXPECT_DOUBLE_EQ(result.seconds(), 7 + result.waited_s);
+}
+
 BatchResult result_of(const BatchJob& job, RunOutcome outcome, bool started = true) {
   BatchResult r;
   r.job = job;
@@ -496,6 +542,8 @@ TEST(BatchReport, EveryFieldPerJobAndTheTotals) {
   results[1].report.result.error = "Connection refused";
   results[1].earlier_attempts = {{RunOutcome::connect_failed, "Connection refused", 0.5, "t1"},
                                  {RunOutcome::failed, "lost", 1.5, ""}};
+  results[1].report.seconds = 0.25;
+  results[1].waited_s = 6;
   const auto report =
       nlohmann::json::parse(batch_report_json(results, {"2026-12-24T09:59:59.000000Z", 42.5, 6}));
   EXPECT_EQ(report["started"], "2026-12-24T09:59:59.000000Z");
@@ -535,6 +583,12 @@ TEST(BatchReport, EveryFieldPerJobAndTheTotals) {
   EXPECT_TRUE(b["problem_list"].empty());
   EXPECT_EQ(b["exit_status"], 3);
   EXPECT_EQ(b["attempts"], 3);
+  // The job's whole time, as its start is its first attempt's; each attempt keeps its own.
+  EXPECT_EQ(b["seconds"], 8.25);
+  EXPECT_EQ(b["last_attempt_seconds"], 0.25);
+  EXPECT_EQ(b["earlier_attempts"][0]["seconds"], 0.5);
+  EXPECT_EQ(b["earlier_attempts"][1]["seconds"], 1.5);
+  EXPECT_EQ(report["report_format"], 2);
   ASSERT_EQ(b["earlier_attempts"].size(), 2u);
   EXPECT_EQ(b["earlier_attempts"][0]["error"], "Connection refused");
   EXPECT_EQ(b["earlier_attempts"][0]["transcript"], "t1");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/cli_folder.h"
 
 namespace cpe {
 namespace {
@@ -315,10 +316,16 @@ TEST(CheckSheet, WhatIsNoRegularFileIsRefusedAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   for (const std::string& sheet : {fifo.string(), std::string("/dev/zero")}) {
     const testing::RunResult checked = check(sheet, "V4", "AX7501");
-    EXPECT_NE(checked.exit_code, 0) << sheet;
+    EXPECT_EQ(checked.exit_code, 2) << sheet;
+    // Refused before the run starts, as every bad input is.
+    const std::string err = ::testing::TempDir() + "preview-not-regular.err";
     const testing::RunResult previewed = testing::run_program(
-        {CPE_CONFIGURE, "preview", "--practice", "V4", "--device", "AX7501", "--sheet", sheet});
-    EXPECT_THAT(previewed.out, HasSubstr("it is not a regular file")) << sheet;
+        {CPE_CONFIGURE, "preview", "--practice", "V4", "--device", "AX7501", "--sheet", sheet}, {},
+        std::chrono::seconds(30), err);
+    EXPECT_EQ(previewed.exit_code, 2) << sheet;
+    EXPECT_EQ(previewed.out, "") << sheet;
+    EXPECT_THAT(testing::read_whole_file(err),
+                HasSubstr("cpe-configure preview: the sheet file is not a regular file: " + sheet));
   }
   const testing::RunResult dump = testing::run_program(
       {CPE_CONFIGURE, "preview", "--practice", "V4", "--device", "AX7501", "--sheet",
@@ -358,9 +365,11 @@ TEST(PreviewExplain, CellsUnderCommandsRefusalsAndWarnings) {
     if (!line.starts_with("      ")) without_cells += line + '\n';
   }
   EXPECT_EQ(without_cells, plain.out);
+  // --explain does not go with --print: a bad argument, refused before the run.
   for (const char* print : {"commands", "log", "message"}) {
-    EXPECT_EQ(preview({"--explain", "--print", print}).out, preview({"--print", print}).out)
-        << print;
+    const testing::RunResult both = preview({"--explain", "--print", print});
+    EXPECT_EQ(both.exit_code, 2) << print;
+    EXPECT_EQ(both.out, "") << print;
   }
 }
 

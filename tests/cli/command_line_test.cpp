@@ -58,11 +58,14 @@ class CommandLine : public testing::CliFolder {
   }
 
   // cpe-configure with `args` in the test's folder, standard output and error apart.
-  Output cpe_configure(std::vector<std::string> args, std::vector<std::string> env = {}) {
+  // `input`: a file for its standard input (empty: /dev/null).
+  Output cpe_configure(std::vector<std::string> args, std::vector<std::string> env = {},
+                       const std::string& input = "") {
     std::vector<std::string> argv = {"env", "-C", dir.string(), CPE_CONFIGURE};
     argv.insert(argv.end(), args.begin(), args.end());
     const fs::path err = dir / "stderr.txt";
-    const auto result = testing::run_program(argv, env, std::chrono::seconds(60), err.string());
+    const auto result =
+        testing::run_program(argv, env, std::chrono::seconds(60), err.string(), input);
     Output output{result.exit_code, result.out, read(err)};
     fs::remove(err);
     return output;
@@ -205,6 +208,93 @@ TEST_F(CommandLine, VersionAndHelpExitZeroAndHelpListsEveryExitStatus) {
   EXPECT_THAT(cpe_configure({"batch", "--help"}).out, HasSubstr("--failed-jobs"));
 }
 
+// One exit rule for every subcommand: the same mistake exits the same way whichever subcommand
+// met it, with the subcommand's name and the reason on standard error and nothing on standard
+// output.
+TEST_F(CommandLine, EverySubcommandFollowsTheSameExitRule) {
+  std::ofstream(dir / "empty.csv") << "";
+  const std::string sheet = std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv";
+  const std::vector<std::string> model = {"--practice", "V4", "--device", "AX7501"};
+  const auto with = [&model](std::vector<std::string> head, std::vector<std::string> tail) {
+    head.insert(head.end(), model.begin(), model.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  struct Case {
+    std::string mistake;
+    std::vector<std::string> args;
+    int status;
+    std::string said;  // a part of standard error
+    std::string settings = R"({"pace_scale": 0, "answer_timeout_s": 10})";
+  };
+  const std::string bad_settings = "{";
+  const std::vector<Case> table = {
+      {"missing sheet", with({"preview"}, {"--sheet", "nope.csv"}), 2,
+       "cpe-configure preview: no such sheet file: nope.csv"},
+      {"missing sheet", with({"check"}, {"--sheet", "nope.csv"}), 2,
+       "cpe-configure check: no such sheet file: nope.csv"},
+      {"missing sheet", with({"run", "--router", "127.0.0.1"}, {"--sheet", "nope.csv"}), 2,
+       "cpe-configure run: no such sheet file: nope.csv"},
+      {"sheet is a folder", with({"check"}, {"--sheet", "adir/"}), 2,
+       "cpe-configure check: the sheet file is a folder: adir/"},
+      {"Google sheet without sign-in", with({"check"}, {"--sheet", "1AbCdEfGhIjK"}), 2,
+       "credentials.json"},
+      {"unwritable save path", with({"preview"}, {"--sheet", sheet, "--save", "nofolder/x.json"}),
+       2, "cpe-configure preview: the folder to save in does not exist: nofolder"},
+      {"unwritable save path",
+       with({"run", "--router", "127.0.0.1"}, {"--sheet", sheet, "--save", "nofolder/x.json"}), 2,
+       "cpe-configure run: the folder to save in does not exist: nofolder"},
+      {"bad settings file", with({"preview"}, {"--sheet", sheet}), 2,
+       "cpe-configure: ", bad_settings},
+      {"bad settings file", with({"check"}, {"--sheet", sheet}), 2,
+       "cpe-configure: ", bad_settings},
+      {"bad settings file", with({"run", "--router", "127.0.0.1"}, {"--sheet", sheet}), 2,
+       "cpe-configure run: ", bad_settings},
+      {"bad settings file", {"batch", "jobs.csv"}, 2, "cpe-configure batch: ", bad_settings},
+      {"missing jobs file",
+       {"batch", "nojobs.csv"},
+       2,
+       "cpe-configure batch: the jobs file: cannot read nojobs.csv"},
+      {"--explain with --print",
+       with({"preview"}, {"--sheet", sheet, "--explain", "--print", "log"}), 2,
+       "--print excludes --explain"},
+      {"help for no subcommand", {"help", "bogus"}, 2, "cpe-configure help: argument 2 was not"},
+      {"empty sheet", with({"preview"}, {"--sheet", "empty.csv"}), 4, ""},
+      {"empty sheet", with({"check"}, {"--sheet", "empty.csv"}), 4, "No data found."},
+  };
+  std::ofstream(dir / "jobs.csv") << "127.0.0.1,22,root," << kPasswordVariable << ",V4,AX7501,"
+                                  << sheet << ",,,\n";
+  for (const Case& c : table) {
+    std::ofstream(dir / "settings.json") << c.settings;
+    const Output o = cpe_configure(c.args, with_password());
+    const std::string name = c.mistake + ": " + c.args.front();
+    EXPECT_EQ(o.status, c.status) << name << "\n" << o.out << o.err;
+    EXPECT_THAT(o.err, HasSubstr(c.said)) << name;
+    if (c.status == 2) {
+      EXPECT_EQ(o.out, "") << name;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir / "nofolder"));
+  EXPECT_TRUE(transcripts().empty());
+}
+
+TEST_F(CommandLine, HelpSubcommandPrintsTheHelpOfTheProgramOrOfOneSubcommand) {
+  EXPECT_EQ(cpe_configure({"help"}).out, cpe_configure({"--help"}).out);
+  EXPECT_EQ(cpe_configure({"help", "--help"}).out, cpe_configure({"--help"}).out);
+  for (const char* sub : {"preview", "check", "run", "batch"}) {
+    const Output help = cpe_configure({"help", sub});
+    EXPECT_EQ(help.status, 0) << sub;
+    EXPECT_EQ(help.out, cpe_configure({sub, "--help"}).out) << sub;
+    EXPECT_THAT(help.out, HasSubstr(std::string("Usage: cpe-configure ") + sub)) << sub;
+  }
+  EXPECT_THAT(cpe_configure({"--help"}).out, HasSubstr("cpe-configure help SUBCOMMAND"));
+  // A second word after the subcommand, which may be anything, is not repeated.
+  const Output extra = cpe_configure({"help", "run", "S3cret"});
+  EXPECT_EQ(extra.status, 2);
+  EXPECT_THAT(extra.err, HasSubstr("argument 3 was not expected; it is not shown"));
+  EXPECT_THAT(extra.err, Not(HasSubstr("S3cret")));
+}
+
 // Input that is known to be bad before connecting never reaches the router: not even the login.
 TEST_F(CommandLine, InputCheckedBeforeConnectingExitsTwoAndSendsNothing) {
   const fs::path log = dir / "router.log";
@@ -296,6 +386,219 @@ TEST_F(CommandLine, ExitStatusesOfRunsAgainstTheRouter) {
     EXPECT_THAT(o.out, HasSubstr("Connecting to 127.0.0.1:" + c.args[8] + " as root ...\n"))
         << c.name;
   }
+}
+
+// run --report: the run's result as one JSON document, the same fields as a job of the batch
+// report, whatever ended the run.
+TEST_F(CommandLine, RunReportsItsResultAsJson) {
+  testing::EmulatorProcess router({"--model", "AX7501"});
+  auto args = run_args(router.port());
+  args.insert(args.end(), {"--save", "config.json", "--report", "-"});
+  const Output o = cpe_configure(args, with_password());
+  ASSERT_EQ(o.status, 0) << o.err;
+  // Standard output holds the report alone; the run's text went to standard error.
+  const auto report = nlohmann::json::parse(o.out);
+  EXPECT_THAT(o.err, HasSubstr("! Successfully finished with ZyCLI"));
+  EXPECT_THAT(o.err, HasSubstr("Dump saved to config.json"));
+  EXPECT_EQ(report["report_format"], 2);
+  EXPECT_EQ(report["router"], "127.0.0.1");
+  EXPECT_EQ(report["port"], std::stoi(router.port()));
+  EXPECT_EQ(report["user"], "root");
+  EXPECT_EQ(report["practice"], "Best Practice V4");
+  EXPECT_EQ(report["device"], "Zyxel AX 7501");
+  EXPECT_EQ(report["sheet"], std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv");
+  EXPECT_EQ(report["page"], "cpe-config");
+  EXPECT_EQ(report["outcome"], "completed");
+  EXPECT_EQ(report["exit_status"], 0);
+  EXPECT_EQ(report["error"], "");
+  EXPECT_EQ(report["router_state"], "configured");
+  EXPECT_EQ(report["problems"]["total"], 0);
+  EXPECT_EQ(report["attempts"], 1);
+  EXPECT_EQ(report["file"], "config.json");
+  ASSERT_EQ(transcripts().size(), 1u);
+  EXPECT_EQ(report["transcript"], "transcripts/" + transcripts()[0].filename().string());
+  EXPECT_TRUE(std::regex_match(report["started"].get<std::string>(),
+                               std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z")));
+  EXPECT_GE(report["seconds"].get<double>(), 0.0);
+  EXPECT_FALSE(report.contains("line"));
+  EXPECT_THAT(o.out, Not(HasSubstr(testing::kEmulatorPassword)));
+
+  // Every other end is reported too, with its error, to a file.
+  std::ofstream(dir / "empty.csv") << "";
+  struct Case {
+    std::string name;
+    std::vector<std::string> change;
+    std::vector<std::string> env;
+    int status;
+    std::string outcome;
+    std::string error;  // a part of it
+  };
+  const std::vector<Case> table = {
+      {"login refused",
+       {},
+       {std::string(kPasswordVariable) + "=wrong"},
+       3,
+       "login refused",
+       "refused the login"},
+      {"empty sheet", {"--sheet", "empty.csv"}, with_password(), 4, "no data", ""},
+      {"missing sheet",
+       {"--sheet", "nope.csv"},
+       with_password(),
+       2,
+       "bad input",
+       "no such sheet file: nope.csv"},
+      {"password variable not set", {}, {}, 2, "bad input", "is not set"},
+  };
+  for (const Case& c : table) {
+    std::vector<std::string> failing = run_args(router.port());
+    for (std::size_t i = 0; i + 1 < c.change.size(); i += 2) {
+      *(std::find(failing.begin(), failing.end(), c.change[i]) + 1) = c.change[i + 1];
+    }
+    failing.insert(failing.end(), {"--report", "run.json"});
+    fs::remove(dir / "run.json");
+    const Output f = cpe_configure(failing, c.env);
+    EXPECT_EQ(f.status, c.status) << c.name << f.err;
+    ASSERT_TRUE(fs::exists(dir / "run.json")) << c.name;
+    const auto failed = nlohmann::json::parse(read(dir / "run.json"));
+    EXPECT_EQ(failed["report_format"], 2) << c.name;
+    EXPECT_EQ(failed["exit_status"], c.status) << c.name;
+    EXPECT_EQ(failed["outcome"], c.outcome) << c.name;
+    EXPECT_THAT(failed["error"].get<std::string>(), HasSubstr(c.error)) << c.name;
+    EXPECT_EQ(failed["router_state"], "untouched") << c.name;
+    EXPECT_EQ(failed["file"], nullptr) << c.name;
+  }
+
+  // A report that could not be written, or would replace a file of the run, is refused before
+  // connecting.
+  std::ofstream(dir / "pw.txt") << testing::kEmulatorPassword << "\n";
+  std::ofstream(dir / "sheet.csv") << read(std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refusals = {
+      {{"--report", "nofolder/run.json"}, "--report: the folder to save in does not exist"},
+      {{"--save", "same.json", "--report", "./same.json"},
+       "--report: ./same.json is also the --save file"},
+      {{"--sheet", "sheet.csv", "--report", "sheet.csv"},
+       "--report: sheet.csv is also the --sheet file"},
+      {{"--password-file", "pw.txt", "--report", "pw.txt"},
+       "--report: pw.txt is also the --password-file file"},
+  };
+  for (const auto& [more, said] : refusals) {
+    std::vector<std::string> unwritable = CliFolder::run_args(router.port());
+    for (std::size_t i = 0; i + 1 < more.size(); i += 2) {
+      const auto at = std::find(unwritable.begin(), unwritable.end(), more[i]);
+      if (at != unwritable.end()) {
+        *(at + 1) = more[i + 1];
+      } else {
+        unwritable.insert(unwritable.end(), {more[i], more[i + 1]});
+      }
+    }
+    if (std::find(unwritable.begin(), unwritable.end(), "--password-file") == unwritable.end()) {
+      unwritable.insert(unwritable.end(), {"--password-env", kPasswordVariable});
+    }
+    const Output refused = cpe_configure(unwritable, with_password());
+    EXPECT_EQ(refused.status, 2) << said;
+    EXPECT_THAT(refused.err, HasSubstr("cpe-configure run: " + said));
+    EXPECT_THAT(refused.out, Not(HasSubstr("Connecting to"))) << said;
+  }
+  EXPECT_EQ(read(dir / "pw.txt"), std::string(testing::kEmulatorPassword) + "\n");
+}
+
+// --quiet: only the outcome, the problems and what ended the run, line for line.
+TEST_F(CommandLine, QuietPrintsOnlyTheOutcomeTheProblemsAndTheEnd) {
+  testing::EmulatorProcess ax({"--model", "AX7501"});
+  testing::EmulatorProcess ex({"--model", "EX5601-T0"});
+  auto clean = run_args(ax.port());
+  clean.insert(clean.end(), {"--quiet", "--save", "config.json"});
+  auto with_problems = run_args(ex.port());
+  with_problems[2] = "V3";
+  with_problems[4] = "EX5601-T0";
+  with_problems[10] = std::string(CPE_EXAMPLES_DIR) + "/best-practice-v3.csv";
+  with_problems.emplace_back("--quiet");
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> lines;  // every line of standard output; "*" ends it with any text
+  };
+  const std::vector<Case> table = {
+      {"clean run",
+       clean,
+       0,
+       {"! NTP is currently disabled in this version.", "! ROM-D dump saved to config.json",
+        "! Successfully finished with ZyCLI ", "!  SSH Connection Closed",
+        "Dump saved to config.json; transcript: *"}},
+      {"run with problems",
+       with_problems,
+       7,
+       {"! cfg wan add --Name MGMT *", "! NTP is currently disabled in this version.",
+        "! ROM-D dump not saved: no file was chosen",
+        "! Finished with ZyCLI, problems: 1 (see above) ", "!  SSH Connection Closed",
+        "No dump saved (no --save given); transcript: *"}},
+  };
+  for (const Case& c : table) {
+    const Output o = cpe_configure(c.args, with_password());
+    EXPECT_EQ(o.status, c.status) << c.name << o.out << o.err;
+    std::vector<std::string> lines;
+    std::istringstream in(o.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.lines.size()) << c.name << "\n" << o.out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string& want = c.lines[i];
+      if (want.ends_with("*")) {
+        EXPECT_THAT(lines[i], ::testing::StartsWith(want.substr(0, want.size() - 1))) << c.name;
+      } else {
+        EXPECT_EQ(lines[i], want) << c.name << " line " << i + 1;
+      }
+    }
+  }
+}
+
+// --sheet -: the CSV sheet piped in, read as a file would be, bounded; the password then comes
+// from a variable or a file, never the prompt.
+TEST_F(CommandLine, ASheetPipedIntoCheckAndRun) {
+  const fs::path log = dir / "router.log";
+  testing::EmulatorProcess router({"--model", "AX7501", "--log", log.string()});
+  const std::string sheet = std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv";
+  const std::vector<std::string> model = {"--practice", "V4", "--device", "AX7501"};
+
+  std::vector<std::string> check = {"check", "--sheet", "-"};
+  check.insert(check.end(), model.begin(), model.end());
+  const Output piped = cpe_configure(check, {}, sheet);
+  std::vector<std::string> from_file = {"check", "--sheet", sheet};
+  from_file.insert(from_file.end(), model.begin(), model.end());
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_THAT(piped.out, HasSubstr("Totals: 33 commands, 0 problems"));
+  EXPECT_EQ(piped.out, cpe_configure(from_file).out) << "the same sheet, the same check";
+
+  auto run = run_args(router.port());
+  *(std::find(run.begin(), run.end(), "--sheet") + 1) = "-";
+  const Output ran = cpe_configure(run, with_password(), sheet);
+  EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+  EXPECT_THAT(ran.out, HasSubstr("! Successfully finished with ZyCLI"));
+  EXPECT_THAT(read(log), HasSubstr("cfg wan edit --Name ETHWAN"));
+
+  // Refused before anything is sent: a sheet too large to be one, and no way to the password but
+  // the standard input the sheet holds.
+  const std::string sent = read(log);
+  {
+    std::ofstream big(dir / "big.csv");
+    big << std::string(5 * 1024 * 1024, 'a');
+  }
+  const Output too_large = cpe_configure(run, with_password(), (dir / "big.csv").string());
+  EXPECT_EQ(too_large.status, 2);
+  EXPECT_THAT(too_large.err, HasSubstr("cpe-configure run: the sheet on standard input is larger"));
+  const Output too_large_check = cpe_configure(check, {}, (dir / "big.csv").string());
+  EXPECT_EQ(too_large_check.status, 2);
+  EXPECT_THAT(too_large_check.err,
+              HasSubstr("cpe-configure check: the sheet on standard input is larger"));
+  auto prompted = run;
+  prompted.erase(prompted.end() - 2, prompted.end());  // --password-env NAME
+  const Output no_prompt = cpe_configure(prompted, with_password(), sheet);
+  EXPECT_EQ(no_prompt.status, 2);
+  EXPECT_THAT(no_prompt.err,
+              HasSubstr("--sheet - reads the sheet from standard input: give the "
+                        "password with --password-env NAME or --password-file PATH"));
+  EXPECT_THAT(no_prompt.err, Not(HasSubstr("Router password for")));
+  EXPECT_EQ(read(log), sent) << "nothing more reached the router";
 }
 
 TEST_F(CommandLine, SaysWhatItDoesAndWhereTheDumpAndTranscriptWent) {
@@ -547,6 +850,35 @@ std::string job_line(const std::string& port, const std::string& variable,
 constexpr const char* kJobsHeading =
     "router,port,user,password variable,practice,device,sheet,page,save path,privileges\n";
 
+TEST_F(CommandLine, QuietBatchPrintsALinePerJobAsItEndsAndTheSummary) {
+  testing::EmulatorProcess router({"--model", "AX7501"});
+  std::ofstream(dir / "jobs.csv") << kJobsHeading << job_line(router.port(), "CPE_PW", "")
+                                  << job_line("1", "CPE_PW", "");
+  const std::vector<std::string> env = {std::string("CPE_PW=") + testing::kEmulatorPassword};
+  const Output o = cpe_configure(
+      {"batch", "jobs.csv", "--quiet", "--retries", "0", "--failed-jobs", "failed.csv"}, env);
+  EXPECT_EQ(o.status, 1) << o.out << o.err;
+  std::vector<std::string> lines;
+  std::istringstream in(o.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 4u) << o.out;
+  EXPECT_EQ(lines[0], "line 2: 127.0.0.1:" + router.port() + " completed");
+  EXPECT_THAT(lines[1], ::testing::StartsWith("line 3: 127.0.0.1:1 connect failed: "));
+  EXPECT_EQ(lines[2], "");
+  EXPECT_THAT(lines[3], ::testing::StartsWith("line  "));
+  EXPECT_THAT(o.out, Not(HasSubstr(" started\n")));
+  EXPECT_THAT(o.out, HasSubstr("1 of 2 runs completed\n"));
+  EXPECT_EQ(lines.back(), "Jobs that did not complete: failed.csv");
+
+  // When every job completed the list holds none, and is not named.
+  std::ofstream(dir / "jobs.csv") << kJobsHeading << job_line(router.port(), "CPE_PW", "");
+  const Output all = cpe_configure({"batch", "jobs.csv", "--failed-jobs", "failed.csv"}, env);
+  EXPECT_EQ(all.status, 0) << all.out << all.err;
+  EXPECT_THAT(all.out, Not(HasSubstr("did not complete")));
+  EXPECT_THAT(all.out, ::testing::EndsWith("Report: batch-report.json\n"));
+  EXPECT_EQ(read_lines(dir / "failed.csv").size(), 1u) << "the heading alone";
+}
+
 TEST_F(CommandLine, BatchTriesALostConnectionAgainAndListsTheJobsThatDidNotComplete) {
   const fs::path drops_log = dir / "drops.log";
   const fs::path refuses_log = dir / "refuses.log";
@@ -675,6 +1007,41 @@ TEST_F(CommandLine, BatchRefusesJobsInEachOthersWayWhenTheFileIsChecked) {
     EXPECT_EQ(o.status, 2) << jobs;
     EXPECT_THAT(o.err, HasSubstr("cannot read " + jobs + ": it is not a regular file"));
   }
+}
+
+// The whole jobs file is checked in one pass: every bad cell is named, so one round of mending
+// puts all of them right; past 50 the rest are counted.
+TEST_F(CommandLine, BatchNamesEveryProblemOfTheJobsFileAtOnce) {
+  const std::string sheet = std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv";
+  std::ofstream(dir / "jobs.csv") << kJobsHeading << "10.0.0.1,22,root,CPE_PW,V5,AX7501," << sheet
+                                  << ",,,\n"
+                                  << "10.0.0.2,ssh,root,CPE_PW,V4,AX7501," << sheet << ",,,\n"
+                                  << "10.0.0.3,22,root,CPE_PW,V4,AX7501,-,,,maybe\n";
+  const std::vector<std::string> env = {"CPE_PW=x"};
+  const Output o = cpe_configure({"batch", "jobs.csv"}, env);
+  EXPECT_EQ(o.status, 2) << o.out << o.err;
+  for (const char* said :
+       {"cpe-configure batch: jobs file line 2, column 5 (practice): \"V5\" is not V4 or V3\n",
+        "cpe-configure batch: jobs file line 3, column 2 (port): the port must be",
+        "cpe-configure batch: jobs file line 4, column 10 (privileges): \"maybe\" is neither",
+        "cpe-configure batch: jobs file line 4, column 7 (sheet): \"-\" (standard input) cannot "
+        "serve a job",
+        "cpe-configure batch: 4 problems; no router was touched\n"}) {
+    EXPECT_THAT(o.err, HasSubstr(said));
+  }
+  EXPECT_EQ(o.out, "");
+
+  std::ofstream many(dir / "jobs.csv");
+  for (int i = 1; i <= 60; ++i)
+    many << "10.0.0." << i << ",22,root,CPE_PW,V5,AX7501," << sheet << ",,,\n";
+  many.close();
+  const Output capped = cpe_configure({"batch", "jobs.csv"}, env);
+  EXPECT_EQ(capped.status, 2);
+  EXPECT_THAT(capped.err, HasSubstr("jobs file line 50, column 5 (practice)"));
+  EXPECT_THAT(capped.err, Not(HasSubstr("jobs file line 51,")));
+  EXPECT_THAT(capped.err, HasSubstr("cpe-configure batch: and 10 more\n"));
+  EXPECT_THAT(capped.err, HasSubstr("60 problems; no router was touched"));
+  EXPECT_FALSE(fs::exists(dir / "batch-report.json"));
 }
 
 TEST_F(CommandLine, CtrlCStopsTheBatchAndTheJobsNotStartedNeverConnect) {

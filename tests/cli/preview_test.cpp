@@ -24,11 +24,15 @@ namespace fs = std::filesystem;
 struct Output {
   int status = -1;
   std::string out;
+  std::string err;
 };
 
-// Runs cpe-configure with `args` (plain words, no shell characters) and collects stdout.
+// Runs cpe-configure with `args` (plain words, no shell characters) and collects stdout and
+// stderr apart.
 Output cpe_configure(const std::string& args) {
-  const std::string command = std::string(CPE_CONFIGURE) + " " + args + " 2>/dev/null";
+  const std::string err_path =
+      ::testing::TempDir() + "preview-stderr-" + std::to_string(::getpid()) + ".txt";
+  const std::string command = std::string(CPE_CONFIGURE) + " " + args + " 2>" + err_path;
   Output result;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
@@ -38,6 +42,11 @@ Output cpe_configure(const std::string& args) {
     result.out.append(buffer.data(), n);
   const int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(err_path, std::ios::binary);
+  std::ostringstream text;
+  text << err.rdbuf();
+  result.err = text.str();
+  std::remove(err_path.c_str());
   return result;
 }
 
@@ -188,9 +197,10 @@ TEST_F(PreviewFiles, GoogleAddressesGoToTheSheetsReader) {
   const Output run = cpe_configure(
       "preview --practice V4 --device AX7501 --print message --page cpe-config --sheet "
       "https://docs.google.com/spreadsheets/d/1AbCdEf/edit");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.out, HasSubstr("Run stopped: "));
-  EXPECT_THAT(run.out, HasSubstr("credentials.json"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, HasSubstr("cpe-configure preview: "));
+  EXPECT_THAT(run.err, HasSubstr("credentials.json"));
 }
 
 TEST_F(PreviewFiles, UnreadableInputsAreClearFailures) {
@@ -199,8 +209,8 @@ TEST_F(PreviewFiles, UnreadableInputsAreClearFailures) {
   const Output missing =
       cpe_configure("preview --practice V4 --device AX7501 --print message --sheet " +
                     (dir_ / "absent.csv").string());
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_THAT(missing.out, HasSubstr("Run stopped: "));
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_THAT(missing.err, HasSubstr("cpe-configure preview: no such sheet file: "));
   const fs::path bad = write("bad.csv", "a,b\n\xff\xfe,c\n");
   const Output garbled = cpe_configure(
       "preview --practice V4 --device AX7501 --print message --sheet " + bad.string());

@@ -134,7 +134,8 @@ TEST_P(SheetCheckRun, ProblemsStopTheRunBeforeTheRouterIsClearedUnlessForced) {
 
   EXPECT_EQ(run.exit_code, 8) << run.out;
   std::string expected = "Sheet check: " + std::to_string(c.problems) +
-                         " problems; nothing has been sent to the router yet.\n";
+                         (c.problems == 1 ? " problem" : " problems") +
+                         "; nothing has been sent to the router yet.\n";
   for (const std::string& line : c.lines) expected += line + "\n";
   expected += "Run stopped: the sheet has problems; nothing was sent to the router\n";
   EXPECT_EQ(pane, expected);

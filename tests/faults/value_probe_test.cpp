@@ -89,7 +89,7 @@ TEST_P(ValueProbeRun, RefusedWholeOrSentUnchanged) {
     EXPECT_EQ(run.exit_code, 7) << "a refused command is a problem of the run";
     // Once in the sheet check's list, once where the run refused it.
     EXPECT_EQ(
-        occurrences(pane, "Sheet check: 1 problems; nothing has been sent to the router yet.\n" +
+        occurrences(pane, "Sheet check: 1 problem; nothing has been sent to the router yet.\n" +
                               probe.refusal),
         1u)
         << pane;

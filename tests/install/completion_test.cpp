@@ -59,8 +59,10 @@ TEST(Completion, OffersSubcommandsOptionsAndValues) {
     Words expected;
   };
   const std::vector<Case> cases = {
-      {{"cpe-configure", ""}, {"preview", "check", "run", "batch", "--help", "--version"}},
+      {{"cpe-configure", ""}, {"preview", "check", "run", "batch", "help", "--help", "--version"}},
       {{"cpe-configure", "p"}, {"preview"}},
+      {{"cpe-configure", "help", ""}, {"preview", "check", "run", "batch"}},
+      {{"cpe-configure", "help", "run", ""}, {}},
       {{"cpe-configure", "run", "--practice", ""}, {"V4", "V3"}},
       {{"cpe-configure", "run", "--device", ""}, {"AX7501", "EX5601-T0", "WX5600"}},
       {{"cpe-configure", "preview", "--device", "W"}, {"WX5600"}},

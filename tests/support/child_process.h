@@ -38,17 +38,19 @@ struct RunResult {
   std::string out;
 };
 
-// Runs `argv` to its end with standard input from /dev/null, standard output captured and
-// standard error left to the test's own, or written to `stderr_path` when one is given. Gives up
-// (kills the child) after `limit`.
+// Runs `argv` to its end with standard input from /dev/null (or `stdin_path`), standard output
+// captured and standard error left to the test's own, or written to `stderr_path` when one is
+// given. Gives up (kills the child) after `limit`.
 inline RunResult run_program(std::vector<std::string> argv, std::vector<std::string> extra_env = {},
                              std::chrono::seconds limit = std::chrono::seconds(30),
-                             const std::string& stderr_path = "") {
+                             const std::string& stderr_path = "",
+                             const std::string& stdin_path = "") {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(
+      &actions, 0, stdin_path.empty() ? "/dev/null" : stdin_path.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
   if (!stderr_path.empty()) {
     posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
