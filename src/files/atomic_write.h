@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "files/file_system.h"
+
 namespace cpe {
 
 class FileWriteError : public std::runtime_error {
@@ -23,5 +25,8 @@ enum class FileAccess { normal, owner_only };
 // file is created readable and writable by its owner alone (mode 0600).
 void write_file_atomically(const std::filesystem::path& path, std::string_view content,
                            FileAccess access = FileAccess::normal);
+// The same through `files` (tests stand in for the disk).
+void write_file_atomically(const std::filesystem::path& path, std::string_view content,
+                           FileAccess access, FileSystem& files);
 
 }  // namespace cpe
