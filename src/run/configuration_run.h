@@ -13,6 +13,7 @@
 #include "ports/ports.h"
 #include "run/explanation.h"
 #include "run/run_problems.h"
+#include "run/run_sections.h"
 #include "settings/settings.h"
 
 namespace cpe {
@@ -76,9 +77,6 @@ struct RunResult {
   // The check before clearing found the sheet clean as the other template version.
   bool other_template_clean = false;
 };
-
-// The number of sections `progress` counts through.
-inline constexpr int kRunSections = 13;
 
 // Carries out one run. Never throws: every failure ends the run with its line in the message pane
 // and its text on the console, and is told by the result.

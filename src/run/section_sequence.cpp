@@ -44,7 +44,7 @@ class SectionSequence {
     const bool applicable = is_applicable(inputs_.boxes);
     const bool wx5600 = inputs_.boxes == kZyxelWX5600;
 
-    step(1, "Broadband WAN");
+    step(1);
     if (applicable) {
       state_.broadband.existing_interfaces = get_interfaces(ctx_);
       broadband_section("wan", "wan", "ETHWAN",
@@ -53,17 +53,17 @@ class SectionSequence {
       log("Nothing to configure for Broadband WAN, moving on ... ");
     }
 
-    step(2, "MGMT");
+    step(2);
     gated_broadband_section(applicable, "mgmt", "MGMT",
                             "Nothing to configure for MGMT, moving on ...");
-    step(3, "IPTV");
+    step(3);
     gated_broadband_section(applicable, "iptv", "IPTV",
                             "Nothing to configure for IPTV, moving on ... ");
-    step(4, "Bridge");
+    step(4);
     gated_broadband_section(applicable, "bridge", "BRIDGE",
                             "Nothing to configure for Bridge, moving on ... ");
 
-    step(5, "WAN VoIP");
+    step(5);
     if (!wx5600) {
       wan_voip_section();
     } else {
@@ -71,16 +71,16 @@ class SectionSequence {
     }
     save();
 
-    step(6, "Home networking");
+    step(6);
     log("***** ***** ***** Applying changes to Home Networking ***** ***** ***** ");
     extract_assemble_send("homenet", "home networking");
     drain(state_.home_networking.warnings);
     save();
 
-    step(7, "WiFi");
+    step(7);
     wifi_section();
 
-    step(8, "Security");
+    step(8);
     if (!wx5600) {
       log("***** ***** ***** Applying chages to Security Settings ***** ***** ***** ");
       extract_assemble_send("sec", "security");
@@ -89,14 +89,14 @@ class SectionSequence {
     }
     save();
 
-    step(9, "VoIP");
+    step(9);
     voip_section();
     save();
 
-    step(10, "ACL");
+    step(10);
     acl_section();
 
-    step(11, "ACS");
+    step(11);
     {
       const Extracted values = extract("acs");
       log("***** ***** ***** Setting up ACS: ***** ***** ***** ");
@@ -106,7 +106,7 @@ class SectionSequence {
       save();
     }
 
-    step(12, "NTP");
+    step(12);
     if (!wx5600) {
       const Extracted values = extract("ntp");
       log("***** ***** ***** Setting up NTP ***** ***** *****");
@@ -117,7 +117,7 @@ class SectionSequence {
     }
     save();
 
-    step(13, "Log");
+    step(13);
     if (!wx5600) {
       log_section();
     } else {
@@ -129,7 +129,9 @@ class SectionSequence {
   }
 
  private:
-  void step(int number, const std::string& title) {
+  // Section `number` (from 1) of kRunSectionTitles.
+  void step(int number) {
+    const std::string title(kRunSectionTitles.at(static_cast<std::size_t>(number - 1)));
     if (ctx_.explain != nullptr) ctx_.explain->begin_section(title);
     ctx_.op.progress(number, kRunSections, title);
   }

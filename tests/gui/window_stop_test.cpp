@@ -55,7 +55,12 @@ class WindowStop : public WindowTest {
   // Waits until the run configures its sections: the router has been cleared.
   bool wait_for_sections() {
     return testing::wait_until(
-        [this] { return find<QProgressBar>("progress_bar")->text().contains("/13"); }, 10000);
+        [this] {
+          return find<QProgressBar>("progress_bar")
+              ->text()
+              .contains(QString("/%1 ").arg(kRunSections));
+        },
+        10000);
   }
   QString progress() { return find<QProgressBar>("progress_bar")->text(); }
 };
@@ -163,7 +168,8 @@ TEST_F(WindowStop, TheSaveDialogWaitsWhileTheStopQuestionIsOpen) {
   run_button()->click();  // Stop, then No
   ASSERT_TRUE(wait_for_run_end());
   EXPECT_EQ(order.join(", ").toStdString(), "stop question, answered No, save dialog");
-  EXPECT_EQ(progress_while_asked.toStdString(), "13/13 Log");
+  EXPECT_EQ(progress_while_asked.toStdString(),
+            std::to_string(kRunSections) + "/" + std::to_string(kRunSections) + " Log");
   EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed);
 }
 
