@@ -110,7 +110,7 @@ std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
     if (!practice) bad(line, 4, "\"" + field(row, 4) + "\" is not V4 or V3");
     in.practice = *practice;
     const auto device = device_named(field(row, 5));
-    if (!device) bad(line, 5, "\"" + field(row, 5) + "\" is not AX7501, EX5601-T0 or WX5600");
+    if (!device) bad(line, 5, "\"" + field(row, 5) + "\" is not " + device_short_names());
     in.boxes = *device;
     job.sheet = field(row, 6);
     in.sheet_address = sheet_document_id(job.sheet);

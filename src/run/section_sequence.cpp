@@ -15,13 +15,6 @@
 namespace cpe {
 namespace {
 
-constexpr std::array<std::string_view, 2> kApplicableDevices = {kZyxelEX5601T0, kZyxelAX7501};
-
-bool is_applicable(std::string_view boxes) {
-  return std::find(kApplicableDevices.begin(), kApplicableDevices.end(), boxes) !=
-         kApplicableDevices.end();
-}
-
 bool is_not_applicable(std::string_view gate) { return text::cleaned(gate) == "n/a"; }
 
 // A section's values and, when the run is explained, the cells each came from.
@@ -41,8 +34,11 @@ class SectionSequence {
       : inputs_(inputs), grid_(grid), state_(state), ctx_(ctx), sections_(make_sections()) {}
 
   void configure_all() {
-    const bool applicable = is_applicable(inputs_.boxes);
-    const bool wx5600 = inputs_.boxes == kZyxelWX5600;
+    // A model the table does not know gets no broadband sections and every other one.
+    const DeviceProfile* const profile = device_profile(inputs_.boxes);
+    const DeviceProfile unknown{.broadband = false};
+    const DeviceProfile& device = profile != nullptr ? *profile : unknown;
+    const bool applicable = device.broadband;
 
     step(1);
     if (applicable) {
@@ -64,10 +60,10 @@ class SectionSequence {
                             "Nothing to configure for Bridge, moving on ... ");
 
     step(5);
-    if (!wx5600) {
+    if (device.wan_voip_skipped.empty()) {
       wan_voip_section();
     } else {
-      log("Zyxel WX5600 has nothing to apply to Broadband VOIP, continueing ... ");
+      log(std::string(device.wan_voip_skipped));
     }
     save();
 
@@ -81,11 +77,11 @@ class SectionSequence {
     wifi_section();
 
     step(8);
-    if (!wx5600) {
+    if (device.security_skipped.empty()) {
       log("***** ***** ***** Applying chages to Security Settings ***** ***** ***** ");
       extract_assemble_send("sec", "security");
     } else {
-      log("No security settings to be added to WX5600, continueing ...");
+      log(std::string(device.security_skipped));
     }
     save();
 
@@ -107,7 +103,7 @@ class SectionSequence {
     }
 
     step(12);
-    if (!wx5600) {
+    if (device.ntp) {
       const Extracted values = extract("ntp");
       log("***** ***** ***** Setting up NTP ***** ***** *****");
       ctx_.pacer.pause(kCommandPause);
@@ -118,12 +114,10 @@ class SectionSequence {
     save();
 
     step(13);
-    if (!wx5600) {
+    if (device.log_skipped.empty()) {
       log_section();
     } else {
-      message(
-          "WARNING: Logging features for WX 5600 is not working correctly in CLI, must be set in "
-          "GUI");
+      message(std::string(device.log_skipped));
     }
     save();
   }
