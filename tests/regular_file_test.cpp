@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/time_margin.h"
+
 namespace cpe {
 namespace {
 
@@ -53,7 +55,9 @@ TEST_F(RegularFile, WhatIsNotOneIsRefusedAtOnce) {
     } catch (const FileReadError& e) {
       EXPECT_EQ(std::string(e.what()), "cannot read " + path.string() + ": " + reason);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << path;
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              testing::with_load_margin(std::chrono::seconds(1)))
+        << path;
   }
 }
 

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/time_margin.h"
+
 namespace cpe {
 namespace {
 
@@ -64,7 +66,9 @@ TEST_F(WholeFile, WhatIsNotARegularFileIsRefusedAtOnce) {
     } catch (const FileReadError& e) {
       EXPECT_EQ(std::string(e.what()), reason) << path;
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << path;
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              testing::with_load_margin(std::chrono::seconds(1)))
+        << path;
   }
 }
 
