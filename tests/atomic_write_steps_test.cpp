@@ -16,6 +16,7 @@
 
 #include "files/atomic_write.h"
 #include "files/file_system.h"
+#include "support/scratch_dir.h"
 
 namespace cpe {
 namespace {
@@ -24,12 +25,7 @@ namespace fs = std::filesystem;
 
 using ::testing::HasSubstr;
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string read(const fs::path& p) { return testing::read_file(p); }
 
 // The machine stops (power cut, kill -9) before a step runs: nothing after it happens.
 struct SimulatedCrash {};
@@ -112,14 +108,6 @@ class StepFileSystem final : public FileSystem {
 
 class AtomicWriteSteps : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("cpe_atomic_steps_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::vector<std::string> names() const {
     std::vector<std::string> all;
     for (const auto& entry : fs::directory_iterator(dir_)) {
@@ -128,7 +116,8 @@ class AtomicWriteSteps : public ::testing::Test {
     std::sort(all.begin(), all.end());
     return all;
   }
-  fs::path dir_;
+  const testing::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 const std::string kOld = "{\"old\": true}\n";

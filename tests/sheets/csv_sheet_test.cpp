@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "scratch_dir.h"
 #include "sheets/sheet_errors.h"
+#include "support/scratch_dir.h"
 
 namespace cpe {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_google.h"
-#include "scratch_dir.h"
 #include "sheets/sheet_errors.h"
+#include "support/scratch_dir.h"
 #include "support/time_margin.h"
 
 namespace cpe {
