@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/scratch_dir.h"
+#include "support/time_margin.h"
+
 namespace cpe {
 namespace {
 
@@ -16,15 +19,8 @@ namespace fs = std::filesystem;
 
 class RegularFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("cpe_regular_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  const testing::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(RegularFile, IsReadWhole) {
@@ -53,7 +49,9 @@ TEST_F(RegularFile, WhatIsNotOneIsRefusedAtOnce) {
     } catch (const FileReadError& e) {
       EXPECT_EQ(std::string(e.what()), "cannot read " + path.string() + ": " + reason);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << path;
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              testing::with_load_margin(std::chrono::seconds(1)))
+        << path;
   }
 }
 

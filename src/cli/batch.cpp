@@ -165,7 +165,7 @@ std::vector<BatchJob> parse_jobs(std::string_view csv_text, std::vector<std::str
     if (const auto device = device_named(field(row, 5))) {
       in.boxes = *device;
     } else {
-      bad(5, "\"" + field(row, 5) + "\" is not AX7501, EX5601-T0 or WX5600");
+      bad(5, "\"" + field(row, 5) + "\" is not " + device_short_names());
     }
     job.sheet = field(row, 6);
     in.sheet_address = sheet_document_id(job.sheet);

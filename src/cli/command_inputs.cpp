@@ -20,7 +20,7 @@ std::optional<TemplateAndDevice> template_and_device(const std::string& command,
     return std::nullopt;
   }
   if (!known_device) {
-    err << "cpe-configure " << command << ": --device must be AX7501, EX5601-T0 or WX5600\n";
+    err << "cpe-configure " << command << ": --device must be " << device_short_names() << "\n";
     return std::nullopt;
   }
   return TemplateAndDevice{std::string(*known_practice), std::string(*known_device)};

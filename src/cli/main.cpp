@@ -6,6 +6,7 @@
 #include "cli/argument_hints.h"
 #include "cli/commands.h"
 #include "cli/display_stream.h"
+#include "core/models.h"
 #include "secrets/secret_memory.h"
 
 namespace {
@@ -133,7 +134,7 @@ int run_main(int argc, char** argv) {
                                "Run a whole configuration against the built-in router "
                                "emulator, without pacing, and show what it sends");
   p->add_option("--practice", preview.practice, "Template version: V4 or V3")->required();
-  p->add_option("--device", preview.device, "AX7501, EX5601-T0 or WX5600")->required();
+  p->add_option("--device", preview.device, cpe::device_short_names())->required();
   p->add_option("--sheet", preview.sheet,
                 "A CSV file (-: standard input), or a Google Sheets address or id")
       ->required();
@@ -161,7 +162,7 @@ int run_main(int argc, char** argv) {
                                "Check a sheet without a router: every command it gives, with the "
                                "cells it came from, its problems and warnings");
   c->add_option("--practice", check.practice, "Template version: V4 or V3")->required();
-  c->add_option("--device", check.device, "AX7501, EX5601-T0 or WX5600")->required();
+  c->add_option("--device", check.device, cpe::device_short_names())->required();
   c->add_option("--sheet", check.sheet,
                 "A CSV file (-: standard input), or a Google Sheets address or id")
       ->required();
@@ -173,7 +174,7 @@ int run_main(int argc, char** argv) {
   cpe::RouterRunArgs run;
   auto* r = app.add_subcommand("run", "Configure a router over SSH");
   r->add_option("--practice", run.practice, "Template version: V4 or V3")->required();
-  r->add_option("--device", run.device, "AX7501, EX5601-T0 or WX5600")->required();
+  r->add_option("--device", run.device, cpe::device_short_names())->required();
   r->add_option("--router", run.router, "Router address")->required();
   r->add_option("--port", run.port, "SSH port")->capture_default_str();
   r->add_option("--user", run.user, "SSH user")->capture_default_str();

@@ -151,7 +151,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   const auto practice = practice_named(args.practice);
   const auto device = device_named(args.device);
   if (!practice) return refuse("--practice must be V4 or V3");
-  if (!device) return refuse("--device must be AX7501, EX5601-T0 or WX5600");
+  if (!device) return refuse("--device must be " + device_short_names());
   if (!args.host_key.empty() && !is_host_key_fingerprint(args.host_key)) {
     return refuse("--host-key must be a fingerprint SHA256:... as ssh-keygen -l prints it");
   }

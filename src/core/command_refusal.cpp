@@ -67,18 +67,40 @@ bool has_unsafe_character(std::string_view command) {
   return false;
 }
 
-std::optional<std::string> refusal_of(std::string_view command) {
+std::string_view refusal_start(RefusalKind kind) {
+  switch (kind) {
+    case RefusalKind::too_long:
+      return kTooLongStart;
+    case RefusalKind::unsafe_character:
+      return kUnsafeCharacterStart;
+    case RefusalKind::option_inside_value:
+      return kOptionInsideValueStart;
+  }
+  return kUnsafeCharacterStart;
+}
+
+std::string too_long_start(std::size_t bytes) {
+  std::string start(kTooLongStart);
+  start += std::to_string(bytes);
+  start += kTooLongBytesEnd;
+  return start;
+}
+
+std::optional<CommandRefusal> refusal_of(std::string_view command) {
   const bool marked = command.find(kValueCommandMark) != std::string_view::npos ||
                       command.find(kValueOptionMark) != std::string_view::npos;
   const std::string shown = marked ? without_value_marks(command) : std::string(command);
   if (shown.size() > kMaxCommandBytes) {
-    return "REFUSED (too long, " + std::to_string(shown.size()) +
-           " bytes): " + std::string(first_characters(shown, kShownCharacters)) + "...";
+    std::string line = too_long_start(shown.size());
+    line += first_characters(shown, kShownCharacters);
+    line += kTooLongEnd;
+    return CommandRefusal{RefusalKind::too_long, std::move(line)};
   }
-  if (has_unsafe_character(command)) return "REFUSED (unsafe character): " + shown;
-  if (begins_option_from_value(command)) {
-    return "REFUSED (option inside a value): " + shown;
-  }
+  const auto refusal = [&](RefusalKind kind) {
+    return CommandRefusal{kind, std::string(refusal_start(kind)) + shown};
+  };
+  if (has_unsafe_character(command)) return refusal(RefusalKind::unsafe_character);
+  if (begins_option_from_value(command)) return refusal(RefusalKind::option_inside_value);
   return std::nullopt;
 }
 

@@ -27,12 +27,38 @@ bool has_unsafe_character(std::string_view command);
 // `command`: at its start or right after a blank.
 bool begins_option_from_value(std::string_view command);
 
-// Empty when `command` may be sent (without its marks, see core/section_text.h). Otherwise the one
-// message-pane line of its refusal, the first that applies of:
-//   "REFUSED (too long, N bytes): " + its first 80 characters + "...",
-//   "REFUSED (unsafe character): " + the command,
-//   "REFUSED (option inside a value): " + the command,
-// each showing the command as the sheet has it (without the value marks), N its length in bytes.
-std::optional<std::string> refusal_of(std::string_view command);
+// Why a command is not sent, in the order the reasons are tried.
+enum class RefusalKind { too_long, unsafe_character, option_inside_value };
+
+// The start of each kind's message-pane line. A too-long line goes on with
+// N + kTooLongBytesEnd + the command's first 80 characters + "...", the others with the command.
+// Callers and tests tell the kinds apart by `kind`, never by these texts.
+inline constexpr std::string_view kRefusedStart = "REFUSED (";  // every kind's line
+inline constexpr std::string_view kTooLongStart = "REFUSED (too long, ";
+inline constexpr std::string_view kTooLongBytesEnd = " bytes): ";
+inline constexpr std::string_view kTooLongEnd = "...";
+inline constexpr std::string_view kUnsafeCharacterStart = "REFUSED (unsafe character): ";
+inline constexpr std::string_view kOptionInsideValueStart = "REFUSED (option inside a value): ";
+
+static_assert(kTooLongStart.starts_with(kRefusedStart) &&
+              kUnsafeCharacterStart.starts_with(kRefusedStart) &&
+              kOptionInsideValueStart.starts_with(kRefusedStart));
+
+// The line's start for `kind` (for too_long, the part before the length).
+std::string_view refusal_start(RefusalKind kind);
+
+// A too-long line up to its command: kTooLongStart, `bytes`, kTooLongBytesEnd.
+std::string too_long_start(std::size_t bytes);
+
+struct CommandRefusal {
+  RefusalKind kind;
+  std::string line;  // the one message-pane line
+};
+
+// Empty when `command` may be sent (without its marks, see core/section_text.h). Otherwise its
+// refusal: the first kind that applies, and the line showing the command as the sheet has it
+// (without the value marks); a too-long one shows its length in bytes and its first 80
+// characters.
+std::optional<CommandRefusal> refusal_of(std::string_view command);
 
 }  // namespace cpe

@@ -92,7 +92,8 @@ const LayoutMap& wx5600_v3_layout() {
 
 void choose_layout(std::string_view practice, std::string_view boxes, RunState& state) {
   const LayoutMap* layout = nullptr;
-  if (boxes == kZyxelWX5600 && practice == kBestPracticeV3) {
+  const DeviceProfile* const device = device_profile(boxes);
+  if (device != nullptr && device->v3_layout == V3Layout::wx5600 && practice == kBestPracticeV3) {
     layout = &wx5600_v3_layout();
   } else if (practice == kBestPracticeV4) {
     state.broadband.hostname = clean_hostname(boxes);

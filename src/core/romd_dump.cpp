@@ -54,30 +54,6 @@ void require_dump_map(const DumpTree& dump) {
   }
 }
 
-// Removes every member keyed like one of `keys` from every map in `data`. The maps still to be
-// visited wait on a stack of our own, so no depth of nesting reaches the call stack.
-template <std::size_t N>
-void remove_keyed_members(DumpValue& data, const std::array<std::string_view, N>& keys) {
-  const auto is_removed = [&keys](std::string_view key) {
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
-  };
-  std::vector<DumpValue*> pending{&data};
-  while (!pending.empty()) {
-    DumpValue& value = *pending.back();
-    pending.pop_back();
-    if (value.is_map()) {
-      value.remove_members_if(is_removed);
-      for (DumpMember& member : value.members()) {
-        if (member.value.size() > 0) pending.push_back(&member.value);
-      }
-    } else {
-      for (DumpValue& element : value.elements()) {
-        if (element.size() > 0) pending.push_back(&element);
-      }
-    }
-  }
-}
-
 }  // namespace
 
 DumpTree parse_romd_dump(std::string answer, const std::function<void()>& poll) {
@@ -120,8 +96,31 @@ DumpTree parse_romd_dump(std::string answer, const std::function<void()>& poll) 
   return dump;
 }
 
+void recursive_popkey(DumpValue& data, std::span<const std::string_view> keys_to_pop) {
+  const auto is_removed = [keys_to_pop](std::string_view key) {
+    return std::find(keys_to_pop.begin(), keys_to_pop.end(), key) != keys_to_pop.end();
+  };
+  // The maps still to be visited wait on a stack of our own, so no depth of nesting reaches the
+  // call stack.
+  std::vector<DumpValue*> pending{&data};
+  while (!pending.empty()) {
+    DumpValue& value = *pending.back();
+    pending.pop_back();
+    if (value.is_map()) {
+      value.remove_members_if(is_removed);
+      for (DumpMember& member : value.members()) {
+        if (member.value.size() > 0) pending.push_back(&member.value);
+      }
+    } else {
+      for (DumpValue& element : value.elements()) {
+        if (element.size() > 0) pending.push_back(&element);
+      }
+    }
+  }
+}
+
 void recursive_popkey(DumpValue& data, std::string_view key_to_pop) {
-  remove_keyed_members(data, std::array<std::string_view, 1>{key_to_pop});
+  recursive_popkey(data, std::span<const std::string_view>(&key_to_pop, 1));
 }
 
 void clean_wifi(DumpTree& dump) {
@@ -170,7 +169,7 @@ void clean_login_groups(DumpTree& dump) {
   if (!groups) return;
   // One walk removes all five: a member goes when its key or an enclosing member's key is one of
   // them, which is what five walks in a row leave as well.
-  remove_keyed_members(*groups, kLoginSecretKeys);
+  recursive_popkey(*groups, kLoginSecretKeys);
 }
 
 void inject_privileges(DumpTree& dump, std::string_view admin_privilege,

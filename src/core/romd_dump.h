@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -53,6 +54,9 @@ DumpTree parse_romd_dump(std::string answer, const std::function<void()>& poll =
 // subtree `data`, lists and lists of lists included. A removed member goes with its whole value;
 // the values of the other members are visited in turn. Uses no recursion.
 void recursive_popkey(DumpValue& data, std::string_view key_to_pop);
+// The same for several keys in one walk: a member goes when its key is one of `keys_to_pop`,
+// which is what one walk per key, one after another, leaves as well.
+void recursive_popkey(DumpValue& data, std::span<const std::string_view> keys_to_pop);
 
 // Empties "SSID" in every entry of "WiFi", "SSID" (adding it at the end of an entry without one)
 // and removes kWifiSecretKeys from every "Security" map of "WiFi", "AccessPoint". Missing members

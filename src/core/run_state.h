@@ -3,7 +3,10 @@
 // another run's warnings, flags or layout.
 #pragma once
 
+#include <array>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "core/cfg_sections/cfg_acl.h"
 #include "core/cfg_sections/cfg_acs.h"
@@ -28,6 +31,13 @@ struct RunState {
   cfg_ntp::State ntp;
   // The page lists the dump export writes: this run's privilege rows only.
   cfg_privilege::State privileges;
+
+  // The operator-warning list of every module that has one: assembly tells from their lengths
+  // which warnings one translator added. A module with warnings of its own adds its list here.
+  auto warning_lists() const {
+    return std::to_array<const std::vector<std::string>*>(
+        {&broadband.warnings, &home_networking.warnings, &wifi.warnings, &ntp.warnings});
+  }
 
   // Points every module that writes diagnostic lines at `console` (null discards them).
   void set_console(std::ostream* console) {

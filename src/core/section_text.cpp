@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "core/run_state.h"
 #include "core/value_fate.h"
@@ -29,23 +30,19 @@ Value with_marks(const Value& value) {
 }
 
 // The sizes of the modules' warning lists, to tell which warnings one translator added.
-using WarningCounts = std::array<std::size_t, 4>;
-
-std::array<const std::vector<std::string>*, 4> warning_lists(const RunState& state) {
-  return {&state.broadband.warnings, &state.home_networking.warnings, &state.wifi.warnings,
-          &state.ntp.warnings};
-}
+using WarningLists = decltype(std::declval<const RunState&>().warning_lists());
+using WarningCounts = std::array<std::size_t, std::tuple_size_v<WarningLists>>;
 
 WarningCounts warning_counts(const RunState& state) {
   WarningCounts counts{};
-  const auto lists = warning_lists(state);
+  const auto lists = state.warning_lists();
   for (std::size_t i = 0; i < lists.size(); ++i) counts[i] = lists[i]->size();
   return counts;
 }
 
 std::vector<std::string> warnings_since(const RunState& state, const WarningCounts& before) {
   std::vector<std::string> added;
-  const auto lists = warning_lists(state);
+  const auto lists = state.warning_lists();
   for (std::size_t i = 0; i < lists.size(); ++i) {
     // A list only grows during assembly; the broadband list is emptied only between sections.
     for (std::size_t at = std::min(before[i], lists[i]->size()); at < lists[i]->size(); ++at) {

@@ -1,31 +1,36 @@
 #include "emulator/router_model.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <string>
 
+#include "core/extraction.h"
+#include "core/models.h"
+
 namespace cpe {
+namespace {
+
+// The emulator's model for each row of the device table, in the table's order.
+constexpr auto kRouterModels =
+    std::to_array<RouterModel>({RouterModel::ax7501, RouterModel::ex5601_t0, RouterModel::wx5600});
+static_assert(kRouterModels.size() == kDeviceProfiles.size(),
+              "every device model needs the emulator's rules");
+
+}  // namespace
 
 std::optional<RouterModel> parse_router_model(std::string_view name) {
-  std::string shortened;
-  for (const char c : name) {
-    if (c != ' ') shortened += c;
+  const std::string shortened = clean_hostname(name);
+  for (std::size_t i = 0; i < kDeviceProfiles.size(); ++i) {
+    if (shortened == kDeviceProfiles[i].short_name) return kRouterModels[i];
   }
-  if (shortened.starts_with("Zyxel")) shortened.erase(0, 5);
-  if (shortened == "AX7501") return RouterModel::ax7501;
-  if (shortened == "EX5601-T0") return RouterModel::ex5601_t0;
-  if (shortened == "WX5600") return RouterModel::wx5600;
   return std::nullopt;
 }
 
 std::string_view router_model_name(RouterModel model) {
-  switch (model) {
-    case RouterModel::ax7501:
-      return "AX7501";
-    case RouterModel::ex5601_t0:
-      return "EX5601-T0";
-    case RouterModel::wx5600:
-      return "WX5600";
-  }
-  return "";
+  const auto* const found = std::find(kRouterModels.begin(), kRouterModels.end(), model);
+  if (found == kRouterModels.end()) return "";
+  return kDeviceProfiles[static_cast<std::size_t>(found - kRouterModels.begin())].short_name;
 }
 
 }  // namespace cpe

@@ -13,37 +13,43 @@
 #include <string_view>
 #include <vector>
 
+#include "core/models.h"
 #include "emulator/ssh_server.h"
 #include "emulator/unknown_option.h"
 #include "secrets/secret_memory.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: zyxel-emulator [options]\n"
-    "  --listen ADDRESS     address to listen on (default 127.0.0.1)\n"
-    "  --port N             port to listen on; 0 picks a free one (default 0)\n"
-    "  --user NAME          login name (default root)\n"
-    "  --password TEXT      login password; ZYXEL_EMULATOR_PASSWORD is read when this is not\n"
-    "                       given (prefer it: a command line is visible to other users)\n"
-    "  --model MODEL        AX7501, EX5601-T0 or WX5600 (default EX5601-T0)\n"
-    "  --wan-names LIST     comma-separated WAN interfaces of the factory table (may be empty)\n"
-    "  --accept-all         answer every command but the listings with success\n"
-    "  --dump FILE          serve this file's text for \"zycli cfgdump romd\"\n"
-    "  --log FILE           append every exec request received, one per line\n"
-    "  --login-log FILE     append every login tried: USER accepted, or USER refused\n"
-    "  --drop-after N       drop each connection when its exec request N+1 arrives\n"
-    "  --drop-connections K ... but only the first K connections (default: every one)\n"
-    "  --hang-on TEXT       never answer a command containing TEXT\n"
-    "  --garble-on TEXT     answer a command containing TEXT with bytes that are not UTF-8\n"
-    "  --answer-on TEXT=ANSWER\n"
-    "                       answer a command containing TEXT with ANSWER and a line break,\n"
-    "                       without running it (may be given more than once)\n"
-    "  --flood-on TEXT      answer a command containing TEXT with text lines without end\n"
-    "  --flood-bytes N      ... or with N bytes of them\n"
-    "  --flood-stderr       ... on standard error instead of standard output\n"
-    "  --version            print the version and exit\n"
-    "  -h, --help           print this help and exit\n";
+std::string usage() {
+  return std::string(
+             "usage: zyxel-emulator [options]\n"
+             "  --listen ADDRESS     address to listen on (default 127.0.0.1)\n"
+             "  --port N             port to listen on; 0 picks a free one (default 0)\n"
+             "  --user NAME          login name (default root)\n"
+             "  --password TEXT      login password; ZYXEL_EMULATOR_PASSWORD is read when this is "
+             "not\n"
+             "                       given (prefer it: a command line is visible to other users)\n"
+             "  --model MODEL        ") +
+         cpe::device_short_names() + " (default EX5601-T0)\n" +
+         "  --wan-names LIST     comma-separated WAN interfaces of the factory table (may be "
+         "empty)\n"
+         "  --accept-all         answer every command but the listings with success\n"
+         "  --dump FILE          serve this file's text for \"zycli cfgdump romd\"\n"
+         "  --log FILE           append every exec request received, one per line\n"
+         "  --login-log FILE     append every login tried: USER accepted, or USER refused\n"
+         "  --drop-after N       drop each connection when its exec request N+1 arrives\n"
+         "  --drop-connections K ... but only the first K connections (default: every one)\n"
+         "  --hang-on TEXT       never answer a command containing TEXT\n"
+         "  --garble-on TEXT     answer a command containing TEXT with bytes that are not UTF-8\n"
+         "  --answer-on TEXT=ANSWER\n"
+         "                       answer a command containing TEXT with ANSWER and a line break,\n"
+         "                       without running it (may be given more than once)\n"
+         "  --flood-on TEXT      answer a command containing TEXT with text lines without end\n"
+         "  --flood-bytes N      ... or with N bytes of them\n"
+         "  --flood-stderr       ... on standard error instead of standard output\n"
+         "  --version            print the version and exit\n"
+         "  -h, --help           print this help and exit\n";
+}
 
 // The options followed by a value; the flags are handled on their own.
 constexpr std::string_view kValueOptions[] = {
@@ -88,7 +94,7 @@ cpe::EmulatorServerOptions parse_arguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--help" || option == "-h") {
-      std::cout << kUsage;
+      std::cout << usage();
       std::exit(0);
     }
     if (option == "--version") {
@@ -120,7 +126,8 @@ cpe::EmulatorServerOptions parse_arguments(int argc, char** argv) {
       password_given = true;
     } else if (option == "--model") {
       const auto model = cpe::parse_router_model(value);
-      if (!model) throw UsageError{"unknown model \"" + value + "\" (AX7501, EX5601-T0, WX5600)"};
+      if (!model)
+        throw UsageError{"unknown model \"" + value + "\" (" + cpe::device_short_names(", ") + ")"};
       options.emulator.model = *model;
     } else if (option == "--wan-names") {
       options.emulator.wan_names = split_names(value);
@@ -175,7 +182,7 @@ int main(int argc, char** argv) {
   try {
     options = parse_arguments(argc, argv);
   } catch (const UsageError& error) {
-    std::cerr << "zyxel-emulator: " << error.message << "\n" << kUsage;
+    std::cerr << "zyxel-emulator: " << error.message << "\n" << usage();
     return 2;
   }
 

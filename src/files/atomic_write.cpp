@@ -1,6 +1,5 @@
 #include "files/atomic_write.h"
 
-#include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,7 +42,8 @@ bool is_temporary_name(const std::string& name, const std::string& prefix) {
 // Removes the temporary files of earlier writes of `path` that never got to their rename: ours
 // (same name pattern, owned by this user, regular files) and untouched since before this process
 // started, so that a write going on in another process is never disturbed.
-void remove_stale_temporaries(const std::filesystem::path& dir, const std::filesystem::path& path) {
+void remove_stale_temporaries(const std::filesystem::path& dir, const std::filesystem::path& path,
+                              FileSystem& files) {
   const std::string prefix = temporary_prefix(path);
   std::error_code ec;
   for (auto it = std::filesystem::directory_iterator(dir, ec);
@@ -56,14 +56,14 @@ void remove_stale_temporaries(const std::filesystem::path& dir, const std::files
     }
     std::error_code time_error;
     const auto modified = std::filesystem::last_write_time(it->path(), time_error);
-    if (!time_error && modified < kProcessStart) ::unlink(it->path().c_str());
+    if (!time_error && modified < kProcessStart) files.unlink(it->path().string());
   }
 }
 
 // Creates a new temporary file beside the target with the target's final mode: 0600 for
 // owner_only, the usual mode under the process's umask otherwise (the kernel applies it).
 int create_temporary(const std::filesystem::path& dir, const std::filesystem::path& path,
-                     FileAccess access, std::string& temp) {
+                     FileAccess access, std::string& temp, FileSystem& files) {
   const mode_t mode = access == FileAccess::owner_only ? 0600 : 0666;
   const std::string prefix = (dir / temporary_prefix(path)).string();
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -73,10 +73,10 @@ int create_temporary(const std::filesystem::path& dir, const std::filesystem::pa
     }
     temp = prefix;
     for (const unsigned char byte : random) temp += kSuffixAlphabet[byte % 62];
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    const int fd = files.create_new(temp, mode);
     if (fd >= 0) {
       // A umask that takes the owner's own bits must not make token.json unreadable to its owner.
-      if (access == FileAccess::owner_only) ::fchmod(fd, 0600);
+      if (access == FileAccess::owner_only) files.set_mode(fd, 0600);
       return fd;
     }
     if (errno != EEXIST) break;
@@ -85,12 +85,13 @@ int create_temporary(const std::filesystem::path& dir, const std::filesystem::pa
 }
 
 // The rename is only lasting once the folder's entry is on disk too.
-void sync_folder(const std::filesystem::path& dir, const std::filesystem::path& path) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void sync_folder(const std::filesystem::path& dir, const std::filesystem::path& path,
+                 FileSystem& files) {
+  const int fd = files.open_folder(dir.string());
   if (fd < 0) fail(path, "cannot open its folder to flush it to disk", errno);
-  const int rc = ::fsync(fd);
+  const int rc = files.sync(fd);
   const int error = errno;
-  ::close(fd);
+  files.close(fd);
   if (rc != 0 && error != EINVAL) fail(path, "flush of its folder to disk failed", error);
 }
 
@@ -98,27 +99,38 @@ void sync_folder(const std::filesystem::path& dir, const std::filesystem::path& 
 
 void write_file_atomically(const std::filesystem::path& path, std::string_view content,
                            FileAccess access) {
+  write_file_atomically(path, content, access, system_file_system());
+}
+
+void write_file_atomically(const std::filesystem::path& path, std::string_view content,
+                           FileAccess access, FileSystem& files) {
   write_file_atomically(
-      path, [content](const FileSink& write) { write(content); }, access);
+      path, [content](const FileSink& write) { write(content); }, access, files);
 }
 
 void write_file_atomically(const std::filesystem::path& path,
                            const std::function<void(const FileSink&)>& produce, FileAccess access) {
+  write_file_atomically(path, produce, access, system_file_system());
+}
+
+void write_file_atomically(const std::filesystem::path& path,
+                           const std::function<void(const FileSink&)>& produce, FileAccess access,
+                           FileSystem& files) {
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-  remove_stale_temporaries(dir, path);
+  remove_stale_temporaries(dir, path, files);
   std::string temp;
-  const int fd = create_temporary(dir, path, access, temp);
+  const int fd = create_temporary(dir, path, access, temp, files);
 
   const auto abandon = [&](const char* what) {
     const int error = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
+    files.close(fd);
+    files.unlink(temp);
     fail(path, what, error);
   };
-  const FileSink write = [&](std::string_view content) {
+  const FileSink write = [&](std::string_view piece) {
     std::size_t written = 0;
-    while (written < content.size()) {
-      const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+    while (written < piece.size()) {
+      const ssize_t n = files.write(fd, piece.data() + written, piece.size() - written);
       if (n < 0) {
         if (errno == EINTR) continue;
         abandon("write failed");
@@ -132,22 +144,24 @@ void write_file_atomically(const std::filesystem::path& path,
     throw;  // abandon() has cleaned up
   } catch (...) {
     // The producer gave up (a stop, a fault in what it writes): nothing of it stays.
-    ::close(fd);
-    ::unlink(temp.c_str());
+    files.close(fd);
+    files.unlink(temp);
     throw;
   }
-  if (::fsync(fd) != 0) abandon("flush to disk failed");
-  if (::close(fd) != 0) {
+  // The data must be on disk before the new name points at it, or a power cut after the rename
+  // leaves an empty or partial file under the final name.
+  if (files.sync(fd) != 0) abandon("flush to disk failed");
+  if (files.close(fd) != 0) {
     const int error = errno;
-    ::unlink(temp.c_str());
+    files.unlink(temp);
     fail(path, "close failed", error);
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (files.rename(temp, path.string()) != 0) {
     const int error = errno;
-    ::unlink(temp.c_str());
+    files.unlink(temp);
     fail(path, "rename over the target failed", error);
   }
-  sync_folder(dir, path);
+  sync_folder(dir, path, files);
 }
 
 }  // namespace cpe

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "files/file_system.h"
+
 namespace cpe {
 
 class FileWriteError : public std::runtime_error {
@@ -24,6 +26,9 @@ enum class FileAccess { normal, owner_only };
 // file is created readable and writable by its owner alone (mode 0600).
 void write_file_atomically(const std::filesystem::path& path, std::string_view content,
                            FileAccess access = FileAccess::normal);
+// The same through `files` (tests stand in for the disk).
+void write_file_atomically(const std::filesystem::path& path, std::string_view content,
+                           FileAccess access, FileSystem& files);
 
 // Writes one piece of the content.
 using FileSink = std::function<void(std::string_view)>;
@@ -34,5 +39,9 @@ using FileSink = std::function<void(std::string_view)>;
 void write_file_atomically(const std::filesystem::path& path,
                            const std::function<void(const FileSink&)>& produce,
                            FileAccess access = FileAccess::normal);
+// The same through `files`.
+void write_file_atomically(const std::filesystem::path& path,
+                           const std::function<void(const FileSink&)>& produce, FileAccess access,
+                           FileSystem& files);
 
 }  // namespace cpe

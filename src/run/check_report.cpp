@@ -9,7 +9,7 @@ constexpr const char* kCellIndent = "      ";
 
 // The command as shown: its REFUSED line when it was refused (so no over-long text is shown).
 const std::string& shown_command(const ExplainedCommand& command) {
-  return command.refusal.empty() ? command.command : command.refusal;
+  return command.refusal ? command.refusal->line : command.command;
 }
 
 void add_with_sources(std::vector<std::string>& lines, const std::string& text,
@@ -115,10 +115,10 @@ std::string check_report_json(const RunExplanation& explanation, const SheetChec
           {{"title", command.section}, {"commands", nlohmann::ordered_json::array()}});
     }
     nlohmann::ordered_json entry;
-    entry["command"] = command.refusal.empty() ? nlohmann::ordered_json(command.command)
-                                               : nlohmann::ordered_json(nullptr);
-    entry["refused"] = command.refusal.empty() ? nlohmann::ordered_json(nullptr)
-                                               : nlohmann::ordered_json(command.refusal);
+    entry["command"] =
+        command.refusal ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(command.command);
+    entry["refused"] = command.refusal ? nlohmann::ordered_json(command.refusal->line)
+                                       : nlohmann::ordered_json(nullptr);
     entry["not_accepted"] = command.not_accepted.empty()
                                 ? nlohmann::ordered_json(nullptr)
                                 : nlohmann::ordered_json(command.not_accepted);

@@ -15,6 +15,7 @@
 #include "run/explanation.h"
 #include "run/kept_dump.h"
 #include "run/run_problems.h"
+#include "run/run_sections.h"
 #include "settings/settings.h"
 
 namespace cpe {
@@ -100,9 +101,6 @@ struct RunResult {
   bool login_refused = false;
   RouterState router_state = RouterState::untouched;
 };
-
-// The number of sections `progress` counts through.
-inline constexpr int kRunSections = 13;
 
 // Carries out one run. Never throws: every failure ends the run with its line in the message pane
 // and its text on the console, and is told by the result.

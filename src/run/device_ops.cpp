@@ -35,9 +35,9 @@ void apply_section(std::string_view section, DeviceContext& ctx) {
 }
 
 void apply_command(const std::string& command, DeviceContext& ctx) {
-  if (const std::optional<std::string> refusal = refusal_of(command)) {
+  if (const std::optional<CommandRefusal> refusal = refusal_of(command)) {
     if (ctx.explain != nullptr) ctx.explain->refused(command, *refusal);
-    ctx.op.insert_message(Pane::message, *refusal);
+    ctx.op.insert_message(Pane::message, refusal->line);
     ++ctx.problems.refused;
     return;
   }

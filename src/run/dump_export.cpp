@@ -16,8 +16,8 @@ namespace cpe {
 namespace {
 
 cfg_privilege::PrivilegeTable table_for(std::string_view boxes, Operator& op) {
-  if (boxes == kZyxelAX7501) return cfg_privilege::privilege_commands_AX();
-  if (boxes == kZyxelEX5601T0) return cfg_privilege::privilege_commands_EX();
+  const DeviceProfile* const device = device_profile(boxes);
+  if (device != nullptr && device->privilege_table != nullptr) return device->privilege_table();
   op.insert_message(Pane::message,
                     "Unidentified CPE Selected, using default privilege commands ... ");
   return cfg_privilege::privilege_commands();

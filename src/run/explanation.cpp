@@ -32,19 +32,18 @@ std::vector<Piece> pieces_of(std::string_view text) {
   return pieces;
 }
 
-// The sources whose fragment text makes `line`'s refusal: the shell character, the option mark,
-// or (too long) the longest fragment; all of them when none stands out.
-std::vector<ValueSource> refusal_sources(const std::string& line,
-                                         const std::vector<ValueSource>& sources,
+// The sources whose fragment text makes a refusal of `kind`: the shell character, the option
+// mark, or (too long) the longest fragment; all of them when none stands out.
+std::vector<ValueSource> refusal_sources(RefusalKind kind, const std::vector<ValueSource>& sources,
                                          const std::vector<std::string>& texts) {
   std::vector<ValueSource> chosen;
-  if (line.starts_with("REFUSED (too long")) {
+  if (kind == RefusalKind::too_long) {
     const auto longest = std::max_element(
         texts.begin(), texts.end(),
         [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
     if (longest != texts.end()) chosen.push_back(sources[longest - texts.begin()]);
   } else {
-    const bool option = line.starts_with("REFUSED (option inside a value)");
+    const bool option = kind == RefusalKind::option_inside_value;
     for (std::size_t i = 0; i < texts.size(); ++i) {
       const bool culprit =
           option ? begins_option_from_value(texts[i]) : has_unsafe_character(texts[i]);
@@ -129,14 +128,14 @@ ExplainedCommand* RunExplanation::take(std::string_view command, Pending* pendin
   return &commands_.back();
 }
 
-void RunExplanation::refused(std::string_view command, const std::string& line) {
+void RunExplanation::refused(std::string_view command, const CommandRefusal& refusal) {
   Pending pending;
   ExplainedCommand* explained = take(command, &pending);
-  explained->refusal = line;
+  explained->refusal = refusal;
   notes_.push_back({NoteKind::refused,
                     section_,
-                    line,
-                    refusal_sources(line, pending.sources, pending.texts),
+                    refusal.line,
+                    refusal_sources(refusal.kind, pending.sources, pending.texts),
                     explained->command,
                     {}});
 }

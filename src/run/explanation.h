@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/command_refusal.h"
 #include "core/provenance.h"
 
 namespace cpe {
@@ -19,7 +20,7 @@ struct ExplainedCommand {
   std::string section;  // the title of its section
   std::string command;  // as the sheet has it (without the value marks)
   std::vector<ValueSource> sources;
-  std::string refusal;       // its REFUSED line; empty when it was sent
+  std::optional<CommandRefusal> refusal;  // why it was not sent; empty when it was sent
   std::string not_accepted;  // its message-pane line (command and answer) when the answer was
                              // not the normal one
   bool sent = false;
@@ -55,7 +56,7 @@ class RunExplanation {
   void sending(const std::string& key, std::string_view text);
   // apply_command reports each command: refused with its line, or sent with the answer it got
   // when that was not the normal one (`unexpected_answer` nullopt for a normal answer).
-  void refused(std::string_view command, const std::string& line);
+  void refused(std::string_view command, const CommandRefusal& refusal);
   void sent(std::string_view command, const std::optional<std::string>& unexpected_answer);
 
   const std::vector<ExplainedCommand>& commands() const { return commands_; }

@@ -15,13 +15,6 @@
 namespace cpe {
 namespace {
 
-constexpr std::array<std::string_view, 2> kApplicableDevices = {kZyxelEX5601T0, kZyxelAX7501};
-
-bool is_applicable(std::string_view boxes) {
-  return std::find(kApplicableDevices.begin(), kApplicableDevices.end(), boxes) !=
-         kApplicableDevices.end();
-}
-
 bool is_not_applicable(std::string_view gate) { return text::cleaned(gate) == "n/a"; }
 
 // A section's values and, when the run is explained, the cells each came from.
@@ -41,10 +34,13 @@ class SectionSequence {
       : inputs_(inputs), grid_(grid), state_(state), ctx_(ctx), sections_(make_sections()) {}
 
   void configure_all() {
-    const bool applicable = is_applicable(inputs_.boxes);
-    const bool wx5600 = inputs_.boxes == kZyxelWX5600;
+    // A model the table does not know gets no broadband sections and every other one.
+    const DeviceProfile* const profile = device_profile(inputs_.boxes);
+    const DeviceProfile unknown{.broadband = false};
+    const DeviceProfile& device = profile != nullptr ? *profile : unknown;
+    const bool applicable = device.broadband;
 
-    step(1, "Broadband WAN");
+    step(1);
     if (applicable) {
       state_.broadband.existing_interfaces = get_interfaces(ctx_);
       broadband_section("wan", "wan", "ETHWAN",
@@ -53,50 +49,50 @@ class SectionSequence {
       log("Nothing to configure for Broadband WAN, moving on ... ");
     }
 
-    step(2, "MGMT");
+    step(2);
     gated_broadband_section(applicable, "mgmt", "MGMT",
                             "Nothing to configure for MGMT, moving on ...");
-    step(3, "IPTV");
+    step(3);
     gated_broadband_section(applicable, "iptv", "IPTV",
                             "Nothing to configure for IPTV, moving on ... ");
-    step(4, "Bridge");
+    step(4);
     gated_broadband_section(applicable, "bridge", "BRIDGE",
                             "Nothing to configure for Bridge, moving on ... ");
 
-    step(5, "WAN VoIP");
-    if (!wx5600) {
+    step(5);
+    if (device.wan_voip_skipped.empty()) {
       wan_voip_section();
     } else {
-      log("Zyxel WX5600 has nothing to apply to Broadband VOIP, continueing ... ");
+      log(std::string(device.wan_voip_skipped));
     }
     save();
 
-    step(6, "Home networking");
+    step(6);
     log("***** ***** ***** Applying changes to Home Networking ***** ***** ***** ");
     extract_assemble_send("homenet", "home networking");
     drain(state_.home_networking.warnings);
     save();
 
-    step(7, "WiFi");
+    step(7);
     wifi_section();
 
-    step(8, "Security");
-    if (!wx5600) {
+    step(8);
+    if (device.security_skipped.empty()) {
       log("***** ***** ***** Applying chages to Security Settings ***** ***** ***** ");
       extract_assemble_send("sec", "security");
     } else {
-      log("No security settings to be added to WX5600, continueing ...");
+      log(std::string(device.security_skipped));
     }
     save();
 
-    step(9, "VoIP");
+    step(9);
     voip_section();
     save();
 
-    step(10, "ACL");
+    step(10);
     acl_section();
 
-    step(11, "ACS");
+    step(11);
     {
       const Extracted values = extract("acs");
       log("***** ***** ***** Setting up ACS: ***** ***** ***** ");
@@ -106,8 +102,8 @@ class SectionSequence {
       save();
     }
 
-    step(12, "NTP");
-    if (!wx5600) {
+    step(12);
+    if (device.ntp) {
       const Extracted values = extract("ntp");
       log("***** ***** ***** Setting up NTP ***** ***** *****");
       ctx_.pacer.pause(kCommandPause);
@@ -117,19 +113,19 @@ class SectionSequence {
     }
     save();
 
-    step(13, "Log");
-    if (!wx5600) {
+    step(13);
+    if (device.log_skipped.empty()) {
       log_section();
     } else {
-      message(
-          "WARNING: Logging features for WX 5600 is not working correctly in CLI, must be set in "
-          "GUI");
+      message(std::string(device.log_skipped));
     }
     save();
   }
 
  private:
-  void step(int number, const std::string& title) {
+  // Section `number` (from 1) of kRunSectionTitles.
+  void step(int number) {
+    const std::string title(kRunSectionTitles.at(static_cast<std::size_t>(number - 1)));
     if (ctx_.explain != nullptr) ctx_.explain->begin_section(title);
     ctx_.op.progress(number, kRunSections, title);
   }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/command_refusal.h"
 #include "support/child_process.h"
 #include "support/cli_folder.h"
 
@@ -167,10 +168,11 @@ TEST(CheckSheet, EachProblemAndWarningNamesItsCell) {
   const json report = check_json(sheet, "V4", "AX7501", 8);
   ASSERT_EQ(report["problems"].size(), 2u) << report["problems"].dump(2);
   EXPECT_THAT(report["problems"][0]["text"].get<std::string>(),
-              StartsWith("REFUSED (option inside a value): cfg wlan edit --Band 2.4GHz "));
+              StartsWith(std::string(kOptionInsideValueStart) + "cfg wlan edit --Band 2.4GHz "));
   EXPECT_EQ(cells_of(report["problems"][0]["sources"]), "E67");
-  EXPECT_THAT(report["problems"][1]["text"].get<std::string>(),
-              StartsWith("REFUSED (unsafe character): cfg sip_sp edit --Index 1 --ProfName SIP;"));
+  EXPECT_THAT(
+      report["problems"][1]["text"].get<std::string>(),
+      StartsWith(std::string(kUnsafeCharacterStart) + "cfg sip_sp edit --Index 1 --ProfName SIP;"));
   EXPECT_EQ(cells_of(report["problems"][1]["sources"]), "E77");
   const json& warnings = report["warnings"];
   const auto wifi = std::find_if(warnings.begin(), warnings.end(), [](const json& w) {
@@ -180,7 +182,7 @@ TEST(CheckSheet, EachProblemAndWarningNamesItsCell) {
   EXPECT_EQ(cells_of((*wifi)["sources"]), "E68");
   EXPECT_EQ(report["totals"]["problems"], 2);
   // The refused commands keep their place among the commands, with every cell they hold.
-  const json* refused = command_starting(report, "REFUSED (unsafe character): cfg sip_sp");
+  const json* refused = command_starting(report, std::string(kUnsafeCharacterStart) + "cfg sip_sp");
   ASSERT_NE(refused, nullptr);
   EXPECT_TRUE((*refused)["command"].is_null());
   EXPECT_EQ(cells_of((*refused)["sources"]), "E77|E78|E79|E80|E81|E82|E83|E84|E85|E87 E88");
@@ -292,7 +294,8 @@ TEST(CheckSheet, JsonFormIsAsciiAndReadsBackTheCells) {
   })) << "a byte outside ASCII reached the output";
   const json report = json::parse(run.out);
   // A control character is refused as unsafe; its line keeps the text as the sheet has it.
-  const json* voip = command_starting(report, "REFUSED (unsafe character): cfg sip_sp edit");
+  const json* voip =
+      command_starting(report, std::string(kUnsafeCharacterStart) + "cfg sip_sp edit");
   ASSERT_NE(voip, nullptr) << run.out;
   EXPECT_THAT((*voip)["refused"].get<std::string>(),
               HasSubstr("--ProxyServer sip\u009b2J\u00fcber.example "));
@@ -353,8 +356,10 @@ TEST(PreviewExplain, CellsUnderCommandsRefusalsAndWarnings) {
   };
   EXPECT_EQ(after("cfg wan edit --Name ETHWAN"), "      E4 F4  Broadband WAN");
   EXPECT_EQ(after("cfg lanadv edit"), "      E55  UPnP");
-  EXPECT_EQ(after("! REFUSED (unsafe character): cfg sip_sp"), "      E77  VoIP");
-  EXPECT_EQ(after("! REFUSED (option inside a value): cfg wlan"), "      E67  Max clients");
+  EXPECT_EQ(after(std::string("! ") + std::string(kUnsafeCharacterStart) + "cfg sip_sp"),
+            "      E77  VoIP");
+  EXPECT_EQ(after(std::string("! ") + std::string(kOptionInsideValueStart) + "cfg wlan"),
+            "      E67  Max clients");
   EXPECT_EQ(after("! WARNING: Unexpected input to 5GHz Enable"), "      E68  WiFi 5 GHz");
 
   // Without --explain the same run shows no cell line, and the --print forms are the same with it.

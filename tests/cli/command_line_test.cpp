@@ -27,6 +27,7 @@
 #include "support/emulator_process.h"
 #include "support/silent_port.h"
 #include "support/terminal_process.h"
+#include "support/time_margin.h"
 
 namespace cpe {
 namespace {
@@ -752,7 +753,8 @@ TEST_F(CommandLine, CtrlCDuringAnAnswerThatNeverComesStopsTheRunWithinASecond) {
   const int status = run.wait(std::chrono::seconds(30));
   const auto took = Clock::now() - asked;
   EXPECT_EQ(status, 6) << run.out() << run.err();
-  EXPECT_LT(took, std::chrono::milliseconds(1000)) << "the stop waited for the answer";
+  EXPECT_LT(took, testing::with_load_margin(std::chrono::seconds(1)))
+      << "the stop waited for the answer";
   EXPECT_THAT(run.out(), HasSubstr("! Run stopped: the run was stopped by the operator"));
   EXPECT_THAT(run.err(), HasSubstr("Stopping within a second"));
   const auto received = read_lines(log);
@@ -835,7 +837,7 @@ TEST_F(CommandLine, CtrlCWhileTheRouterTakesTheConnectionAndNeverSpeaks) {
   run.signal(SIGINT);
   const int status = run.wait(std::chrono::seconds(30));
   EXPECT_EQ(status, 6) << run.out() << run.err();
-  EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(1000));
+  EXPECT_LT(Clock::now() - asked, testing::with_load_margin(std::chrono::seconds(1)));
   EXPECT_THAT(run.out(), HasSubstr("Connecting to 127.0.0.1:" + silent.port() + " as root ..."));
   EXPECT_THAT(run.out(), HasSubstr("! Run stopped: the run was stopped by the operator"));
 }
@@ -1065,7 +1067,8 @@ TEST_F(CommandLine, CtrlCStopsTheBatchAndTheJobsNotStartedNeverConnect) {
   const int status = batch.wait(std::chrono::seconds(30));
   const auto took = Clock::now() - asked;
   EXPECT_EQ(status, 6) << batch.out() << batch.err();
-  EXPECT_LT(took, std::chrono::milliseconds(1000)) << "the stop waited for the answer";
+  EXPECT_LT(took, testing::with_load_margin(std::chrono::seconds(1)))
+      << "the stop waited for the answer";
   EXPECT_THAT(batch.out(), HasSubstr("line 2: 127.0.0.1:" + second.port() + " not started"));
   const auto report = nlohmann::json::parse(read(dir / "batch-report.json"));
   EXPECT_EQ(report["exit_status"], 6);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,50 @@ namespace {
 // marked as set_section marks it, then the translator's own work (split, trim, join) is written
 // out here by hand.
 struct Case {
-  std::string command;  // with the value's marks
-  std::string refusal;  // the expected line; empty: sent as without_value_marks(command)
+  std::string command;                 // with the value's marks
+  std::optional<RefusalKind> refusal;  // the expected kind; empty: sent
 };
+
+constexpr auto kOption = RefusalKind::option_inside_value;
+constexpr auto kUnsafe = RefusalKind::unsafe_character;
+
+// The kind of `command`'s refusal, and that its line shows the command as the sheet has it.
+void expect_refusal(const Case& c) {
+  const std::optional<CommandRefusal> refusal = refusal_of(c.command);
+  const std::string shown = without_value_marks(c.command);
+  if (!c.refusal) {
+    EXPECT_FALSE(refusal) << shown << ": " << (refusal ? refusal->line : "");
+    return;
+  }
+  ASSERT_TRUE(refusal) << shown;
+  EXPECT_EQ(refusal->kind, *c.refusal) << refusal->line;
+  EXPECT_TRUE(refusal->line.ends_with(shown)) << refusal->line;
+}
+
+// The one place that pins each kind's exact line: a reworded refusal is changed here and in
+// core/command_refusal.h only.
+TEST(CommandRefusal, EachKindsExactLine) {
+  struct Line {
+    std::string command;
+    RefusalKind kind;
+    std::string line;
+  };
+  const std::string long_command = "cfg x --a " + std::string(4100, 'y');
+  const std::vector<Line> lines = {
+      {long_command, RefusalKind::too_long,
+       "REFUSED (too long, 4110 bytes): cfg x --a " + std::string(70, 'y') + "..."},
+      {"cfg lan edit --Name a;b", kUnsafe, "REFUSED (unsafe character): cfg lan edit --Name a;b"},
+      {"cfg lan edit --Name " + with_value_marks("--b"), kOption,
+       "REFUSED (option inside a value): cfg lan edit --Name --b"},
+  };
+  for (const Line& l : lines) {
+    const std::optional<CommandRefusal> refusal = refusal_of(l.command);
+    ASSERT_TRUE(refusal) << l.line;
+    EXPECT_EQ(refusal->kind, l.kind) << l.line;
+    EXPECT_EQ(refusal->line, l.line);
+    EXPECT_TRUE(refusal->line.starts_with(refusal_start(l.kind))) << l.line;
+  }
+}
 
 TEST(CommandRefusal, ValueOptionsWhereverTheyBeginAWord) {
   const std::string prefix = "cfg sp_trust_domain add --IPAddressPrefix ";
@@ -26,58 +68,43 @@ TEST(CommandRefusal, ValueOptionsWhereverTheyBeginAWord) {
   const std::string tab_split = with_value_marks("198.51.100.0/24,\t--Enable 0");
   const std::string tab_second = tab_split.substr(tab_split.find(',') + 2);
   const std::vector<Case> cases = {
-      {prefix + second, "REFUSED (option inside a value): " + prefix + "--Enable 0"},
-      {prefix + tab_second, "REFUSED (option inside a value): " + prefix + "--Enable 0"},
-      {with_value_marks("--Enable 0") + " cfg x",
-       "REFUSED (option inside a value): --Enable 0 cfg x"},
-      {"cfg wan add --option60Value " + with_value_marks("a--b"), ""},
-      {"cfg wan add --option60Value " + with_value_marks("AX7501---x"), ""},
-      {"cfg wan add --option60Value x" + with_value_marks("--y"), ""},  // joined inside a word
+      {prefix + second, kOption},
+      {prefix + tab_second, kOption},
+      {with_value_marks("--Enable 0") + " cfg x", kOption},
+      {"cfg wan add --option60Value " + with_value_marks("a--b"), std::nullopt},
+      {"cfg wan add --option60Value " + with_value_marks("AX7501---x"), std::nullopt},
+      // Joined inside a word.
+      {"cfg wan add --option60Value x" + with_value_marks("--y"), std::nullopt},
       // The translator's own options are not from a value.
-      {"cfg lan edit --Name Default --EnableDHCP 1", ""},
+      {"cfg lan edit --Name Default --EnableDHCP 1", std::nullopt},
   };
-  for (const Case& c : cases) {
-    const auto refusal = refusal_of(c.command);
-    if (c.refusal.empty()) {
-      EXPECT_FALSE(refusal) << without_value_marks(c.command) << ": " << refusal.value_or("");
-    } else {
-      EXPECT_EQ(refusal.value_or("(sent)"), c.refusal) << without_value_marks(c.command);
-    }
-  }
+  for (const Case& c : cases) expect_refusal(c);
 }
 
 TEST(CommandRefusal, WordsAShellWouldExpandOrCut) {
-  const std::string unsafe = "REFUSED (unsafe character): ";
   const std::vector<Case> cases = {
-      {"cfg tr69 edit --BoundInterfaceList MGMT*",
-       unsafe + "cfg tr69 edit --BoundInterfaceList MGMT*"},
-      {"cfg tr69 edit --PeriodicInformInterval 86400 #",
-       unsafe + "cfg tr69 edit --PeriodicInformInterval 86400 #"},
-      {"cfg lan edit --Name ~root", unsafe + "cfg lan edit --Name ~root"},
-      {"cfg lan edit --Name x?y", unsafe + "cfg lan edit --Name x?y"},
-      {"cfg lan edit --Name [ab]", unsafe + "cfg lan edit --Name [ab]"},
-      {"cfg lan edit --Name a{b,c}", unsafe + "cfg lan edit --Name a{b,c}"},
+      {"cfg tr69 edit --BoundInterfaceList MGMT*", kUnsafe},
+      {"cfg tr69 edit --PeriodicInformInterval 86400 #", kUnsafe},
+      {"cfg lan edit --Name ~root", kUnsafe},
+      {"cfg lan edit --Name x?y", kUnsafe},
+      {"cfg lan edit --Name [ab]", kUnsafe},
+      {"cfg lan edit --Name a{b,c}", kUnsafe},
       // A word that only holds them further in, or a # or ~ not at a word's start, stays.
-      {"cfg lan edit --Name a#b --Other a~b", ""},
+      {"cfg lan edit --Name a#b --Other a~b", std::nullopt},
       // URLs keep their query and their IPv6 literal.
-      {"cfg tr69 edit --URL https://acs.example.net/cwmp?id=7", ""},
-      {"cfg tr69 edit --URL http://[2001:db8::10]:7547/cwmp?id=7", ""},
+      {"cfg tr69 edit --URL https://acs.example.net/cwmp?id=7", std::nullopt},
+      {"cfg tr69 edit --URL http://[2001:db8::10]:7547/cwmp?id=7", std::nullopt},
       // No URL: digits in the scheme, or no letters before "://".
-      {"cfg tr69 edit --URL h2://x?y", unsafe + "cfg tr69 edit --URL h2://x?y"},
-      {"cfg tr69 edit --URL ://x?y", unsafe + "cfg tr69 edit --URL ://x?y"},
+      {"cfg tr69 edit --URL h2://x?y", kUnsafe},
+      {"cfg tr69 edit --URL ://x?y", kUnsafe},
       // An unsafe word comes before an option from a value.
-      {"cfg x --a " + with_value_marks("--b *"), unsafe + "cfg x --a --b *"},
+      {"cfg x --a " + with_value_marks("--b *"), kUnsafe},
   };
-  for (const Case& c : cases) {
-    const auto refusal = refusal_of(c.command);
-    if (c.refusal.empty()) {
-      EXPECT_FALSE(refusal) << c.command << ": " << refusal.value_or("");
-    } else {
-      EXPECT_EQ(refusal.value_or("(sent)"), c.refusal) << c.command;
-    }
-  }
+  for (const Case& c : cases) expect_refusal(c);
   const std::string long_glob = "cfg x --a " + std::string(4100, '*');
-  EXPECT_TRUE(refusal_of(long_glob).value_or("").starts_with("REFUSED (too long, 4110 bytes)"));
+  const std::optional<CommandRefusal> long_refusal = refusal_of(long_glob);
+  ASSERT_TRUE(long_refusal);
+  EXPECT_EQ(long_refusal->kind, RefusalKind::too_long);
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include "core/extraction.h"
+
 namespace cpe {
 namespace {
 
@@ -16,6 +21,51 @@ TEST(ModelNames, ShortAndFullNamesAreAccepted) {
   EXPECT_EQ(device_named("Zyxel WX 5600"), "Zyxel WX 5600");
   EXPECT_EQ(device_named("WX 5600"), std::nullopt);
   EXPECT_EQ(device_named("VMG8825"), std::nullopt);
+}
+
+TEST(DeviceProfiles, EachModelIsNamedOnceAndItsShortNameIsItsHostName) {
+  std::set<std::string> names;
+  std::set<std::string> short_names;
+  for (const DeviceProfile& device : kDeviceProfiles) {
+    EXPECT_TRUE(names.emplace(device.name).second) << device.name;
+    EXPECT_TRUE(short_names.emplace(device.short_name).second) << device.short_name;
+    // The run gives the router the short name as its host name.
+    EXPECT_EQ(clean_hostname(device.name), device.short_name);
+    EXPECT_EQ(device_profile(device.name), &device);
+    EXPECT_EQ(device_named(device.short_name), std::string(device.name));
+  }
+  EXPECT_EQ(kDevices.size(), kDeviceProfiles.size());
+  EXPECT_EQ(device_profile("AX7501"), nullptr) << "the profile is found by the full name only";
+  EXPECT_EQ(device_profile("Zyxel VMG 8825"), nullptr);
+}
+
+TEST(DeviceProfiles, HelpTextsListTheShortNames) {
+  EXPECT_EQ(device_short_names(), "AX7501, EX5601-T0 or WX5600");
+  EXPECT_EQ(device_short_names(", "), "AX7501, EX5601-T0, WX5600");
+}
+
+TEST(DeviceProfiles, TheWX5600SkipsItsSectionsWithItsOwnLines) {
+  const DeviceProfile* wx = device_profile(kZyxelWX5600);
+  ASSERT_NE(wx, nullptr);
+  EXPECT_FALSE(wx->broadband);
+  EXPECT_FALSE(wx->ntp);
+  EXPECT_EQ(wx->v3_layout, V3Layout::wx5600);
+  EXPECT_EQ(wx->privilege_table, nullptr) << "it takes the default table, with its message";
+  EXPECT_EQ(wx->wan_voip_skipped,
+            "Zyxel WX5600 has nothing to apply to Broadband VOIP, continueing ... ");
+  EXPECT_EQ(wx->security_skipped, "No security settings to be added to WX5600, continueing ...");
+  EXPECT_EQ(wx->log_skipped,
+            "WARNING: Logging features for WX 5600 is not working correctly in CLI, must be set "
+            "in GUI");
+  for (const std::string_view other : {kZyxelAX7501, kZyxelEX5601T0}) {
+    const DeviceProfile* device = device_profile(other);
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->broadband && device->ntp) << other;
+    EXPECT_TRUE(device->wan_voip_skipped.empty() && device->security_skipped.empty() &&
+                device->log_skipped.empty())
+        << other;
+    EXPECT_NE(device->privilege_table, nullptr) << other;
+  }
 }
 
 }  // namespace

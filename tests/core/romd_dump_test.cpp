@@ -71,6 +71,19 @@ TEST(RecursivePopkey, RemovesTheKeyAtEveryDepth) {
   }
 }
 
+TEST(RecursivePopkey, SeveralKeysInOneWalkLeaveWhatOneWalkPerKeyLeaves) {
+  // A removed member's value holds other keys: gone with it either way.
+  const std::string input =
+      R"({"Password":{"shadow":1},"a":[{"shadow":{"Password":2},"k":1},{"smbpasswd":3}],)"
+      R"("b":{"c":{"DefaultPassword":4,"keep":5}}})";
+  DumpTree one_walk = json(input.c_str());
+  recursive_popkey(one_walk.root(), kLoginSecretKeys);
+  DumpTree walk_per_key = json(input.c_str());
+  for (const std::string_view key : kLoginSecretKeys) recursive_popkey(walk_per_key.root(), key);
+  expect_same(one_walk, walk_per_key);
+  expect_same(one_walk, json(R"({"a":[{"k":1},{}],"b":{"c":{"keep":5}}})"));
+}
+
 TEST(CleanWifi, EmptiesNetworkNamesAndRemovesKeys) {
   DumpTree dump = json(R"({
     "WiFi": {

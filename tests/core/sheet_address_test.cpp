@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace cpe {
@@ -11,6 +12,9 @@ struct AddressCase {
   std::string address;
   std::string document_id;
 };
+
+// ctest and a failure name the case by its text, not by its bytes.
+void PrintTo(const AddressCase& c, std::ostream* out) { *out << '"' << c.address << '"'; }
 
 class FixSheetAddress : public ::testing::TestWithParam<AddressCase> {};
 
@@ -43,6 +47,10 @@ struct SourceCase {
   std::string source;
   bool file;
 };
+
+void PrintTo(const SourceCase& c, std::ostream* out) {
+  *out << '"' << c.source << (c.file ? "\" (a file)" : "\" (a document)");
+}
 
 class NamesSheetFile : public ::testing::TestWithParam<SourceCase> {};
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "core/models.h"
 #include "emulator/command_line.h"
 #include "ports/model_refusal.h"
 
@@ -430,6 +431,13 @@ TEST(RouterModelNames, ReadsTheShortAndTheOperatorsNames) {
   EXPECT_EQ(parse_router_model("Zyxel AX 7501"), RouterModel::ax7501);
   EXPECT_EQ(parse_router_model("Zyxel EX 5601-T0"), RouterModel::ex5601_t0);
   EXPECT_EQ(parse_router_model("Zyxel WX 5600"), RouterModel::wx5600);
+  // Every model of the device table has the emulator's rules, under the same short name.
+  for (const DeviceProfile& device : kDeviceProfiles) {
+    const std::optional<RouterModel> model = parse_router_model(device.name);
+    ASSERT_TRUE(model) << device.name;
+    EXPECT_EQ(router_model_name(*model), device.short_name);
+    EXPECT_EQ(parse_router_model(device.short_name), model);
+  }
   EXPECT_EQ(parse_router_model("ax7501"), std::nullopt);
   EXPECT_EQ(parse_router_model("EX5601"), std::nullopt);
   EXPECT_EQ(parse_router_model(""), std::nullopt);

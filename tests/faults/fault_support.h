@@ -19,6 +19,7 @@
 
 #include "core/grid.h"
 #include "sheets/csv_grid.h"
+#include "support/scratch_dir.h"
 
 namespace cpe::testing {
 
@@ -50,43 +51,20 @@ inline std::vector<std::string> names_in(const fs::path& dir) {
   return names;
 }
 
-// A fresh folder per test, named after it, removed afterwards.
-class RunFolder {
+// A fresh folder per test, named after it, removed afterwards, with the run's transcripts.
+class RunFolder : public ScratchDir {
  public:
-  RunFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    path_ = fs::temp_directory_path() / ("cpe_fault_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~RunFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  RunFolder(const RunFolder&) = delete;
-  RunFolder& operator=(const RunFolder&) = delete;
-
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
   // The text of every transcript in transcripts/, in name order.
   // The transcripts' texts (the *.log files of the transcripts folder).
   std::vector<std::string> transcripts() const {
     std::vector<std::string> texts;
-    const fs::path dir = path_ / "transcripts";
+    const fs::path dir = path() / "transcripts";
     if (!fs::exists(dir)) return texts;
     for (const std::string& name : names_in(dir)) {
       if (name.ends_with(".log")) texts.push_back(read_text(dir / name));
     }
     return texts;
   }
-
- private:
-  fs::path path_;
 };
 
 // The V4 example sheet as a grid.

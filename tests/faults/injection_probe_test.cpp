@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/command_refusal.h"
 #include "core/display_text.h"
 #include "fault_support.h"
 #include "sheet_run.h"
@@ -21,7 +22,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr std::string_view kShellCharacters = ";|&`$<>\\'\"()";
-constexpr char kRefused[] = "REFUSED (unsafe character): ";
+const std::string kRefused{kUnsafeCharacterStart};
 // The run's own detached reboot: the one request that holds shell characters by design.
 constexpr char kReboot[] = "sys atcr reboot -f > /dev/null 2>&1 &";
 
@@ -58,11 +59,11 @@ std::vector<Probe> probes() {
   all.push_back({"CarriageReturn", "probe\rreboot", kRefused});
   all.push_back({"Tab", "probe\treboot", kRefused});
   all.push_back({"CommandOfItsOwn", "probe cfg wan delete --Name ETHWAN", kRefused});
-  all.push_back({"OptionOfItsOwn", "probe --Enable 0", "REFUSED (option inside a value): "});
+  all.push_back({"OptionOfItsOwn", "probe --Enable 0", std::string(kOptionInsideValueStart)});
   // Too long is told before anything else the command holds.
   all.push_back({"LongWithSemicolon", "probe" + std::string(100 * 1024, 'x') + ";reboot",
-                 "REFUSED (too long, "});
-  all.push_back({"LongPlain", "probe" + std::string(100 * 1024, 'x'), "REFUSED (too long, "});
+                 std::string(kTooLongStart)});
+  all.push_back({"LongPlain", "probe" + std::string(100 * 1024, 'x'), std::string(kTooLongStart)});
   // Nothing the shell or the router's option parser would act on: sent as it is.
   all.push_back({"Plain", "probe-x a--b", ""});
   return all;
@@ -111,7 +112,7 @@ TEST_P(InjectionProbe, NothingRefusedReachesTheRouterAndTheRunCompletes) {
                       [](const std::string& r) { return r.find("probe") != std::string::npos; }),
         0);
     for (const ProbedCell& cell : kCells) {
-      if (probe.refusal.starts_with("REFUSED (too long")) {
+      if (probe.refusal.starts_with(kTooLongStart)) {
         // Its first 80 characters only: the command's start, then the probe's.
         EXPECT_NE(pane.find(cell.command), std::string::npos) << cell.command;
         continue;
@@ -132,9 +133,11 @@ TEST_P(InjectionProbe, NothingRefusedReachesTheRouterAndTheRunCompletes) {
   // The transcript records the refusals as the pane shows them.
   const auto transcripts = folder.transcripts();
   ASSERT_EQ(transcripts.size(), 1u);
-  EXPECT_EQ(transcripts[0].find("| REFUSED (") != std::string::npos, !probe.refusal.empty());
+  EXPECT_EQ(
+      transcripts[0].find(std::string("| ") + std::string(kRefusedStart)) != std::string::npos,
+      !probe.refusal.empty());
   // A sheet value reaches neither pane nor transcript longer than a command may be.
-  if (probe.refusal.starts_with("REFUSED (too long")) {
+  if (probe.refusal.starts_with(kTooLongStart)) {
     EXPECT_EQ(transcripts[0].find(std::string(1000, 'x')), std::string::npos);
     EXPECT_EQ(run.out.find(std::string(1000, 'x')), std::string::npos);
   }

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/command_refusal.h"
 #include "fault_support.h"
 #include "sheet_run.h"
 
@@ -41,7 +42,8 @@ std::vector<OutcomeCase> outcome_cases() {
        {.args = {"--force"}},
        7,
        "Finished with ZyCLI, problems: 1 (see above) ",
-       {"REFUSED (unsafe character): cfg sip_sp edit --Index 1 --ProfName ExampleNet-SIP;reboot "}},
+       {std::string(kUnsafeCharacterStart) +
+        "cfg sip_sp edit --Index 1 --ProfName ExampleNet-SIP;reboot "}},
       // The V4 example on an AX 7501 saves ROM-D 13 times (Bridge is N/A).
       {"EverySaveFails",
        {},
@@ -110,11 +112,12 @@ std::vector<SheetCheckCase> sheet_check_cases() {
       {"RefusedValue",
        refused,
        "V4",
-       {"REFUSED (unsafe character): cfg sip_sp edit --Index 1 --ProfName ExampleNet-SIP;reboot "
-        "--UserAgentPort 5060 --ProxyServerPort 5060 --ProxyServer sip.example.net "
-        "--ProxyServerPort 5060 --UserAgentDomain sip.example.net --Rfc3262Support 1 "
-        "--RemoveRouteHeader 1 --BoundIfName Any_WAN --OutboundProxy 198.51.100.20 "
-        "--OutboundProxyPort 5060",
+       {std::string(kUnsafeCharacterStart) +
+            "cfg sip_sp edit --Index 1 --ProfName ExampleNet-SIP;reboot "
+            "--UserAgentPort 5060 --ProxyServerPort 5060 --ProxyServer sip.example.net "
+            "--ProxyServerPort 5060 --UserAgentDomain sip.example.net --Rfc3262Support 1 "
+            "--RemoveRouteHeader 1 --BoundIfName Any_WAN --OutboundProxy 198.51.100.20 "
+            "--OutboundProxyPort 5060",
         "  from E77  VoIP"},
        1},
   };

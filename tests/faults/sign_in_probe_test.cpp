@@ -13,6 +13,7 @@
 
 #include "cli_run.h"
 #include "support/child_process.h"
+#include "support/time_margin.h"
 
 namespace cpe::testing {
 namespace {
@@ -124,7 +125,7 @@ class BackgroundRun {
 void expect_stopped_within_a_second(BackgroundRun& run, const FaultRig& rig) {
   const auto [status, took] = run.interrupt();
   EXPECT_EQ(status, 6) << run.out();
-  EXPECT_LT(took, std::chrono::seconds(1));
+  EXPECT_LT(took, with_load_margin(std::chrono::seconds(1)));
   EXPECT_TRUE(ends_with_entry(message_pane_of(run.out()),
                               "Run stopped: the run was stopped by the operator", ""));
   EXPECT_THAT(rig.router_requests(), ::testing::IsEmpty());

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/command_refusal.h"
 #include "fault_support.h"
 #include "sheet_run.h"
 
@@ -22,8 +23,8 @@ struct ValueProbe {
 };
 
 std::vector<ValueProbe> value_probes() {
-  const std::string option = "REFUSED (option inside a value): ";
-  const std::string unsafe = "REFUSED (unsafe character): ";
+  const std::string option = std::string(kOptionInsideValueStart);
+  const std::string unsafe = std::string(kUnsafeCharacterStart);
   return {
       {"AcsUrlInTheBoundInterfaces", 113, 'F', "MGMT --URL https://x.example/cwmp --CheckCert 0",
        option + "cfg tr69 edit ", "cfg tr69 edit"},
@@ -36,7 +37,7 @@ std::vector<ValueProbe> value_probes() {
       {"CfgGluedAtTheEnd", 16, 'F', "xcfg", unsafe + "cfg wan add --Name MGMT ",
        "cfg wan add --Name MGMT"},
       {"FiveThousandBytes", 77, 'E', std::string(5000, 'y'),
-       "REFUSED (too long, 5286 bytes): cfg sip_sp edit --Index 1 --ProfName yyy", "yyyy"},
+       too_long_start(5286) + "cfg sip_sp edit --Index 1 --ProfName yyy", "yyyy"},
       // The trust-domain comment is split at its commas and trimmed: the dashes begin a word
       // only in the command.
       {"TrustDomainAfterAComma", 99, 'F', "198.51.100.0/24,--Enable 0",
@@ -93,11 +94,11 @@ TEST_P(ValueProbeRun, RefusedWholeOrSentUnchanged) {
                               probe.refusal),
         1u)
         << pane;
-    EXPECT_EQ(occurrences(pane, "REFUSED ("), 2u) << pane;
+    EXPECT_EQ(occurrences(pane, std::string(kRefusedStart)), 2u) << pane;
     EXPECT_EQ(occurrences(pane, probe.refusal), 2u) << pane;
     EXPECT_EQ(holding(probe.request), 0) << probe.request;
   } else {
-    EXPECT_EQ(occurrences(pane, "REFUSED ("), 0u) << pane;
+    EXPECT_EQ(occurrences(pane, std::string(kRefusedStart)), 0u) << pane;
     EXPECT_EQ(holding(probe.request), 1) << probe.request;
   }
   // No flood from a cell: neither the panes nor the transcript hold more of it than a refusal's

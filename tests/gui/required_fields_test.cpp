@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "window_fixture.h"
@@ -34,6 +35,8 @@ struct PressCase {
   std::map<std::string, QString> fields;
   QStringList messages;  // empty: the run starts
 };
+
+void PrintTo(const PressCase& c, std::ostream* out) { *out << c.name; }
 
 class RequiredFields : public WindowTest, public ::testing::WithParamInterface<PressCase> {};
 

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <fstream>
 
+#include "core/command_refusal.h"
 #include "core/models.h"
 #include "window_fixture.h"
 
@@ -67,11 +68,13 @@ TEST_F(WindowCheckSheet, NamesTheCellsOfEveryFindingWithoutConnecting) {
   EXPECT_EQ(models, std::vector<std::string>(2, std::string(kZyxelAX7501)));
   const std::string log = log_pane().toStdString();
   EXPECT_THAT(log, HasSubstr("Sheet check of " + sheet_file + ", page cpe-config, "));
-  EXPECT_THAT(log, HasSubstr("\nVoIP\n  REFUSED (unsafe character): cfg sip_sp edit --Index 1 "
+  EXPECT_THAT(log, HasSubstr(std::string("\nVoIP\n  ") + std::string(kUnsafeCharacterStart) +
+                             "cfg sip_sp edit --Index 1 "
                              "--ProfName SIP;reboot "));
   EXPECT_THAT(log, HasSubstr("\n      E77  "));
   const std::string messages = message_pane().toStdString();
-  EXPECT_THAT(messages, HasSubstr("Problems: 1\n  REFUSED (unsafe character): cfg sip_sp"));
+  EXPECT_THAT(messages, HasSubstr(std::string("Problems: 1\n  ") +
+                                  std::string(kUnsafeCharacterStart) + "cfg sip_sp"));
   EXPECT_THAT(messages, HasSubstr("\n      E77  label\nWarnings: "));
   EXPECT_THAT(messages, HasSubstr("\nTotals: "));
   EXPECT_THAT(messages, Not(HasSubstr("Run stopped")));

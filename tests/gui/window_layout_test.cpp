@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -226,6 +227,11 @@ struct SmallScreen {
   QSize size;
   bool everything_in_view;  // every control and both panes at first sight
 };
+
+void PrintTo(const SmallScreen& screen, std::ostream* out) {
+  *out << screen.size.width() << "x" << screen.size.height()
+       << (screen.everything_in_view ? ", all in view" : ", scrolls");
+}
 
 class WindowOnASmallScreen : public WindowTest,
                              public ::testing::WithParamInterface<SmallScreen> {};

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+#include "run/run_sections.h"
 #include "window_fixture.h"
 
 namespace cpe {
@@ -80,7 +81,7 @@ TEST_F(WindowTest, CheckBoxAndSaveDialogAnswerTheCallerAsOfThatMoment) {
   EXPECT_TRUE(second);
   EXPECT_EQ(path, "/tmp/dump é.json");
   EXPECT_TRUE(dialog_on_window_thread);
-  EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "7/13 WiFi");
+  EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), QString("7/%1 WiFi").arg(kRunSections));
 }
 
 TEST_F(WindowTest, CallsOnTheWindowThreadItselfAreCarriedOutDirectly) {

@@ -34,16 +34,16 @@ class WindowProgress : public WindowTest {
   QStringList run_and_record(const WindowServices& s) {
     window = std::make_unique<OperatorWindow>(s, dialogs());
     QStringList shown;
-    QObject::connect(window.get(), &OperatorWindow::progress_text_changed,
-                     [this, &shown](const QString& text) {
-                       static const QRegularExpression section("^\\d+/13 ");
-                       if (!section.match(text).hasMatch()) {
-                         shown << text;
-                       } else if (shown.isEmpty() || shown.back() != "<sections>") {
-                         shown << "<sections>";
-                       }
-                       ++texts;
-                     });
+    QObject::connect(
+        window.get(), &OperatorWindow::progress_text_changed, [this, &shown](const QString& text) {
+          static const QRegularExpression section(QString("^\\d+/%1 ").arg(kRunSections));
+          if (!section.match(text).hasMatch()) {
+            shown << text;
+          } else if (shown.isEmpty() || shown.back() != "<sections>") {
+            shown << "<sections>";
+          }
+          ++texts;
+        });
     entry("raddress_entry")->setText("127.0.0.1");
     fill_sheet_address();
     run_button()->click();
@@ -92,7 +92,8 @@ TEST_F(WindowProgress, EachPhaseHasItsText) {
       };
     }
     EXPECT_EQ(run_and_record(s), c.expected);
-    EXPECT_GE(texts, static_cast<int>(c.expected.size()) - 1 + 13) << "a text per section";
+    EXPECT_GE(texts, static_cast<int>(c.expected.size()) - 1 + kRunSections)
+        << "a text per section";
     EXPECT_EQ(find<QProgressBar>("progress_bar")->value(), 13);
   }
 }

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <algorithm>
 
+#include "core/command_refusal.h"
 #include "run/configuration_run.h"
 #include "window_fixture.h"
 
@@ -69,8 +70,8 @@ TEST_F(WindowSheetCheck, NoStopsTheRunBeforeTheRouterIsCleared) {
   const std::string pane =
       without_run_headings(QString::fromStdString(before_transcript_line(message_pane())));
   EXPECT_THAT(pane, StartsWith("Sheet check: "));
-  EXPECT_THAT(pane, HasSubstr(" problems; nothing has been sent to the router yet.\nREFUSED "
-                              "(unsafe character): "));
+  EXPECT_THAT(pane, HasSubstr(" problems; nothing has been sent to the router yet.\n" +
+                              std::string(kUnsafeCharacterStart)));
   EXPECT_THAT(pane, ::testing::EndsWith(
                         "Run stopped: the sheet has problems; nothing was sent to the router\n"));
   EXPECT_FALSE(router_received_a_command());

@@ -57,7 +57,12 @@ class WindowStop : public WindowTest {
   // Waits until the run configures its sections: the router has been cleared.
   bool wait_for_sections() {
     return testing::wait_until(
-        [this] { return find<QProgressBar>("progress_bar")->text().contains("/13"); }, 10000);
+        [this] {
+          return find<QProgressBar>("progress_bar")
+              ->text()
+              .contains(QString("/%1 ").arg(kRunSections));
+        },
+        10000);
   }
   QString progress() { return find<QProgressBar>("progress_bar")->text(); }
 };

@@ -118,7 +118,9 @@ TEST_F(DeviceOps, CommandsWithShellCharactersAreRefused) {
     events.clear();
     op.message_pane.clear();
     apply_command(command, ctx);
-    EXPECT_THAT(events, ElementsAre("msg REFUSED (unsafe character): " + command)) << command;
+    EXPECT_THAT(events,
+                ElementsAre(std::string("msg ") + std::string(kUnsafeCharacterStart) + command))
+        << command;
   }
   EXPECT_FALSE(has_unsafe_character("cfg sip_sp edit --ProfName My SIP --Index 1"));
   EXPECT_FALSE(has_unsafe_character("cfg wlan edit --SSID Caf\u00e9-5G/home_1.2,x=y#"));
@@ -134,17 +136,16 @@ TEST_F(DeviceOps, RefusalsNameTheirKindInOrderAndAreCounted) {
   };
   const std::vector<Case> cases = {
       {"cfg x " + x4090, "cfg x " + x4090},  // 4,096 bytes: sent
-      {"cfg x " + x4090 + "0y",
-       "REFUSED (too long, 4098 bytes): cfg x " + std::string(74, 'x') + "..."},
+      {"cfg x " + x4090 + "0y", too_long_start(4098) + "cfg x " + std::string(74, 'x') + "..."},
       // Too long comes first, and the marks count neither in the length nor in what is shown.
       {"cfg x " + option + x4090 + ";",
-       "REFUSED (too long, 4099 bytes): cfg x --" + std::string(72, 'x') + "..."},
-      {"cfg x --a " + option + "b;c", "REFUSED (unsafe character): cfg x --a --b;c"},
+       too_long_start(4099) + "cfg x --" + std::string(72, 'x') + "..."},
+      {"cfg x --a " + option + "b;c", std::string(kUnsafeCharacterStart) + "cfg x --a --b;c"},
       {"cfg x --a v " + cfg_mark + " " + option + "b",
-       "REFUSED (unsafe character): cfg x --a v cfg --b"},
+       std::string(kUnsafeCharacterStart) + "cfg x --a v cfg --b"},
       {"cfg tr69 edit --BoundInterfaceList MGMT " + option + "URL https://x.example/cwmp",
-       "REFUSED (option inside a value): cfg tr69 edit --BoundInterfaceList MGMT --URL "
-       "https://x.example/cwmp"},
+       std::string(kOptionInsideValueStart) + "cfg tr69 edit --BoundInterfaceList MGMT --URL "
+                                              "https://x.example/cwmp"},
   };
   int refused = 0;
   for (const Case& c : cases) {
@@ -167,14 +168,15 @@ TEST_F(DeviceOps, RefusalsNameTheirKindInOrderAndAreCounted) {
   apply_command("cfg " + letters, ctx);
   std::string shown = "cfg ";
   for (int i = 0; i < 76; ++i) shown += "\xc3\xa9";
-  EXPECT_THAT(events, ElementsAre("msg REFUSED (too long, 4204 bytes): " + shown + "..."));
+  EXPECT_THAT(events, ElementsAre(std::string("msg ") + too_long_start(4204) + shown + "..."));
 }
 
 TEST_F(DeviceOps, RefusedCommandDoesNotStopTheSection) {
   apply_section("cfg a --x 1;rebootcfg b --y 2", ctx);
-  EXPECT_THAT(events,
-              ElementsAre("msg REFUSED (unsafe character): cfg a --x 1;reboot", "log cfg b --y 2",
-                          "exec cfg b --y 2", "log Operation succeeded\n", "log \n", "pause 500"));
+  EXPECT_THAT(events, ElementsAre(std::string("msg ") + std::string(kUnsafeCharacterStart) +
+                                      "cfg a --x 1;reboot",
+                                  "log cfg b --y 2", "exec cfg b --y 2",
+                                  "log Operation succeeded\n", "log \n", "pause 500"));
 }
 
 TEST_F(DeviceOps, SheetValueWithACommandOfItsOwnIsRefusedWhole) {
@@ -183,9 +185,9 @@ TEST_F(DeviceOps, SheetValueWithACommandOfItsOwnIsRefusedWhole) {
   const std::string section =
       set_section("cfg x edit", {Value("v cfg wan delete --Name ETHWAN")}, list, state, console);
   apply_section(section, ctx);
-  EXPECT_THAT(events,
-              ElementsAre("msg REFUSED (unsafe character): cfg x edit --a v cfg wan delete --Name "
-                          "ETHWAN"));
+  EXPECT_THAT(events, ElementsAre(std::string("msg ") + std::string(kUnsafeCharacterStart) +
+                                  "cfg x edit --a v cfg wan delete --Name "
+                                  "ETHWAN"));
 }
 
 TEST_F(DeviceOps, SaveRomdPrintsTheAnswerAndPausesOneSecond) {

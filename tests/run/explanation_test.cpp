@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/command_refusal.h"
+#include "core/section_text.h"
 
 namespace cpe {
 namespace {
@@ -58,14 +59,46 @@ TEST_F(ExplanationTest, RefusalNamesTheValueThatBroughtTheFault) {
   trace.fragments = {{0, 5, 11, {}}, {1, 11, 25, {}}};
   fresh.assembled("voip", sources, trace, "");
   fresh.sending("voip", refused_text);
-  const std::string line = *refusal_of(refused_text);
-  fresh.refused(refused_text, line);
+  const CommandRefusal refusal = *refusal_of(refused_text);
+  fresh.refused(refused_text, refusal);
   ASSERT_EQ(fresh.notes().size(), 1u);
   EXPECT_EQ(fresh.notes()[0].kind, NoteKind::refused);
-  EXPECT_EQ(fresh.notes()[0].text, line);
+  EXPECT_EQ(fresh.notes()[0].text, refusal.line);
   EXPECT_THAT(fresh.notes()[0].sources, ElementsAre(sources[1]));
-  EXPECT_EQ(fresh.commands()[0].refusal, line);
+  ASSERT_TRUE(fresh.commands()[0].refusal);
+  EXPECT_EQ(fresh.commands()[0].refusal->kind, RefusalKind::unsafe_character);
+  EXPECT_EQ(fresh.commands()[0].refusal->line, refusal.line);
   EXPECT_FALSE(fresh.commands()[0].sent);
+}
+
+TEST(Explanation, TheRefusalsKindNotItsWordingNamesTheCulprit) {
+  // Value 0 brought a shell character, value 1 an option of its own, value 2 the most text. The
+  // line is reworded on purpose: only the kind may decide whose cell is named.
+  const ValueSources sources = {at(0, "X"), at(1, "Y"), at(2, "Z")};
+  const std::string option = with_value_marks("--Y");
+  const std::string command =
+      "cfg a --X 1;" + std::string(" ") + option + " " + std::string(40, 'z');
+  const std::size_t option_at = command.find(option);
+  struct Case {
+    RefusalKind kind;
+    ValueSource named;
+  };
+  const std::vector<Case> cases = {{RefusalKind::unsafe_character, sources[0]},
+                                   {RefusalKind::option_inside_value, sources[1]},
+                                   {RefusalKind::too_long, sources[2]}};
+  for (const Case& c : cases) {
+    RunExplanation explanation;
+    explanation.begin_section("VoIP");
+    SectionTrace trace;
+    trace.fragments = {{0, 0, option_at, {}},
+                       {1, option_at, option_at + option.size(), {}},
+                       {2, option_at + option.size(), command.size(), {}}};
+    explanation.assembled("voip", sources, trace, "");
+    explanation.sending("voip", command);
+    explanation.refused(command, CommandRefusal{c.kind, "NOT SENT: " + command});
+    ASSERT_EQ(explanation.notes().size(), 1u) << static_cast<int>(c.kind);
+    EXPECT_THAT(explanation.notes()[0].sources, ElementsAre(c.named)) << static_cast<int>(c.kind);
+  }
 }
 
 TEST(Explanation, IndexErrorNamesTheValueWhereAssemblyStopped) {

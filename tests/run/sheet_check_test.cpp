@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/command_refusal.h"
 #include "core/models.h"
 #include "support/fake_ports.h"
 
@@ -52,8 +53,9 @@ TEST_F(SheetCheckTest, RefusedCommandsAreListedAsTheRunWouldShowThem) {
   const SheetCheck result = check();
   EXPECT_EQ(result.problems, 1);
   ASSERT_EQ(result.lines.size(), 2u);
-  EXPECT_THAT(result.lines[0], StartsWith("REFUSED (unsafe character): cfg sip_sp edit --Index 1 "
-                                          "--ProfName SIP;reboot "));
+  EXPECT_THAT(result.lines[0],
+              StartsWith(std::string(kUnsafeCharacterStart) + "cfg sip_sp edit --Index 1 "
+                                                              "--ProfName SIP;reboot "));
   // The cell the refused text came from, not every cell of the command.
   EXPECT_EQ(result.lines[1], "  from E77");
   // Read as V3 the sheet gives no problem, but its TRUE in rows that want other words gives no

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <thread>
 
-#include "scratch_dir.h"
 #include "sheets/child_environment.h"
+#include "support/scratch_dir.h"
 
 namespace cpe {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "fake_google.h"
 #include "headless_chromium.h"
-#include "scratch_dir.h"
 #include "sheets/google_credentials.h"
 #include "sheets/pkce.h"
+#include "support/scratch_dir.h"
 
 namespace cpe {
 namespace {

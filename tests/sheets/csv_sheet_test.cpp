@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "scratch_dir.h"
 #include "sheets/csv_grid.h"
 #include "sheets/sheet_errors.h"
+#include "support/scratch_dir.h"
 
 namespace cpe {
 namespace {

@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 
 #include "fake_google.h"
-#include "scratch_dir.h"
 #include "sheets/client_secrets.h"
 #include "sheets/google_sheet.h"
 #include "sheets/oauth_token_endpoint.h"
 #include "sheets/sheet_errors.h"
+#include "support/scratch_dir.h"
 
 namespace cpe {
 namespace {

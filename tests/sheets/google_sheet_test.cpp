@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "fake_google.h"
-#include "scratch_dir.h"
 #include "sheets/sheet_errors.h"
+#include "support/scratch_dir.h"
+#include "support/time_margin.h"
 
 namespace cpe {
 namespace {
@@ -202,7 +203,8 @@ TEST_F(GoogleSheetRead, AStopRequestEndsARequestThatGetsNoAnswer) {
   const DelayedStop stop(std::chrono::milliseconds(300));
   sheet_.watch_for_stop(stop);
   EXPECT_THROW(sheet_.read_sheet_grid("doc", "cpe-config"), RunCancelled);
-  EXPECT_LT(std::chrono::steady_clock::now() - stop.at(), std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - stop.at(),
+            testing::with_load_margin(std::chrono::seconds(1)));
   EXPECT_EQ(fake_.sheets_requests().size(), 1u) << "the request was under way";
 }
 
@@ -222,7 +224,8 @@ TEST(GoogleSheetSignIn, AStopRequestEndsTheWaitForTheBrowser) {
   const DelayedStop stop(std::chrono::milliseconds(300));
   sheet.watch_for_stop(stop);
   EXPECT_THROW(sheet.get_sheet_credentials(), RunCancelled);
-  EXPECT_LT(std::chrono::steady_clock::now() - stop.at(), std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - stop.at(),
+            testing::with_load_margin(std::chrono::seconds(1)));
   EXPECT_FALSE(std::filesystem::exists(dir / "token.json"));
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sheets/url_encoding.h"
+#include "support/time_margin.h"
 
 namespace cpe {
 namespace {
@@ -140,7 +141,7 @@ TEST(LoopbackRedirect, SlowClientsDoNotHoldTheServer) {
   const auto page = browser.Get("/?state=" + percent_encode(kState) + "&code=4%2Fgood");
   ASSERT_TRUE(page) << "the browser's request was not answered";
   EXPECT_EQ(page->status, 200);
-  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_LT(Clock::now() - start, testing::with_load_margin(1s));
   ASSERT_TRUE(server.wait(1s).has_value());
 
   // The last slow client's connection is closed a few seconds after it was opened.

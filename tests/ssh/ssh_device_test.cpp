@@ -23,6 +23,7 @@
 #include "support/emulator_process.h"
 #include "support/http_port.h"
 #include "support/silent_port.h"
+#include "support/time_margin.h"
 
 namespace cpe {
 namespace {
@@ -333,7 +334,8 @@ TEST(SshDeviceConnect, AStopRequestEndsAConnectionThatNeverGetsAnAnswer) {
   EXPECT_THROW(SshDevice::connect("127.0.0.1", silent.port(), "root", "x", options), RunCancelled);
   const auto waited = Clock::now() - start;
   stopper.join();
-  EXPECT_LT(waited, std::chrono::milliseconds(1300)) << "the stop was seen late";
+  EXPECT_LT(waited, testing::with_load_margin(std::chrono::milliseconds(1300)))
+      << "the stop was seen late";
 }
 
 TEST(SshDeviceExec, AnswersAreTheRoutersStandardOutput) {
@@ -490,7 +492,8 @@ TEST(SshDeviceFailure, AStopRequestEndsTheWaitForAnAnswerWithinASecond) {
   const auto waited = Clock::now() - start;
   stopper.join();
   EXPECT_GE(waited, std::chrono::milliseconds(300));
-  EXPECT_LT(waited, std::chrono::milliseconds(1300)) << "the stop was seen late";
+  EXPECT_LT(waited, testing::with_load_margin(std::chrono::milliseconds(1300)))
+      << "the stop was seen late";
 }
 
 TEST(SshDeviceFailure, NoAnswerWithinTheAnswerTimeOutIsADeviceError) {

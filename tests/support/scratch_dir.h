@@ -1,4 +1,4 @@
-// A fresh folder per test for sheet files, token.json and credentials.json, removed afterwards.
+// A fresh folder per test (named after it) for the files it writes and reads, removed afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ class ScratchDir {
       if (c == '/') c = '_';
     }
     path_ = std::filesystem::temp_directory_path() /
-            ("cpe_sheets_" + std::to_string(::getpid()) + "_" + name);
+            ("cpe_scratch_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
