@@ -29,8 +29,8 @@ std::filesystem::path home_folder() {
   return {};
 }
 
-// An XDG base folder: the variable when it holds an absolute path (the rule of the XDG base
-// directory specification), else the default below the home folder.
+// An XDG base folder: the variable when it holds an absolute path (XDG's rule for base folders),
+// else the default below the home folder.
 std::filesystem::path xdg_base(const std::string& value, const std::filesystem::path& home,
                                const char* fallback) {
   std::filesystem::path given = value;
