@@ -12,6 +12,13 @@ struct RunProblems {
   int index_errors = 0;         // section texts cut short, so some settings were not sent
 
   int total() const { return refused + rejected + saves_not_confirmed + index_errors; }
+  RunProblems& operator+=(const RunProblems& other) {
+    refused += other.refused;
+    rejected += other.rejected;
+    saves_not_confirmed += other.saves_not_confirmed;
+    index_errors += other.index_errors;
+    return *this;
+  }
   friend bool operator==(const RunProblems&, const RunProblems&) = default;
 };
 

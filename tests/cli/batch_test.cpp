@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -510,6 +511,10 @@ TEST(BatchExitStatus, StoppedThenFailedThenSheetProblemsThenProblems) {
       {{result_of(job, O::completed_with_problems), result_of(job, O::sheet_problems)}, 8},
       {{result_of(job, O::sheet_problems), result_of(job, O::connect_failed)}, 1},
       {{result_of(job, O::no_data), result_of(job, O::completed)}, 1},
+      // The worst end wins whichever line it is on.
+      {{result_of(job, O::sheet_problems), result_of(job, O::completed_with_problems)}, 8},
+      {{result_of(job, O::connect_failed), result_of(job, O::sheet_problems)}, 1},
+      {{result_of(job, O::failed), result_of(job, O::completed_with_problems)}, 1},
       {{result_of(job, O::failed), result_of(job, O::cancelled)}, 6},
       {{result_of(job, O::completed), result_of(job, O::cancelled, false)}, 6},
   };
@@ -610,6 +615,51 @@ TEST(BatchReport, EveryFieldPerJobAndTheTotals) {
   EXPECT_EQ(totals["by_outcome"]["not started"], 1);
   EXPECT_EQ(totals["problems"]["not_accepted"], 2);
   EXPECT_EQ(totals["attempts"], 4);
+}
+
+TEST(BatchTotals, TheSummaryAndTheReportCountTheSameFigures) {
+  const BatchJob job = parse_jobs("10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,\n").at(0);
+  using O = RunOutcome;
+  std::vector<BatchResult> results = {result_of(job, O::completed_with_problems),
+                                      result_of(job, O::completed), result_of(job, O::failed),
+                                      result_of(job, O::completed_with_problems),
+                                      result_of(job, O::cancelled, false)};
+  // Every kind with its own figure on each job, so a kind left out of the sum shows.
+  results[0].report.result.problems = {.refused = 1, .rejected = 2, .index_errors = 4};
+  results[2].report.result.problems = {.rejected = 10, .saves_not_confirmed = 20};
+  results[3].report.result.problems = {.refused = 100, .saves_not_confirmed = 300};
+  results[2].earlier_attempts = {{O::connect_failed, "refused", 1, ""}};
+
+  const BatchTotals totals = batch_totals(results);
+  EXPECT_EQ(totals.jobs, 5);
+  EXPECT_EQ(totals.completed, 3);
+  EXPECT_EQ(totals.with_problems, 2) << "a failed job's problems make no completed job";
+  EXPECT_EQ(totals.not_completed(), 2);
+  EXPECT_EQ(totals.not_started, 1);
+  EXPECT_EQ(totals.attempts, 5);
+  EXPECT_EQ(
+      totals.problems,
+      (RunProblems{.refused = 101, .rejected = 12, .saves_not_confirmed = 320, .index_errors = 4}));
+  EXPECT_EQ(
+      totals.by_outcome,
+      (std::map<std::string, int>{
+          {"completed", 1}, {"completed with problems", 2}, {"failed", 1}, {"not started", 1}}));
+
+  std::ostringstream summary;
+  print_summary(results, summary);
+  EXPECT_THAT(
+      summary.str(),
+      ::testing::EndsWith("\n3 of 5 runs completed, 2 of them with problems; 1 not started\n"));
+  const auto report = nlohmann::json::parse(batch_report_json(results))["totals"];
+  EXPECT_EQ(report["jobs"], totals.jobs);
+  EXPECT_EQ(report["completed"], totals.completed);
+  EXPECT_EQ(report["with_problems"], totals.with_problems);
+  EXPECT_EQ(report["not_completed"], totals.not_completed());
+  EXPECT_EQ(report["not_started"], totals.not_started);
+  EXPECT_EQ(report["attempts"], totals.attempts);
+  EXPECT_EQ(report["problems"], nlohmann::json::parse(R"({"refused": 101, "not_accepted": 12,
+      "saves_not_confirmed": 320, "index_errors": 4, "total": 437})"));
+  EXPECT_EQ(report["by_outcome"]["completed with problems"], 2);
 }
 
 TEST(FailedJobs, TheJobsThatDidNotCompleteReadBackAsTheyWere) {

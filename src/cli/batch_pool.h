@@ -1,0 +1,81 @@
+// The pool that carries out a batch's jobs, up to N at a time, and the repeats of a job whose
+// connection could not be made or was lost.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/jobs_file.h"
+#include "run/run_job.h"
+
+namespace cpe {
+
+// One attempt of a job that was followed by another.
+struct JobAttempt {
+  RunOutcome outcome = RunOutcome::failed;
+  std::string error;
+  double seconds = 0;
+  std::string transcript;  // empty when none was written
+};
+
+struct BatchResult {
+  BatchJob job;
+  JobReport report;        // the last attempt's
+  bool started = true;     // false: the batch was stopped before the job's turn; it never connected
+  std::string started_at;  // UTC "YYYY-MM-DDTHH:MM:SS.ffffffZ" of the first attempt
+  std::vector<JobAttempt> earlier_attempts;  // oldest first
+  double waited_s = 0;                       // the waits between attempts
+  // Attempts made, the last included; 0 for a job that was not started.
+  int attempts() const { return started ? static_cast<int>(earlier_attempts.size()) + 1 : 0; }
+  // The job's whole time, from the start of its first attempt to the end of its last.
+  double seconds() const {
+    double total = report.seconds + waited_s;
+    for (const JobAttempt& a : earlier_attempts) total += a.seconds;
+    return total;
+  }
+};
+
+// Runs every job, at most `parallel` at a time, in file order of start; `run_one` is called on
+// worker threads and must be safe to call concurrently. Results come back in file order.
+std::vector<BatchResult> run_jobs(const std::vector<BatchJob>& jobs, int parallel,
+                                  const std::function<BatchResult(const BatchJob&)>& run_one);
+
+// run_jobs for one attempt per job.
+std::vector<BatchResult> run_batch(const std::vector<BatchJob>& jobs, int parallel,
+                                   const std::function<JobReport(const BatchJob&)>& run_one);
+
+// True for a run that may complete when tried again from the start: the connection could not be
+// made (but for a refused login: the same password again would only count against the
+// account), or it was lost during the run. (Every run begins by clearing the router, so a repeat
+// never builds on a half-configured one.)
+bool worth_retrying(const RunResult& result);
+
+// The wait before repeat number `retry` (1 for the first): `base_s` doubled for each repeat
+// before it, times a factor from 0.5 to 1.5 taken from `jitter` (0 to 1), so jobs that failed
+// together do not all come back at the same moment.
+double retry_delay_s(int retry, double base_s, double jitter);
+
+struct RetryPolicy {
+  int retries = 2;          // repeats after the first attempt
+  double base_delay_s = 2;  // before the first repeat
+};
+
+// What run_with_retries needs of the world.
+struct RetryHooks {
+  // Waits up to `seconds`; true when the operator asked to stop meanwhile.
+  std::function<bool(double seconds)> wait_or_stop;
+  // A number from 0 to 1, anew for each repeat.
+  std::function<double()> jitter;
+  // Told before each repeat: the attempt about to be made, the wait before it, and the failure.
+  std::function<void(int attempt, double delay_s, const JobReport& failed)> on_retry = {};
+};
+
+// Runs `attempt(n)` (n = 1, 2, ...) until one ends in a way not worth retrying or
+// `policy.retries` repeats were made. A stop during a wait ends the job as stopped, the failed
+// attempt kept among the earlier ones.
+BatchResult run_with_retries(const BatchJob& job, const RetryPolicy& policy,
+                             const std::function<JobReport(int attempt)>& attempt,
+                             const RetryHooks& hooks);
+
+}  // namespace cpe

@@ -1,0 +1,235 @@
+#include "cli/batch_report.h"
+
+#include <cmath>
+#include <iomanip>
+#include <nlohmann/json.hpp>
+
+#include "cli/exit_status.h"
+#include "core/json_writer.h"
+#include "core/single_line_text.h"
+#include "run/check_report.h"
+#include "run/preflight.h"
+
+namespace cpe {
+namespace {
+
+// A field of the jobs file as CSV writes it: in quotes when it holds a comma, a quote or a line
+// break.
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+// Started and ran through every section and the dump export.
+bool job_completed(const BatchResult& r) {
+  return r.started && ran_to_its_end(r.report.result.outcome);
+}
+
+}  // namespace
+
+std::string job_outcome_name(const BatchResult& result) {
+  if (!result.started) return "not started";
+  if (result.report.result.login_refused) return "login refused";
+  return outcome_name(result.report.result.outcome);
+}
+
+int job_exit_status(const BatchResult& result) {
+  return result.started ? exit_status(result.report.result.outcome)
+                        : exit_status(RunOutcome::cancelled);
+}
+
+bool ran_to_its_end(RunOutcome outcome) {
+  return outcome == RunOutcome::completed || outcome == RunOutcome::completed_with_problems;
+}
+
+int batch_exit_status(const std::vector<BatchResult>& results) {
+  // The outcome that stands for the whole batch, the worst first: a stop, then any failure, then
+  // a sheet check that stopped a job, then problems.
+  RunOutcome batch = RunOutcome::completed;
+  for (const BatchResult& r : results) {
+    const RunOutcome outcome = r.report.result.outcome;
+    if (!r.started || outcome == RunOutcome::cancelled) return exit_status(RunOutcome::cancelled);
+    if (outcome == RunOutcome::sheet_problems) {
+      if (batch != RunOutcome::failed) batch = RunOutcome::sheet_problems;
+    } else if (outcome == RunOutcome::completed_with_problems) {
+      if (batch == RunOutcome::completed) batch = RunOutcome::completed_with_problems;
+    } else if (outcome != RunOutcome::completed) {
+      // Every other way a job can fail counts as one: connect failed, no data, ...
+      batch = RunOutcome::failed;
+    }
+  }
+  return exit_status(batch);
+}
+
+BatchTotals batch_totals(const std::vector<BatchResult>& results) {
+  BatchTotals totals;
+  totals.jobs = static_cast<int>(results.size());
+  for (const BatchResult& r : results) {
+    const bool completed = job_completed(r);
+    totals.completed += completed ? 1 : 0;
+    totals.with_problems += completed && r.report.result.problems.total() > 0 ? 1 : 0;
+    totals.not_started += r.started ? 0 : 1;
+    totals.attempts += r.attempts();
+    totals.problems += r.report.result.problems;
+    ++totals.by_outcome[job_outcome_name(r)];
+  }
+  return totals;
+}
+
+void print_summary(const std::vector<BatchResult>& results, std::ostream& out) {
+  out << std::left << std::setw(6) << "line" << std::setw(28) << "router" << std::setw(24)
+      << "outcome" << std::right << std::setw(9) << "seconds"
+      << "  file\n";
+  for (const BatchResult& r : results) {
+    const bool ok = job_completed(r);
+    const RunProblems& problems = r.report.result.problems;
+    const std::string router =
+        single_line(r.job.inputs.router_address + ":" + r.job.inputs.router_port);
+    out << std::left << std::setw(6) << r.job.line << std::setw(28) << router << std::setw(24)
+        << job_outcome_name(r) << std::right << std::setw(9) << std::fixed << std::setprecision(1)
+        << r.seconds() << "  " << (ok && !r.job.save_path.empty() ? r.job.save_path : "-") << '\n';
+    if (!ok && r.started) out << "      " << single_line(r.report.result.error) << '\n';
+    if (ok && problems.total() > 0) {
+      out << "      problems: " << problems.refused << " refused, " << problems.rejected
+          << " not accepted, " << problems.saves_not_confirmed << " saves not confirmed, "
+          << problems.index_errors << " index errors\n";
+    }
+    for (std::size_t a = 0; a < r.earlier_attempts.size(); ++a) {
+      out << "      attempt " << a + 1 << ": " << outcome_name(r.earlier_attempts[a].outcome)
+          << ": " << single_line(r.earlier_attempts[a].error) << '\n';
+    }
+  }
+  const BatchTotals totals = batch_totals(results);
+  out << totals.completed << " of " << totals.jobs << " runs completed";
+  if (totals.with_problems > 0) out << ", " << totals.with_problems << " of them with problems";
+  if (totals.not_started > 0) out << "; " << totals.not_started << " not started";
+  out << '\n';
+}
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json text_or_null(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
+
+Json problems_json(const RunProblems& p) {
+  return Json{{"refused", p.refused},
+              {"not_accepted", p.rejected},
+              {"saves_not_confirmed", p.saves_not_confirmed},
+              {"index_errors", p.index_errors},
+              {"total", p.total()}};
+}
+
+double rounded(double seconds) { return std::round(seconds * 1000) / 1000; }
+
+// One job's part of the batch report, and the whole of a single run's report.
+Json job_json(const BatchResult& r) {
+  const bool ok = job_completed(r);
+  Json job;
+  job["line"] = r.job.line;
+  job["router"] = r.job.inputs.router_address;
+  const std::string& port = r.job.inputs.router_port;
+  job["port"] = port_problem(port) ? Json(port) : Json(std::stoi(port));
+  job["user"] = r.job.inputs.router_user;
+  job["practice"] = r.job.inputs.practice;
+  job["device"] = r.job.inputs.boxes;
+  job["sheet"] = r.job.sheet.empty() ? r.job.inputs.sheet_address : r.job.sheet;
+  job["page"] = r.job.inputs.sheet_page;
+  job["outcome"] = job_outcome_name(r);
+  job["exit_status"] = job_exit_status(r);
+  job["error"] = single_line(r.report.result.error);
+  job["router_state"] = router_state_name(r.report.result.router_state);
+  job["problems"] = problems_json(r.report.result.problems);
+  Json problem_list = Json::array();
+  for (const ListedProblem& p : r.report.result.problem_list) {
+    problem_list.push_back({{"kind", p.kind},
+                            {"command", text_or_null(p.command)},
+                            {"sources", sources_json(p.sources)}});
+  }
+  job["problem_list"] = std::move(problem_list);
+  job["other_template_clean"] = r.report.result.other_template_clean;
+  job["attempts"] = r.attempts();
+  Json earlier = Json::array();
+  for (const JobAttempt& a : r.earlier_attempts) {
+    earlier.push_back({{"outcome", outcome_name(a.outcome)},
+                       {"error", single_line(a.error)},
+                       {"seconds", rounded(a.seconds)},
+                       {"transcript", text_or_null(a.transcript)}});
+  }
+  job["earlier_attempts"] = std::move(earlier);
+  job["started"] = text_or_null(r.started_at);
+  job["seconds"] = rounded(r.seconds());
+  job["last_attempt_seconds"] = rounded(r.report.seconds);
+  job["file"] = ok ? text_or_null(r.job.save_path) : Json(nullptr);
+  job["transcript"] = text_or_null(r.report.transcript);
+  return job;
+}
+
+}  // namespace
+
+std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run) {
+  Json jobs = Json::array();
+  for (const BatchResult& r : results) jobs.push_back(job_json(r));
+  const BatchTotals totals = batch_totals(results);
+  Json doc;
+  doc["report_format"] = kReportFormat;
+  doc["started"] = text_or_null(run.started_at);
+  doc["seconds"] = rounded(run.seconds);
+  doc["exit_status"] = run.exit_status;
+  doc["jobs"] = std::move(jobs);
+  Json outcomes = Json::object();
+  for (const auto& [name, count] : totals.by_outcome) outcomes[name] = count;
+  doc["totals"] = {{"jobs", totals.jobs},
+                   {"completed", totals.completed},
+                   {"with_problems", totals.with_problems},
+                   {"not_completed", totals.not_completed()},
+                   {"not_started", totals.not_started},
+                   {"by_outcome", std::move(outcomes)},
+                   {"problems", problems_json(totals.problems)},
+                   {"attempts", totals.attempts}};
+  return write_json(doc) + "\n";
+}
+
+std::string run_report_json(const BatchResult& result, int exit_status) {
+  Json doc;
+  doc["report_format"] = kReportFormat;
+  const Json job = job_json(result);
+  for (const auto& [key, value] : job.items()) {
+    if (key != "line") doc[key] = value;
+  }
+  doc["exit_status"] = exit_status;
+  // Refused before the run started: nothing was tried.
+  if (exit_status == 2) {
+    doc["outcome"] = "bad input";
+    doc["attempts"] = 0;
+  }
+  return write_json(doc) + "\n";
+}
+
+std::string failed_jobs_csv(const std::vector<BatchResult>& results, const std::string& jobs_file) {
+  std::string text;
+  for (std::size_t c = 0; c < kJobsFileColumns.size(); ++c) {
+    text += (c ? "," : "") + std::string(kJobsFileColumns[c]);
+  }
+  text += '\n';
+  for (const BatchResult& r : results) {
+    if (job_completed(r)) continue;
+    std::string why =
+        "# line " + std::to_string(r.job.line) + " of " + jobs_file + ": " + job_outcome_name(r);
+    // One line, whatever the error text holds.
+    if (r.started && !r.report.result.error.empty()) {
+      why += ": " + single_line(r.report.result.error);
+    }
+    why += std::string("; router ") + router_state_name(r.report.result.router_state);
+    text += csv_field(why) + '\n';
+    for (std::size_t f = 0; f < r.job.fields.size(); ++f) {
+      text += (f ? "," : "") + csv_field(r.job.fields[f]);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace cpe

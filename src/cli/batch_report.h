@@ -1,0 +1,83 @@
+// How a batch ended: each job's outcome and exit status, the totals, and the three forms the
+// technician gets them in (the summary table, the JSON report, the jobs file of failed jobs).
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/batch_pool.h"
+#include "run/run_problems.h"
+
+namespace cpe {
+
+// "not started" for a job the batch never started, "login refused" for a job whose router refused
+// the user and password, else outcome_name of its last attempt.
+std::string job_outcome_name(const BatchResult& result);
+
+// The exit status `run` would give for the job's end: 6 for a job not started.
+int job_exit_status(const BatchResult& result);
+
+// True for the outcomes of a run that went through every section and the dump export.
+bool ran_to_its_end(RunOutcome outcome);
+
+// 6 when the batch was stopped (a job stopped or not started), else 1 when a job failed in any
+// other way, else 8 when a job stopped at the sheet check, else 7 when a job completed with
+// problems, else 0.
+int batch_exit_status(const std::vector<BatchResult>& results);
+
+// What the summary's closing count and the report's totals are counted from, so the two never
+// disagree.
+struct BatchTotals {
+  int jobs = 0;
+  int completed = 0;      // ran to their end, with problems or without
+  int with_problems = 0;  // of the completed
+  int not_started = 0;
+  int attempts = 0;
+  RunProblems problems;                   // of every job's last attempt
+  std::map<std::string, int> by_outcome;  // job_outcome_name -> jobs
+
+  int not_completed() const { return jobs - completed; }
+};
+
+BatchTotals batch_totals(const std::vector<BatchResult>& results);
+
+// A table of line, router, outcome, seconds and file, one row per job (with the error of a job
+// that did not complete, the problems by kind under a run that had any, and the attempts when
+// there were more than one), and a closing count.
+void print_summary(const std::vector<BatchResult>& results, std::ostream& out);
+
+// The batch as a whole, for the report.
+struct BatchRun {
+  std::string started_at;  // UTC, as BatchResult::started_at
+  double seconds = 0;
+  int exit_status = 0;
+};
+
+// The JSON report: the batch's start, seconds and exit status; per job its line, router, port (a
+// number), user, practice, device, sheet, page, outcome, exit status, error, router state
+// (untouched, partly configured, configured), problems by kind (refused, not_accepted,
+// saves_not_confirmed, index_errors, total), the problem list (per problem its kind, command and
+// sources: the check's when it stopped the job, else the run's), whether the sheet reads cleanly
+// as the other template version (other_template_clean), attempts (with the earlier ones'
+// outcome, error, seconds and transcript), start time, seconds (the whole job: its attempts and
+// the waits between them), the last attempt's seconds, saved file and transcript; and the
+// totals: jobs, completed, with problems, did not complete, not started, by outcome, problems by
+// kind, attempts.
+std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run = {});
+
+// The form of the two reports, at the head of each as "report_format": a reader that knows
+// another form can tell before it reads on.
+inline constexpr int kReportFormat = 2;
+
+// The JSON report of a single `run`: "report_format", then what a job of the batch report holds
+// but its line, with `exit_status` the run's own; for 2 (input refused before the run started)
+// the outcome is "bad input".
+std::string run_report_json(const BatchResult& result, int exit_status);
+
+// The jobs that did not complete, in the jobs-file format: a heading, then each job's line as it
+// was read, under a comment naming its line in `jobs_file`, how it ended and the router's state.
+std::string failed_jobs_csv(const std::vector<BatchResult>& results, const std::string& jobs_file);
+
+}  // namespace cpe

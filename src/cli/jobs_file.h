@@ -1,0 +1,101 @@
+// The jobs file of a batch: one run per line, read, checked as a whole before any router is
+// touched, and given the passwords its lines name.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/router_address.h"
+#include "run/run_job.h"
+
+namespace cpe {
+
+// Every problem found in a jobs file and the options around it; what() lists them, one a line.
+class JobsFileError : public std::runtime_error {
+ public:
+  explicit JobsFileError(const std::string& problem)
+      : JobsFileError(std::vector<std::string>{problem}) {}
+  explicit JobsFileError(std::vector<std::string> problems);
+  const std::vector<std::string>& problems() const { return problems_; }
+
+ private:
+  std::vector<std::string> problems_;
+};
+
+// The jobs file's columns, in order, as the file's heading and its problems name them.
+inline constexpr std::array<const char*, 11> kJobsFileColumns = {
+    "router address", "port", "user",      "password variable", "practice", "device",
+    "sheet",          "page", "save path", "privileges",        "host key"};
+
+// How many problems of a jobs file are named; more are counted ("and N more").
+inline constexpr std::size_t kJobsFileProblemsShown = 50;
+
+// One line of the jobs file. Columns, in order: router address, port (default 22), user
+// (default root), name of the environment variable holding the password, practice (V4, V3 or the
+// full name), device (AX7501, ... or the full name), sheet (document id or .csv file), page
+// (default cpe-config), save path (empty: no file), privileges (true/false, yes/no, 1/0; default
+// false), host key (the router's "SHA256:..." fingerprint; empty: any key). A first line whose
+// first field is "router" or "router address" (any case) is a heading; empty lines and lines whose
+// first field starts with "#" are skipped.
+struct BatchJob {
+  int line = 0;
+  RunInputs inputs;  // router_password empty until resolved
+  std::string password_variable;
+  std::string sheet;  // the sheet column as written (inputs.sheet_address: its document id)
+  std::string save_path;
+  bool privileges = false;
+  std::string host_key;
+  std::vector<std::string> fields;  // the line as read, for the file of failed jobs
+};
+
+// The largest jobs file read: far above thousands of job lines, far below what would strain
+// the machine.
+inline constexpr std::size_t kMaxJobsFileBytes = std::size_t{16} << 20;
+
+// The jobs file's text. It must be a regular file of at most kMaxJobsFileBytes (a FIFO or a
+// device such as /dev/zero is refused at once, never waited for or read without end); throws
+// JobsFileError.
+std::string read_jobs_file(const std::string& path);
+
+// Throws JobsFileError naming the line and the column of every bad or missing value. The password
+// column names a variable whose name begins with CPE_ or ROUTER_: the file cannot have any other
+// variable of the technician's environment (an API token) sent to the router it names.
+std::vector<BatchJob> parse_jobs(std::string_view csv_text);
+
+// The same, but every problem goes to `problems`, and every job comes back, those with a problem
+// too, so the checks after it can name their other problems.
+std::vector<BatchJob> parse_jobs(std::string_view csv_text, std::vector<std::string>& problems);
+
+// Fills each job's password from its variable, then removes the variables from the environment
+// (no program started later sees them); throws JobsFileError naming the line of every job
+// whose variable is not set (before any router is touched), and then removes none.
+void resolve_passwords(std::vector<BatchJob>& jobs);
+
+// One problem for each job whose password variable is not set.
+std::vector<std::string> unset_password_variables(const std::vector<BatchJob>& jobs);
+
+// Refuses, before any router is touched, what would go wrong only after one was cleared and jobs
+// that would get in each other's way: a port that is not a number from 1 to 65535, a sheet file
+// that is not there or "-" (standard input serves no job) or cannot be read as a page
+// (sheets/csv_sheet.h), a save path that names a folder or whose folder is missing
+// (run/preflight.h); two jobs for the same router and port (they would configure it at the same
+// time), also when they write it differently: their addresses (ssh/router_address.h, names by
+// `lookup` within `timeout_s`; without one, or for a name it cannot find, the text itself) meet;
+// two jobs with the same save path. Throws JobsFileError naming the line(s) and the column of
+// every one.
+void check_jobs(const std::vector<BatchJob>& jobs, const AddressLookup& lookup = {},
+                double timeout_s = 10);
+
+// The same, every problem going to `problems`.
+void check_jobs(const std::vector<BatchJob>& jobs, std::vector<std::string>& problems,
+                const AddressLookup& lookup = {}, double timeout_s = 10);
+
+// True when the two paths name the same file: absolute, with "." and ".." and links resolved as
+// far as they exist.
+bool same_file(const std::string& a, const std::string& b);
+
+}  // namespace cpe
