@@ -6,7 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/dump_tree.h"
+#include "core/dump_tree_reader.h"
 #include "core/extraction.h"
+#include "core/json_writer.h"
 #include "core/layouts.h"
 #include "core/models.h"
 #include "core/run_state.h"
@@ -381,6 +384,10 @@ TEST(SetProtocol, AppendsTheModeTextsWithoutSeparator) {
   EXPECT_EQ(state.flag_802, "wlan config --wlmode primary bwlan config --wlmode primary n");
 }
 
+// The injector works on the dump tree; the tests look at it as JSON, as the saved file has it.
+DumpTree tree_of(const ordered_json& dump) { return read_dump_tree(write_json(dump)); }
+ordered_json json_of(const DumpTree& tree) { return ordered_json::parse(write_json(tree.root())); }
+
 ordered_json dump_with_entries(int count) {
   ordered_json dump = {{"WiFi", {{"SSID", ordered_json::array()}}}, {"Other", 1}};
   for (int i = 0; i < count; ++i) {
@@ -394,8 +401,9 @@ TEST(SsidInjector, OneSsidPrefixesEveryEntry) {
   State state;
   state.flag_ssid = "HomeNet";
   state.flag_ssid5 = "HomeNet-5";
-  ordered_json dump = dump_with_entries(6);
-  ssid_injector(dump, state);
+  DumpTree tree = tree_of(dump_with_entries(6));
+  ssid_injector(tree, state);
+  ordered_json dump = json_of(tree);
   for (const auto& entry : dump["WiFi"]["SSID"]) {
     EXPECT_EQ(entry["SSID"], "");
     EXPECT_EQ(entry["X_ZYXEL_SSIDPrefix"], "HomeNet_");
@@ -411,8 +419,9 @@ TEST(SsidInjector, TwoSsidsSplitAfterTheFourth24GHzEntries) {
   state.flag_one_ssid = false;
   state.flag_ssid = "Net";
   state.flag_ssid5 = "Net-5";
-  ordered_json dump = dump_with_entries(6);
-  ssid_injector(dump, state);
+  DumpTree tree = tree_of(dump_with_entries(6));
+  ssid_injector(tree, state);
+  ordered_json dump = json_of(tree);
   const auto& entries = dump["WiFi"]["SSID"];
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(entries[i]["SSID"], "") << i;
@@ -430,8 +439,9 @@ TEST(SsidInjector, SsidsReadThroughTheSectionKeepTheTextAsTyped) {
       [](const Value& value, RunState& state) { return set_ssid(value, state.wifi); }};
   set_section("", {Value("My cfg net, Home --5G", "")}, list, run, console);
   run.wifi.flag_one_ssid = false;
-  ordered_json dump = dump_with_entries(6);
-  ssid_injector(dump, run.wifi);
+  DumpTree tree = tree_of(dump_with_entries(6));
+  ssid_injector(tree, run.wifi);
+  const ordered_json dump = json_of(tree);
   EXPECT_EQ(dump["WiFi"]["SSID"][0]["X_ZYXEL_SSIDPrefix"], "My cfg net_");
   EXPECT_EQ(dump["WiFi"]["SSID"][5]["X_ZYXEL_SSIDPrefix"], "Home --5G_");
 }
@@ -454,9 +464,9 @@ TEST(SsidInjector, MissingSsidsWarnAndLeaveTheDump) {
     state.flag_one_ssid = c.one;
     state.flag_ssid = c.ssid;
     state.flag_ssid5 = c.ssid5;
-    ordered_json dump = dump_with_entries(2);
-    ssid_injector(dump, state);
-    EXPECT_EQ(dump, dump_with_entries(2)) << c.ssid << " / " << c.ssid5;
+    DumpTree tree = tree_of(dump_with_entries(2));
+    ssid_injector(tree, state);
+    EXPECT_EQ(json_of(tree), dump_with_entries(2)) << c.ssid << " / " << c.ssid5;
     EXPECT_THAT(state.warnings, ElementsAre(kSsidInjectorWarning)) << c.ssid << " / " << c.ssid5;
   }
 }
@@ -467,11 +477,26 @@ TEST(SsidInjector, DumpWithoutAnSsidListIsAClearError) {
   for (const char* text : {R"({})", R"({"WiFi":{"Radio":[]}})", R"({"WiFi":{"SSID":"x"}})",
                            R"({"WiFi":[]})", R"({"WiFi":{"SSID":[{"SSID":"a"},3]}})", R"([])"}) {
     const ordered_json original = ordered_json::parse(text);
-    ordered_json dump = original;
-    EXPECT_THROW(ssid_injector(dump, state), std::invalid_argument) << original.dump();
-    EXPECT_EQ(dump, original);
+    DumpTree tree = tree_of(original);
+    EXPECT_THROW(ssid_injector(tree, state), std::invalid_argument) << original.dump();
+    EXPECT_EQ(json_of(tree), original);
   }
   EXPECT_THAT(state.warnings, IsEmpty());
+}
+
+TEST(SsidInjector, AnSsidThatIsNotUtf8LeavesTheDumpAsItWas) {
+  // The 5 GHz name is bad: the 2.4 GHz entries before it must not have been changed already.
+  State state;
+  state.flag_one_ssid = false;
+  state.flag_ssid = "Net";
+  state.flag_ssid5 = "Net\xff";
+  DumpTree tree = tree_of(dump_with_entries(6));
+  EXPECT_THROW(ssid_injector(tree, state), std::invalid_argument);
+  EXPECT_EQ(json_of(tree), dump_with_entries(6));
+  // With one SSID the unused 5 GHz name is not written, so it stands in the way of nothing.
+  state.flag_one_ssid = true;
+  ssid_injector(tree, state);
+  EXPECT_EQ(json_of(tree)["WiFi"]["SSID"][5]["X_ZYXEL_SSIDPrefix"], "Net_");
 }
 
 TEST(WifiLists, LengthsMatchTheLayoutRanges) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "core/dump_tree.h"
 #include "core/run_state.h"
 #include "core/section_text.h"
 #include "core/text_forms.h"
@@ -225,7 +225,7 @@ std::string multicast_forwarding(std::string_view text) {
   return {};
 }
 
-void ssid_injector(nlohmann::ordered_json& dump, State& state) {
+void ssid_injector(DumpTree& dump, State& state) {
   const bool ssid_given = !is_invalid(state.flag_ssid);
   const bool one = state.flag_one_ssid && ssid_given;
   const bool two = !state.flag_one_ssid && ssid_given && !is_invalid(state.flag_ssid5);
@@ -235,27 +235,31 @@ void ssid_injector(nlohmann::ordered_json& dump, State& state) {
     return;
   }
 
-  // Every entry is checked before the first is changed, so a bad dump is left as it was.
-  const auto wifi = dump.find("WiFi");
-  if (!dump.is_object() || wifi == dump.end() || !wifi->is_object() || !wifi->contains("SSID") ||
-      !(*wifi)["SSID"].is_array()) {
+  // Every entry is checked, and the prefixes made, before the first entry is changed, so a bad
+  // dump is left as it was.
+  DumpValue* const wifi = dump.root().find("WiFi");
+  DumpValue* const entries = wifi == nullptr ? nullptr : wifi->find("SSID");
+  if (entries == nullptr || !entries->is_list()) {
     throw std::invalid_argument(
         "The dump has no WiFi SSID list: the SSID prefixes cannot be set, check the dump");
   }
-  nlohmann::ordered_json& entries = (*wifi)["SSID"];
-  for (const auto& entry : entries) {
-    if (!entry.is_object()) {
+  for (const DumpValue& entry : entries->elements()) {
+    if (!entry.is_map()) {
       throw std::invalid_argument(
           "An entry of the dump's WiFi SSID list is not an object: the SSID prefixes cannot be "
           "set, check the dump");
     }
   }
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    entries[i]["SSID"] = "";
+  // The SSID reached its translator with the marks of a sheet value; the dump takes the text.
+  const DumpValue prefix = dump.make_text(without_value_marks(state.flag_ssid) + "_");
+  const DumpValue prefix5 =
+      two ? dump.make_text(without_value_marks(state.flag_ssid5) + "_") : prefix;
+  std::size_t i = 0;
+  for (DumpValue& entry : entries->elements()) {
+    dump.set_member(entry, "SSID", DumpValue::empty_text());
     // With two SSIDs the first four entries are the 2.4 GHz networks.
-    const std::string& ssid = (one || i < 4) ? state.flag_ssid : state.flag_ssid5;
-    // The SSID reached its translator with the marks of a sheet value; the dump takes the text.
-    entries[i]["X_ZYXEL_SSIDPrefix"] = without_value_marks(ssid) + "_";
+    dump.set_member(entry, "X_ZYXEL_SSIDPrefix", (one || i < 4) ? prefix : prefix5);
+    ++i;
   }
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,10 @@
 #include "core/no_value_words.h"
 #include "core/translator.h"
 #include "core/value.h"
+
+namespace cpe {
+class DumpTree;
+}  // namespace cpe
 
 namespace cpe::cfg_wan {
 
@@ -76,8 +79,9 @@ std::string multicast_forwarding(std::string_view text);
 // to 3 get `flag_ssid` + "_" and later ones `flag_ssid5` + "_"; each entry's "SSID" is emptied.
 // When the flags allow neither, adds a warning and leaves `dump` unchanged. The caller writes the
 // document back with the saved dump's writer. Throws std::invalid_argument, with `dump`
-// unchanged, when there is something to write but the dump has no list of objects there.
-void ssid_injector(nlohmann::ordered_json& dump, State& state);
+// unchanged, when there is something to write but the dump has no list of objects there, or an
+// SSID to write is not UTF-8.
+void ssid_injector(DumpTree& dump, State& state);
 
 TranslatorList wifi_functions4();
 TranslatorList wifi_functions3();
