@@ -1,7 +1,6 @@
 // `cpe-configure batch`: one run per line of a jobs file, up to N at a time.
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/display_stream.h"
+#include "cli/exit_status.h"
 #include "cli/signal_stop.h"
 #include "cli/terminal_operator.h"
 #include "core/console_label.h"
@@ -275,20 +275,18 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     out << "Report: " << args.report << '\n';
   } catch (const FileWriteError& e) {
     err << "cpe-configure batch: the report was not written: " << e.what() << '\n';
-    status = 1;
+    status = exit_status(RunOutcome::failed);
   }
   if (!args.failed_jobs.empty()) {
     try {
       // Written also when every job completed (a heading alone), so no earlier batch's list is
       // left to be run again; named only when it holds a job.
       write_file_atomically(args.failed_jobs, failed_jobs_csv(results, args.jobs_file));
-      const bool all_completed = std::all_of(results.begin(), results.end(), [](const auto& r) {
-        return r.started && ran_to_its_end(r.report.result.outcome);
-      });
-      if (!all_completed) out << "Jobs that did not complete: " << args.failed_jobs << '\n';
+      if (batch_totals(results).not_completed() > 0)
+        out << "Jobs that did not complete: " << args.failed_jobs << '\n';
     } catch (const FileWriteError& e) {
       err << "cpe-configure batch: the failed jobs were not written: " << e.what() << '\n';
-      status = 1;
+      status = exit_status(RunOutcome::failed);
     }
   }
   out << std::flush;
