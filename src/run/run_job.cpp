@@ -103,18 +103,21 @@ JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
           [&transcript] { transcript->note(std::string(kHangUpGoesOn)); });
     }
   }
+  std::string kept_at;
   if (services.keep_unsaved_dumps) {
-    ports.keep_unsaved_dump = [&transcript, &inputs](const DumpContent& content) {
+    ports.keep_unsaved_dump = [&transcript, &inputs, &kept_at](const DumpContent& content) {
       const std::string fallback = "dump-" + file_safe_name(inputs.router_address) + "-" +
                                    file_safe_name(inputs.router_port);
-      return keep_dump(content, transcript ? transcript->path() : std::filesystem::path(), fallback,
-                       state_folder());
+      kept_at = keep_dump(content, transcript ? transcript->path() : std::filesystem::path(),
+                          fallback, state_folder());
+      return kept_at;
     };
   }
   RunOptions options;
   options.parking_space_acs_url = services.settings.parking_space_acs_url;
 
   report.result = do_the_dance(inputs, ports, options);
+  report.result.kept_dump = kept_at;
   if (services.cancel && transcript) services.cancel->note_hang_ups({});
   report.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -349,6 +349,12 @@ TEST_F(RouterRun, ADumpThatCannotBeSavedIsKeptBesideTheTranscript) {
   log.replace_extension(".log");
   EXPECT_TRUE(fs::exists(log)) << log;
   EXPECT_THAT(run.out, Not(HasSubstr("partly configured")));
+  // The closing line says the run reached its end and names the kept file.
+  EXPECT_THAT(run.out, Not(HasSubstr("did not reach its end")));
+  EXPECT_THAT(run.out, HasSubstr("\nDump not saved to /proc/cpe-config.json (it could not be "
+                                 "written there); the router is configured and its dump was "
+                                 "kept in " +
+                                 kept + "; transcript: " + fs::relative(log, dir).string() + "\n"));
 }
 
 // 127.0.0.1, localhost, 127.1 and 127.0.0.01 on one port are one router: a batch of them is
