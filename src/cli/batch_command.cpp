@@ -195,9 +195,13 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   ignore_broken_pipes();
   const auto cancel = std::make_shared<CancelToken>();
   // A hang-up stops no running job (some may have cleared their router): it only keeps the
-  // waiting ones from starting, and the report is written all the same.
+  // waiting ones from starting, and the report is written all the same. The transcript of each
+  // job that has cleared its router says so, as a single run's does.
   std::atomic<bool> hung_up{false};
-  const SignalStop stop_on_interrupt(cancel, [&hung_up] { hung_up = true; });
+  const SignalStop stop_on_interrupt(cancel, [&hung_up, &cancel] {
+    hung_up = true;
+    cancel->tell_hang_up();
+  });
   const JobServices services = real_services(settings, cancel);
   if (args.verbose) err << settings_in_use_line(settings) << std::endl;
   BatchProgress progress(out, terminal, jobs.size(), isatty(STDOUT_FILENO) != 0, args.quiet);

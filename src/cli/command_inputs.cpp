@@ -39,8 +39,7 @@ std::optional<std::string> sheet_input_problem(const std::string& source,
                                                const Settings& settings) {
   if (source == kStandardInputSheet) return std::nullopt;
   if (auto problem = sheet_source_problem(source)) return problem;
-  if (names_sheet_file(source)) return std::nullopt;
-  return google_credentials_problem(google_sheet_config(settings, {}).auth);
+  return sheet_sign_in_problem(settings, source);
 }
 
 std::optional<SheetOpener> standard_input_opener(SheetOpener opener, std::istream& in,

@@ -42,12 +42,20 @@ std::string router_and_port(const std::string& address, const std::string& port)
   return (v6 ? "[" + address + "]" : address) + ":" + port;
 }
 
-std::string closing_line(const std::string& save_path, bool saved, const std::string& transcript) {
+std::string closing_line(const std::string& save_path, bool saved, const RunResult& result,
+                         const std::string& transcript) {
   std::string line;
   if (saved) {
     line = "Dump saved to " + save_path;
   } else if (save_path.empty()) {
     line = "No dump saved (no --save given)";
+  } else if (result.router_state == RouterState::configured && !result.kept_dump.empty()) {
+    // The run did reach its end: only the file could not be written where it was asked for.
+    line = "Dump not saved to " + save_path + " (it could not be written there); the router is " +
+           "configured and its dump was kept in " + result.kept_dump;
+  } else if (result.router_state == RouterState::configured) {
+    line = "No dump saved (the router is configured, but its dump was not written; " + save_path +
+           " is as it was)";
   } else {
     line = "No dump saved (the run did not reach its end; " + save_path + " is as it was)";
   }
@@ -237,7 +245,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   const RunOutcome outcome = report.result.outcome;
   const bool saved = !args.save.empty() && (outcome == RunOutcome::completed ||
                                             outcome == RunOutcome::completed_with_problems);
-  shown << closing_line(args.save, saved, report.transcript) << std::endl;
+  shown << closing_line(args.save, saved, report.result, report.transcript) << std::endl;
   if (!terminal && !report_on_out) {
     for (const std::string& line : failure_lines(report.result)) err << line << '\n';
     err << std::flush;

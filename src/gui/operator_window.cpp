@@ -669,6 +669,17 @@ void OperatorWindow::start_run(RunInputs inputs) {
     set_progress(0, "Run stopped");
     return;
   }
+  // Only the settings name the folder of the Google sign-in's files.
+  if (services_.sheet_sign_in_problem) {
+    if (const std::optional<std::string> reason =
+            services_.sheet_sign_in_problem(*settings, inputs.sheet_address)) {
+      insert_message(Pane::message,
+                     QString::fromStdString("CHECK FIELD: Sheet Address: " + *reason));
+      mark_fields({saddress_entry_});
+      set_progress(0, "Run stopped");
+      return;
+    }
+  }
   insert_message(Pane::log, QString::fromStdString(settings_in_use_line(*settings)));
   begin_work(phase_text(RunPhase::connecting));
   run_.start([this, inputs = std::move(inputs),

@@ -6,6 +6,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -30,6 +31,11 @@ struct WindowServices {
   // Google Sheets document id), as the command line gives it.
   SheetOpener open_sheet;
   Settings settings;
+  // What keeps the sheet from being signed in to, known before anything is connected, given the
+  // settings read at the run's start and the document id (a Google sheet without credentials.json
+  // or token.json in the settings folder); empty: nothing is checked.
+  std::function<std::optional<std::string>(const Settings&, const std::string& document_id)>
+      sheet_sign_in_problem;
   // The built-in router model the sheet is checked against before the router is cleared; empty:
   // no check.
   RouterModelFn router_model;

@@ -40,11 +40,15 @@ void CancelToken::wait_while_held() const {
   lock.wait(changed_, [this]() CPE_REQUIRES(mutex_) { return !held_ || cancelled_; });
 }
 
-void CancelToken::begin_clearing() {
+std::uint64_t CancelToken::begin_clearing(std::function<void()> on_hang_up) {
   MutexLock lock(mutex_);
   lock.wait(changed_, [this]() CPE_REQUIRES(mutex_) { return !held_ || cancelled_; });
   if (cancelled_) throw RunCancelled(hung_up_ ? std::string(kHangUpStop) : RunCancelled().what());
   clearing_ = true;
+  if (!on_hang_up) return 0;
+  const std::uint64_t key = next_key_++;
+  on_hang_up_.emplace(key, std::move(on_hang_up));
+  return key;
 }
 
 bool CancelToken::hang_up() {
@@ -55,10 +59,10 @@ bool CancelToken::hang_up() {
     if (stopped) {
       if (!cancelled_) hung_up_ = true;
       cancelled_ = true;
-    } else if (on_noted_) {
-      // Under the lock: note_hang_ups({}) returns only once no call is under way, so what the
+    } else {
+      // Under the lock: forget_hang_ups returns only once no call is under way, so what the
       // call writes to is still there.
-      on_noted_();
+      for (const auto& [key, told] : on_hang_up_) told();
     }
   }
   if (stopped) changed_.notify_all();
@@ -70,9 +74,14 @@ std::string CancelToken::stop_text() const {
   return hung_up_ ? std::string(kHangUpStop) : RunCancelled().what();
 }
 
-void CancelToken::note_hang_ups(std::function<void()> on_noted) {
+void CancelToken::tell_hang_up() {
   const MutexLock lock(mutex_);
-  on_noted_ = std::move(on_noted);
+  for (const auto& [key, told] : on_hang_up_) told();
+}
+
+void CancelToken::forget_hang_ups(std::uint64_t key) {
+  const MutexLock lock(mutex_);
+  on_hang_up_.erase(key);
 }
 
 SleepingPacer::SleepingPacer(double pace_scale, std::shared_ptr<const CancelToken> token)

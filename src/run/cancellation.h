@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,12 +29,17 @@ class CancelToken {
 
   // Called by the run just before it sends "sys atcd": throws RunCancelled when the stop was
   // asked for already (nothing has been sent), else marks the router as being cleared, so that
-  // a later hang_up() lets the run go on.
-  void begin_clearing();
+  // a later hang_up() lets the run go on, and registers `on_hang_up` (when given) as what a later
+  // hang-up calls, in the same step, so that no hang-up falls between the two. Returns the key
+  // that forget_hang_ups takes (0: nothing registered).
+  std::uint64_t begin_clearing(std::function<void()> on_hang_up = {});
   // The terminal went away (SIGHUP). Before the router is cleared, the run is stopped (true);
   // after, a run that stopped now would leave the router cleared and unconfigured, so it goes
-  // on and `on_noted` (of note_hang_ups) is told instead (false).
+  // on and what begin_clearing registered is told instead (false).
   bool hang_up();
+  // A hang-up that stops nothing, for front ends whose runs all go on (batch: several runs share
+  // the token): every run that has cleared its router and is still registered is told.
+  void tell_hang_up();
   // While held (the window's stop question is open), the run waits at its next command or pause,
   // so that what the question says stays true; a stop ends the wait.
   void hold();
@@ -42,9 +49,10 @@ class CancelToken {
 
   // The text of the RunCancelled that the stop ends the run with.
   std::string stop_text() const;
-  // What a hang-up that does not stop the run calls (from the thread that saw the hang-up, while
-  // the token is locked: it must not call the token). An empty function unregisters it.
-  void note_hang_ups(std::function<void()> on_noted);
+  // Unregisters what begin_clearing registered under `key`. Once it returns, no call of it is
+  // under way: the registered functions are called from the thread that saw the hang-up, while
+  // the token is locked (they must not call the token).
+  void forget_hang_ups(std::uint64_t key);
 
  private:
   mutable Mutex mutex_;
@@ -53,7 +61,8 @@ class CancelToken {
   bool clearing_ CPE_GUARDED_BY(mutex_) = false;
   bool held_ CPE_GUARDED_BY(mutex_) = false;
   bool hung_up_ CPE_GUARDED_BY(mutex_) = false;  // before clearing: the stop's reason
-  std::function<void()> on_noted_ CPE_GUARDED_BY(mutex_);
+  std::map<std::uint64_t, std::function<void()>> on_hang_up_ CPE_GUARDED_BY(mutex_);
+  std::uint64_t next_key_ CPE_GUARDED_BY(mutex_) = 1;
 };
 
 // Real sleeps, scaled by `pace_scale` (1 = the router's pacing, 0 = no waiting).

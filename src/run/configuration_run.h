@@ -100,6 +100,8 @@ struct RunResult {
   // A connect failure because the router refused the user and password (LoginRefused).
   bool login_refused = false;
   RouterState router_state = RouterState::untouched;
+  // Where a dump that the operator's path could not take was kept instead; empty: none was.
+  std::string kept_dump = {};
 };
 
 // Carries out one run. Never throws: every failure ends the run with its line in the message pane

@@ -1,6 +1,7 @@
 #include "run/run_job.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 #include "run/kept_dump.h"
@@ -21,9 +22,19 @@ class LazySheet : public Sheet {
         address_(std::move(address)),
         tell_operator_(std::move(tell_operator)),
         cancel_(std::move(cancel)) {}
-  void get_sheet_credentials() override { sheet().get_sheet_credentials(); }
+  void get_sheet_credentials() override {
+    try {
+      sheet().get_sheet_credentials();
+    } catch (const RunCancelled&) {
+      stopped();
+    }
+  }
   Grid read_sheet_grid(const std::string& document_id, const std::string& page) override {
-    return sheet().read_sheet_grid(document_id, page);
+    try {
+      return sheet().read_sheet_grid(document_id, page);
+    } catch (const RunCancelled&) {
+      stopped();
+    }
   }
 
  private:
@@ -34,12 +45,30 @@ class LazySheet : public Sheet {
     }
     return *sheet_;
   }
+  // The sheet reader knows only that the run was stopped: the token knows why (the operator or a
+  // hang-up).
+  [[noreturn]] void stopped() const {
+    if (cancel_) throw RunCancelled(cancel_->stop_text());
+    throw RunCancelled();
+  }
 
   const SheetOpener& open_;
   std::string address_;
   std::function<void(const std::string&)> tell_operator_;
   std::shared_ptr<const CancelToken> cancel_;
   std::unique_ptr<Sheet> sheet_;
+};
+
+// What begin_clearing registered for this run's transcript, forgotten however the run ends.
+struct HangUpNotes {
+  explicit HangUpNotes(std::shared_ptr<CancelToken> token) : cancel(std::move(token)) {}
+  HangUpNotes(const HangUpNotes&) = delete;
+  HangUpNotes& operator=(const HangUpNotes&) = delete;
+  ~HangUpNotes() {
+    if (cancel && key != 0) cancel->forget_hang_ups(key);
+  }
+  std::shared_ptr<CancelToken> cancel;
+  std::uint64_t key = 0;
 };
 
 }  // namespace
@@ -58,6 +87,8 @@ JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
       op.insert_message(Pane::message, std::string("Transcript not written: ") + e.what());
     }
   }
+  // Declared after the transcript, so it is unregistered before the transcript goes.
+  HangUpNotes hang_ups(services.cancel);
   std::optional<TranscriptOperator> logged;
   if (transcript) logged.emplace(op, *transcript);
   Operator& run_op = logged ? static_cast<Operator&>(*logged) : op;
@@ -97,25 +128,30 @@ JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
   RunPorts ports{connect, sheet, run_op, pacer, console, services.router_model, services.explain};
   if (services.cancel) {
     ports.stop_requested = [cancel = services.cancel] { return cancel->cancelled(); };
-    ports.clearing = [cancel = services.cancel] { cancel->begin_clearing(); };
-    if (transcript) {
-      services.cancel->note_hang_ups(
-          [&transcript] { transcript->note(std::string(kHangUpGoesOn)); });
-    }
+    ports.clearing = [cancel = services.cancel, &transcript, &hang_ups] {
+      if (!transcript) {
+        cancel->begin_clearing();
+        return;
+      }
+      hang_ups.key =
+          cancel->begin_clearing([&transcript] { transcript->note(std::string(kHangUpGoesOn)); });
+    };
   }
+  std::string kept_at;
   if (services.keep_unsaved_dumps) {
-    ports.keep_unsaved_dump = [&transcript, &inputs](const DumpContent& content) {
+    ports.keep_unsaved_dump = [&transcript, &inputs, &kept_at](const DumpContent& content) {
       const std::string fallback = "dump-" + file_safe_name(inputs.router_address) + "-" +
                                    file_safe_name(inputs.router_port);
-      return keep_dump(content, transcript ? transcript->path() : std::filesystem::path(), fallback,
-                       state_folder());
+      kept_at = keep_dump(content, transcript ? transcript->path() : std::filesystem::path(),
+                          fallback, state_folder());
+      return kept_at;
     };
   }
   RunOptions options;
   options.parking_space_acs_url = services.settings.parking_space_acs_url;
 
   report.result = do_the_dance(inputs, ports, options);
-  if (services.cancel && transcript) services.cancel->note_hang_ups({});
+  report.result.kept_dump = kept_at;
   report.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return report;

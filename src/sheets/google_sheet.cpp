@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "core/sheet_address.h"
 #include "sheets/sheet_errors.h"
 #include "sheets/url_encoding.h"
 
@@ -55,6 +56,12 @@ GoogleSheetConfig google_sheet_config(const Settings& settings, OperatorNotice t
   config.auth.token_path = settings.folder / "token.json";
   config.auth.credentials_path = settings.folder / "credentials.json";
   return config;
+}
+
+std::optional<std::string> sheet_sign_in_problem(const Settings& settings,
+                                                 const std::string& document_id) {
+  if (names_sheet_file(document_id)) return std::nullopt;
+  return google_credentials_problem(google_sheet_config(settings, {}).auth);
 }
 
 std::string values_get_url(const std::string& sheets_api_root, const std::string& document_id,

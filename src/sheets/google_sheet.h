@@ -23,6 +23,13 @@ struct GoogleSheetConfig {
 // settings folder (settings.folder; empty: the working directory); the real browser.
 GoogleSheetConfig google_sheet_config(const Settings& settings, OperatorNotice tell_operator);
 
+// What keeps the sheet named by `document_id` (sheet_document_id: a local file's path or a
+// Google Sheets document id) from being signed in to, known before anything is connected: for a
+// Google document, the google_credentials_problem of the settings folder; nullopt for a local
+// sheet file and when the sign-in may go ahead.
+std::optional<std::string> sheet_sign_in_problem(const Settings& settings,
+                                                 const std::string& document_id);
+
 // The values.get address of the range page + "!A1:G200": sheets_api_root +
 // "/v4/spreadsheets/" + document id + "/values/" + range, both percent-encoded so that neither
 // can change the path or add a query.

@@ -349,6 +349,28 @@ TEST_F(RouterRun, ADumpThatCannotBeSavedIsKeptBesideTheTranscript) {
   log.replace_extension(".log");
   EXPECT_TRUE(fs::exists(log)) << log;
   EXPECT_THAT(run.out, Not(HasSubstr("partly configured")));
+  // The closing line says the run reached its end and names the kept file.
+  EXPECT_THAT(run.out, Not(HasSubstr("did not reach its end")));
+  EXPECT_THAT(run.out, HasSubstr("\nDump not saved to /proc/cpe-config.json (it could not be "
+                                 "written there); the router is configured and its dump was "
+                                 "kept in " +
+                                 kept + "; transcript: " + fs::relative(log, dir).string() + "\n"));
+}
+
+// A configured router whose dump could not be read (no dump in the answer): the closing line
+// says the router is configured, not that the run fell short of its end.
+TEST_F(RouterRun, ClosingLineOfAConfiguredRouterWithoutItsDumpSaysItIsConfigured) {
+  testing::EmulatorProcess router({"--model", "AX7501", "--answer-on", "zycli cfgdump romd=x"});
+  auto args = run_args(router.port());
+  const std::string save = (dir / "config.json").string();
+  args.insert(args.end(), {"--password-env", "CPE_PW", "--save", save});
+  const auto run = cpe_configure(args, {std::string("CPE_PW=") + testing::kEmulatorPassword});
+  EXPECT_EQ(run.exit_code, 1) << run.out;
+  EXPECT_THAT(run.out, Not(HasSubstr("did not reach its end")));
+  EXPECT_THAT(run.out, HasSubstr("\nNo dump saved (the router is configured, but its dump was not "
+                                 "written; " +
+                                 save + " is as it was); transcript: "));
+  EXPECT_FALSE(fs::exists(save));
 }
 
 // 127.0.0.1, localhost, 127.1 and 127.0.0.01 on one port are one router: a batch of them is

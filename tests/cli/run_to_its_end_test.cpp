@@ -172,6 +172,11 @@ TEST_F(RunToItsEnd, BatchHangUpLetsTheRunningJobsEnd) {
   EXPECT_EQ(report["jobs"][0]["outcome"], "completed with problems");
   EXPECT_EQ(report["jobs"][1]["outcome"], "not started");
   EXPECT_EQ(testing::read_file_lines(router_log).back(), "zycli cfgdump romd");
+  // The job that had cleared its router says so in its transcript, as a single run does.
+  const std::string text = transcript();
+  EXPECT_THAT(text, HasSubstr("Hang-up received; the run goes on to its end."));
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
 }
 
 }  // namespace

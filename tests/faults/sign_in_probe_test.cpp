@@ -96,10 +96,10 @@ class BackgroundRun {
     return false;
   }
 
-  // Ctrl-C, then the exit status and how long the process took to end after it.
-  std::pair<int, std::chrono::milliseconds> interrupt() {
+  // Ctrl-C (or `signal`), then the exit status and how long the process took to end after it.
+  std::pair<int, std::chrono::milliseconds> interrupt(int signal = SIGINT) {
     const auto sent = std::chrono::steady_clock::now();
-    kill(pid_, SIGINT);
+    kill(pid_, signal);
     int status = 0;
     const auto deadline = sent + std::chrono::seconds(20);
     while (waitpid(pid_, &status, WNOHANG) == 0) {
@@ -121,13 +121,15 @@ class BackgroundRun {
   pid_t pid_ = -1;
 };
 
-// Ctrl-C: the run ends as stopped within a second, and the router got nothing.
-void expect_stopped_within_a_second(BackgroundRun& run, const FaultRig& rig) {
-  const auto [status, took] = run.interrupt();
+// Ctrl-C (or `signal`): the run ends as stopped within a second, saying why, and the router
+// got nothing.
+void expect_stopped_within_a_second(
+    BackgroundRun& run, const FaultRig& rig, int signal = SIGINT,
+    const std::string& why = "Run stopped: the run was stopped by the operator") {
+  const auto [status, took] = run.interrupt(signal);
   EXPECT_EQ(status, 6) << run.out();
   EXPECT_LT(took, with_load_margin(std::chrono::seconds(1)));
-  EXPECT_TRUE(ends_with_entry(message_pane_of(run.out()),
-                              "Run stopped: the run was stopped by the operator", ""));
+  EXPECT_TRUE(ends_with_entry(message_pane_of(run.out()), why, "")) << run.out();
   EXPECT_THAT(rig.router_requests(), ::testing::IsEmpty());
 }
 
@@ -148,6 +150,24 @@ TEST(GoogleWaitProbe, CtrlCDuringTheSignInWaitStopsTheRunWithinASecond) {
   EXPECT_THAT(read_text("/proc/" + std::to_string(run.pid()) + "/limits"),
               ::testing::ContainsRegex("Max core file size +0 +0 "));
   expect_stopped_within_a_second(run, rig);
+  EXPECT_FALSE(fs::exists(folder / "token.json"));
+}
+
+// A hang-up during the sign-in (nothing has been sent to the router yet) stops the run as a
+// hang-up, not as the operator's stop.
+TEST(GoogleWaitProbe, AHangUpDuringTheSignInWaitStopsTheRunAsAHangUp) {
+  RunFolder folder;
+  Scenario scenario;
+  scenario.sheet = SheetSource::google;
+  scenario.token = TokenFile::absent;
+  const FaultRig rig(folder, scenario);
+  BackgroundRun run(folder, rig, scenario,
+                    {"PATH=" + std::string(FAKE_BROWSER_DIR) + ":" + std::getenv("PATH")});
+  ASSERT_TRUE(run.wait_until([&] { return fs::exists(folder / "browser-record.txt"); }))
+      << run.out();
+  expect_stopped_within_a_second(
+      run, rig, SIGHUP,
+      "Run stopped: the terminal hung up before the router was cleared; nothing was sent to it");
   EXPECT_FALSE(fs::exists(folder / "token.json"));
 }
 

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "sheets/google_sheet.h"
 #include "window_fixture.h"
 
 namespace cpe {
@@ -155,6 +156,63 @@ TEST_F(WindowTest, AReadableCsvFileStartsTheRun) {
   ASSERT_TRUE(window->run_in_progress()) << message_pane().toStdString();
   ASSERT_TRUE(wait_for_run_end());
   EXPECT_EQ(recorded.sheet_address_text, sheet);
+}
+
+// A Google sheet needs credentials.json or token.json in the settings folder to be signed in
+// to: without either, the press says so on the Sheet Address and connects nothing. A local sheet
+// file needs neither.
+TEST_F(WindowTest, AGoogleSheetWithoutSignInFilesIsRefusedBeforeConnecting) {
+  struct Case {
+    const char* name;
+    std::string sheet;               // the Sheet Address as typed; empty: a local .csv
+    std::vector<const char*> files;  // in the settings folder
+    bool refused;
+  };
+  const std::string google = "https://docs.google.com/spreadsheets/d/doc-id/edit";
+  const std::vector<Case> cases = {
+      {"google, neither file", google, {}, true},
+      {"google, credentials.json", google, {"credentials.json"}, false},
+      {"google, token.json", google, {"token.json"}, false},
+      {"local csv, neither file", "", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path settings_folder =
+        folder + "/settings-" + std::to_string(&c - &cases[0]);
+    std::filesystem::create_directories(settings_folder);
+    for (const char* file : c.files) std::ofstream(settings_folder / file) << "{}";
+    WindowServices s = services();
+    s.settings.folder = settings_folder;
+    s.sheet_sign_in_problem = sheet_sign_in_problem;
+    window = std::make_unique<OperatorWindow>(s, dialogs());
+    const int connects_before = recorded.connects;
+    std::string sheet = c.sheet;
+    if (sheet.empty()) {
+      sheet = folder + "/customer.csv";
+      std::ofstream(sheet) << "a,b,c,d,e\n";
+    }
+    fill_sheet_address(QString::fromStdString(sheet));
+    run_button()->click();
+    const bool marked = entry("saddress_entry")->property(kMarkedProperty).toBool();
+    if (c.refused) {
+      EXPECT_FALSE(window->run_in_progress());
+      EXPECT_TRUE(marked);
+      EXPECT_EQ(window->focusWidget(), entry("saddress_entry"));
+      EXPECT_TRUE(message_pane().endsWith(QString::fromStdString(
+          "\nCHECK FIELD: Sheet Address: a Google sheet needs " +
+          (settings_folder / "credentials.json").string() + " (the OAuth client description) or " +
+          (settings_folder / "token.json").string() +
+          " (stored credentials), and there is neither\n")))
+          << message_pane().toStdString();
+      EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Run stopped");
+      EXPECT_TRUE(run_button()->isEnabled());
+    } else {
+      EXPECT_TRUE(window->run_in_progress()) << message_pane().toStdString();
+      EXPECT_FALSE(marked);
+      ASSERT_TRUE(wait_for_run_end());
+    }
+    EXPECT_EQ(recorded.connects - connects_before, c.refused ? 0 : 1);
+  }
 }
 
 TEST_F(WindowTest, FieldsWithAProblemAreMarkedAndTheTopmostHasTheFocus) {

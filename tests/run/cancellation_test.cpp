@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "support/fake_ports.h"
 
@@ -66,12 +68,11 @@ TEST(CancelToken, HangUpStopsOnlyBeforeTheClearing) {
 
   auto after = std::make_shared<CancelToken>();
   int noted = 0;
-  after->note_hang_ups([&noted] { ++noted; });
-  after->begin_clearing();
+  const std::uint64_t key = after->begin_clearing([&noted] { ++noted; });
   EXPECT_FALSE(after->hang_up());
   EXPECT_FALSE(after->cancelled());
   EXPECT_EQ(noted, 1);
-  after->note_hang_ups({});
+  after->forget_hang_ups(key);
   EXPECT_FALSE(after->hang_up());
   EXPECT_EQ(noted, 1);
   after->cancel();
@@ -81,6 +82,25 @@ TEST(CancelToken, HangUpStopsOnlyBeforeTheClearing) {
   auto stopped = std::make_shared<CancelToken>();
   stopped->cancel();
   EXPECT_THROW(stopped->begin_clearing(), RunCancelled);
+}
+
+// Several runs on one token (a batch): a hang-up that stops nothing tells each run that has
+// cleared its router and is still registered, and no other.
+TEST(CancelToken, AHangUpThatStopsNothingTellsEveryClearedRun) {
+  auto shared = std::make_shared<CancelToken>();
+  std::vector<int> told(3, 0);
+  const std::uint64_t first = shared->begin_clearing([&told] { ++told[0]; });
+  const std::uint64_t second = shared->begin_clearing([&told] { ++told[1]; });
+  shared->tell_hang_up();
+  EXPECT_EQ(told, (std::vector<int>{1, 1, 0}));
+  shared->forget_hang_ups(first);
+  const std::uint64_t third = shared->begin_clearing([&told] { ++told[2]; });
+  shared->tell_hang_up();
+  EXPECT_EQ(told, (std::vector<int>{1, 2, 1}));
+  EXPECT_NE(second, third);
+  EXPECT_FALSE(shared->cancelled());
+  // Without anything to register no key is given.
+  EXPECT_EQ(shared->begin_clearing(), 0u);
 }
 
 // A held token keeps the run at its next pause and command until it is let go, or stopped.
