@@ -9,7 +9,9 @@
 #include <chrono>
 #include <functional>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "cli_run.h"
 #include "support/child_process.h"
@@ -135,40 +137,35 @@ void expect_stopped_within_a_second(
 
 // Ctrl-C while the run waits for the operator's Google sign-in (five minutes) or for an answer
 // of the Sheets API that never comes (a minute): the run ends within a second as stopped, with
-// nothing sent to the router.
-TEST(GoogleWaitProbe, CtrlCDuringTheSignInWaitStopsTheRunWithinASecond) {
-  RunFolder folder;
-  Scenario scenario;
-  scenario.sheet = SheetSource::google;
-  scenario.token = TokenFile::absent;
-  const FaultRig rig(folder, scenario);
-  BackgroundRun run(folder, rig, scenario,
-                    {"PATH=" + std::string(FAKE_BROWSER_DIR) + ":" + std::getenv("PATH")});
-  ASSERT_TRUE(run.wait_until([&] { return fs::exists(folder / "browser-record.txt"); }))
-      << run.out();
-  // Meanwhile the process holds the password and could write no core file with it.
-  EXPECT_THAT(read_text("/proc/" + std::to_string(run.pid()) + "/limits"),
-              ::testing::ContainsRegex("Max core file size +0 +0 "));
-  expect_stopped_within_a_second(run, rig);
-  EXPECT_FALSE(fs::exists(folder / "token.json"));
-}
-
-// A hang-up during the sign-in (nothing has been sent to the router yet) stops the run as a
-// hang-up, not as the operator's stop.
-TEST(GoogleWaitProbe, AHangUpDuringTheSignInWaitStopsTheRunAsAHangUp) {
-  RunFolder folder;
-  Scenario scenario;
-  scenario.sheet = SheetSource::google;
-  scenario.token = TokenFile::absent;
-  const FaultRig rig(folder, scenario);
-  BackgroundRun run(folder, rig, scenario,
-                    {"PATH=" + std::string(FAKE_BROWSER_DIR) + ":" + std::getenv("PATH")});
-  ASSERT_TRUE(run.wait_until([&] { return fs::exists(folder / "browser-record.txt"); }))
-      << run.out();
-  expect_stopped_within_a_second(
-      run, rig, SIGHUP,
-      "Run stopped: the terminal hung up before the router was cleared; nothing was sent to it");
-  EXPECT_FALSE(fs::exists(folder / "token.json"));
+// nothing sent to the router. A hang-up there stops it too, said as a hang-up, not as the
+// operator's stop.
+TEST(GoogleWaitProbe, AStopDuringTheSignInWaitEndsTheRunWithinASecond) {
+  struct Case {
+    int signal;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {SIGINT, "Run stopped: the run was stopped by the operator"},
+      {SIGHUP,
+       "Run stopped: the terminal hung up before the router was cleared; nothing was sent to it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    RunFolder folder;
+    Scenario scenario;
+    scenario.sheet = SheetSource::google;
+    scenario.token = TokenFile::absent;
+    const FaultRig rig(folder, scenario);
+    BackgroundRun run(folder, rig, scenario,
+                      {"PATH=" + std::string(FAKE_BROWSER_DIR) + ":" + std::getenv("PATH")});
+    ASSERT_TRUE(run.wait_until([&] { return fs::exists(folder / "browser-record.txt"); }))
+        << run.out();
+    // Meanwhile the process holds the password and could write no core file with it.
+    EXPECT_THAT(read_text("/proc/" + std::to_string(run.pid()) + "/limits"),
+                ::testing::ContainsRegex("Max core file size +0 +0 "));
+    expect_stopped_within_a_second(run, rig, c.signal, c.why);
+    EXPECT_FALSE(fs::exists(folder / "token.json"));
+  }
 }
 
 TEST(GoogleWaitProbe, CtrlCDuringASheetRequestWithoutAnswerStopsTheRunWithinASecond) {

@@ -46,8 +46,9 @@ class WholeRun : public ::testing::Test {
     };
   }
 
-  RunResult run(std::string practice, std::string device, std::string password = kPassword) {
-    RunInputs inputs{.practice = std::move(practice),
+  static RunInputs inputs_for(std::string practice, std::string device,
+                              std::string password = kPassword) {
+    return RunInputs{.practice = std::move(practice),
                      .boxes = std::move(device),
                      .router_address = "127.0.0.1",
                      .router_port = "2222",
@@ -55,6 +56,11 @@ class WholeRun : public ::testing::Test {
                      .router_password = std::move(password),
                      .sheet_address = "doc-id",
                      .sheet_page = "cpe-config"};
+  }
+
+  RunResult run(std::string practice, std::string device, std::string password = kPassword) {
+    const RunInputs inputs =
+        inputs_for(std::move(practice), std::move(device), std::move(password));
     RunPorts ports{connect, sheet, op, pacer, console};
     return do_the_dance(inputs, ports);
   }
@@ -368,14 +374,7 @@ TEST_F(WholeRun, StopAfterTheClearingLeavesThePartlyConfiguredLine) {
     }
     int pauses = 0;
   } stopping;
-  RunInputs inputs{.practice = std::string(kBestPracticeV4),
-                   .boxes = std::string(kZyxelAX7501),
-                   .router_address = "127.0.0.1",
-                   .router_port = "22",
-                   .router_user = "root",
-                   .router_password = kPassword,
-                   .sheet_address = "doc",
-                   .sheet_page = "page"};
+  const RunInputs inputs = inputs_for(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
   RunPorts ports{connect, sheet, op, stopping, console};
   const RunResult result = do_the_dance(inputs, ports);
   EXPECT_EQ(result.outcome, RunOutcome::cancelled);
@@ -385,14 +384,7 @@ TEST_F(WholeRun, StopAfterTheClearingLeavesThePartlyConfiguredLine) {
 
 // A clearing hook that refuses (a hang-up came first) leaves the router untouched.
 TEST_F(WholeRun, ClearingRefusedSendsNothing) {
-  RunInputs inputs{.practice = std::string(kBestPracticeV4),
-                   .boxes = std::string(kZyxelAX7501),
-                   .router_address = "127.0.0.1",
-                   .router_port = "22",
-                   .router_user = "root",
-                   .router_password = kPassword,
-                   .sheet_address = "doc",
-                   .sheet_page = "page"};
+  const RunInputs inputs = inputs_for(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
   RunPorts ports{connect, sheet, op, pacer, console};
   ports.clearing = [] { throw RunCancelled("hung up"); };
   const RunResult result = do_the_dance(inputs, ports);
@@ -414,14 +406,7 @@ TEST_F(WholeRun, CancelledPauseStopsTheRun) {
    public:
     void pause(std::chrono::milliseconds) override { throw RunCancelled(); }
   } cancelling;
-  RunInputs inputs{.practice = std::string(kBestPracticeV4),
-                   .boxes = std::string(kZyxelAX7501),
-                   .router_address = "127.0.0.1",
-                   .router_port = "22",
-                   .router_user = "root",
-                   .router_password = kPassword,
-                   .sheet_address = "doc",
-                   .sheet_page = "page"};
+  const RunInputs inputs = inputs_for(std::string(kBestPracticeV4), std::string(kZyxelAX7501));
   RunPorts ports{connect, sheet, op, cancelling, console};
   const RunResult result = do_the_dance(inputs, ports);
   EXPECT_EQ(result.outcome, RunOutcome::cancelled);
