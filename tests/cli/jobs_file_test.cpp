@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/scratch_dir.h"
+
 namespace cpe {
 namespace {
 
@@ -187,22 +189,14 @@ namespace fs = std::filesystem;
 class CheckJobs : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    root_ = fs::temp_directory_path() / ("cpe_check_jobs_" + std::to_string(getpid()));
-    fs::remove_all(root_);
     fs::create_directories(root_ / "out");
     std::ofstream(root_ / "sheet.csv") << "a,b,c,d,value\n";
     // A page whose records do not end within 64 MiB (sparse: no time to write it).
     std::ofstream(root_ / "endless.csv") << "a\n\"a cell";
     fs::resize_file(root_ / "endless.csv", std::uintmax_t{80} << 20);
-    fs::current_path(root_);
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-  }
-  fs::path previous_;
-  fs::path root_;
+  testing::WorkingFolder folder_;
+  const fs::path root_ = folder_.path();
 };
 
 TEST_F(CheckJobs, RefusesWhatWouldFailLateAndJobsInEachOthersWay) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/scratch_dir.h"
+
 namespace cpe {
 namespace {
 
@@ -18,23 +20,15 @@ namespace fs = std::filesystem;
 class Preflight : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    root_ = fs::temp_directory_path() / ("cpe_preflight_" + std::to_string(getpid()));
-    fs::remove_all(root_);
     fs::create_directories(root_ / "adir");
     fs::create_directories(root_ / "folder.csv");
     std::ofstream(root_ / "page.csv") << "a,b,c,d,value\n";
     std::ofstream(root_ / "adir" / "other.txt") << "a,b,c,d,value\n";
     std::ofstream(root_ / "afile") << "x";
     mkfifo((root_ / "pipe.csv").c_str(), 0600);
-    fs::current_path(root_);
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-  }
-  fs::path previous_;
-  fs::path root_;
+  testing::WorkingFolder folder_;
+  const fs::path root_ = folder_.path();
 };
 
 struct Expect {

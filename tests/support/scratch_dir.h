@@ -44,6 +44,24 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// A scratch folder made the working folder while it lives, so that relative paths in a test mean
+// a known place; the earlier working folder comes back before the folder is removed.
+class WorkingFolder : public ScratchDir {
+ public:
+  WorkingFolder() : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path());
+  }
+  ~WorkingFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+  }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 inline std::string read_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
