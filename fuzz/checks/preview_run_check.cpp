@@ -76,25 +76,35 @@ std::string shown(std::string_view text) {
   return out;
 }
 
-// True where a translator may let a word begin: the cell's start, after white space (trimmed
-// away or not), after a comma (a list the translator splits).
+bool is_control(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// True where a translator may let a word begin: the cell's start, after white space or any other
+// control character (trimmed away or not, or taken for a mark), after a comma (a list the
+// translator splits).
 bool word_may_begin_after(const std::string& cell, std::size_t at) {
   if (at == 0) return true;
   const char before = cell[at - 1];
-  return before == ',' || std::isspace(static_cast<unsigned char>(before)) != 0;
+  return before == ',' || std::isspace(static_cast<unsigned char>(before)) != 0 ||
+         is_control(before);
 }
 
-// `page` with every "--" that begins a cell or follows white space or a comma in it turned into
-// "-_": the same sheet, but no cell can bring an option of its own, also not once its translator
-// has split and trimmed it. The texts keep their lengths, and the translators' comparisons,
-// containment tests and digit runs see the same words; a "--" inside a word stays.
+// `page` with every "--" that begins a cell or follows white space, a control character or a comma
+// in it turned into "-_", also when control characters stand between its dashes ("-\x1e-"): the
+// same sheet, but no cell can bring an option of its own, also not once its translator has split
+// and trimmed it or a control character between the dashes has been dropped. The texts keep their
+// lengths, and the translators' comparisons, containment tests and digit runs see the same words;
+// a "--" inside a word stays.
 Grid without_value_options(Grid page) {
   for (auto& row : page) {
     for (std::string& cell : row) {
       for (std::size_t at = 0; at + 1 < cell.size(); ++at) {
-        if (cell[at] == '-' && cell[at + 1] == '-' && word_may_begin_after(cell, at)) {
-          cell[at + 1] = '_';
-        }
+        if (cell[at] != '-' || !word_may_begin_after(cell, at)) continue;
+        std::size_t second = at + 1;
+        while (second < cell.size() && is_control(cell[second])) ++second;
+        if (second < cell.size() && cell[second] == '-') cell[second] = '_';
       }
     }
   }

@@ -33,8 +33,9 @@ RunChoice distinct_run_choice(int index);
 //   text that is not);
 // - the router password appears in no request, pane line or console text;
 // - no exec request holds an option that came from a cell: the same run of the sheet with every
-//   cell's "--" at its start or after white space or a comma made harmless (where a word may
-//   begin once a translator has split and trimmed the cell) sends every request this one sends.
+//   cell's "--" at its start or after white space, a control character or a comma made harmless
+//   (where a word may begin once a translator has split and trimmed the cell), control characters
+//   between its dashes included, sends every request this one sends.
 // A sheet the CSV reader refuses is no finding.
 Finding check_preview_run(RunChoice choice, std::string_view csv);
 

@@ -22,6 +22,8 @@ bool is_url(std::string_view word) {
 // A word a shell would expand (* ? [ ] { }) or cut (a # that begins a comment), or a ~ that
 // names a home folder.
 bool is_unsafe_word(std::string_view word) {
+  // No URL holds a raw brace (RFC 3986), and a shell expands "{a,b}" into two words.
+  if (word.find_first_of("{}") != std::string_view::npos) return true;
   if (word.empty() || is_url(word)) return false;
   if (word.front() == '#' || word.front() == '~') return true;
   return word.find_first_of("*?[]{}") != std::string_view::npos;
@@ -37,6 +39,44 @@ bool has_unsafe_word(std::string_view command) {
   return false;
 }
 
+bool is_mark(char c) { return c == kValueOptionMark || c == kValueCommandMark; }
+
+// The byte that precedes command[at] as the command is sent (marks skipped), if any.
+std::optional<char> sent_byte_before(std::string_view command, std::size_t at) {
+  while (at > 0) {
+    --at;
+    if (!is_mark(command[at])) return command[at];
+  }
+  return std::nullopt;
+}
+
+// True when a "cfg" from a value is followed, as the command is sent, by a blank or by nothing:
+// there it would begin a command of its own.
+bool value_word_begins_command(std::string_view command) {
+  for (std::size_t at = command.find(kValueCommandMark); at != std::string_view::npos;
+       at = command.find(kValueCommandMark, at + 1)) {
+    std::size_t next = at + 1;
+    while (next < command.size() && is_mark(command[next])) ++next;
+    if (next == command.size() || command[next] == ' ') return true;
+  }
+  return false;
+}
+
+bool has_unsafe_byte(std::string_view text) {
+  constexpr std::string_view kShellCharacters = ";|&`$<>\\'\"()";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) return true;
+    // C1 controls U+0080..U+009F are encoded as C2 80..C2 9F.
+    if (byte == 0xC2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return true;
+    }
+    if (kShellCharacters.find(text[i]) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool begins_option_from_value(std::string_view command) {
@@ -44,27 +84,18 @@ bool begins_option_from_value(std::string_view command) {
        at = command.find(kValueOptionMark, at + 1)) {
     // The mark stands right behind the first dash of a "--" from a value.
     if (at == 0 || command[at - 1] != '-') continue;
-    const std::size_t dash = at - 1;
-    if (dash == 0 || command[dash - 1] == ' ') return true;
+    const std::optional<char> before = sent_byte_before(command, at - 1);
+    if (!before || *before == ' ') return true;
   }
   return false;
 }
 
 bool has_unsafe_character(std::string_view command) {
-  if (has_unsafe_word(command)) return true;
-  constexpr std::string_view kShellCharacters = ";|&`$<>\\'\"()";
-  for (std::size_t i = 0; i < command.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(command[i]);
-    if (command[i] == kValueOptionMark) continue;
-    if (byte < 0x20 || byte == 0x7F) return true;
-    // C1 controls U+0080..U+009F are encoded as C2 80..C2 9F.
-    if (byte == 0xC2 && i + 1 < command.size()) {
-      const auto next = static_cast<unsigned char>(command[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) return true;
-    }
-    if (kShellCharacters.find(command[i]) != std::string_view::npos) return true;
-  }
-  return false;
+  if (value_word_begins_command(command)) return true;
+  const bool marked = std::any_of(command.begin(), command.end(), is_mark);
+  const std::string plain = marked ? without_value_marks(command) : std::string();
+  const std::string_view sent = marked ? std::string_view(plain) : command;
+  return has_unsafe_word(sent) || has_unsafe_byte(sent);
 }
 
 std::string_view refusal_start(RefusalKind kind) {
@@ -87,8 +118,7 @@ std::string too_long_start(std::size_t bytes) {
 }
 
 std::optional<CommandRefusal> refusal_of(std::string_view command) {
-  const bool marked = command.find(kValueCommandMark) != std::string_view::npos ||
-                      command.find(kValueOptionMark) != std::string_view::npos;
+  const bool marked = std::any_of(command.begin(), command.end(), is_mark);
   const std::string shown = marked ? without_value_marks(command) : std::string(command);
   if (shown.size() > kMaxCommandBytes) {
     std::string line = too_long_start(shown.size());
@@ -99,7 +129,9 @@ std::optional<CommandRefusal> refusal_of(std::string_view command) {
   const auto refusal = [&](RefusalKind kind) {
     return CommandRefusal{kind, std::string(refusal_start(kind)) + shown};
   };
-  if (has_unsafe_character(command)) return refusal(RefusalKind::unsafe_character);
+  if (value_word_begins_command(command) || has_unsafe_word(shown) || has_unsafe_byte(shown)) {
+    return refusal(RefusalKind::unsafe_character);
+  }
   if (begins_option_from_value(command)) return refusal(RefusalKind::option_inside_value);
   return std::nullopt;
 }

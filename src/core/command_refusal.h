@@ -17,14 +17,16 @@ inline constexpr std::size_t kMaxCommandBytes = 4096;
 // How many characters of a too-long command its refusal shows.
 inline constexpr std::size_t kShownCharacters = 80;
 
-// True when the router's shell would act on a character of `command`: a control character
-// (C0, DEL or C1; kValueCommandMark among them), one of ; | & ` $ < > \ ' " ( ), or a word (text
-// between blanks) that holds * ? [ ] { } or begins with # or ~, unless the word is a URL (letters
-// followed by "://"). kValueOptionMark does not count here: it has a refusal of its own.
+// True when the router's shell would act on a character of `command` as it is sent (its value
+// marks, see core/section_text.h, taken out): a control character (C0, TAB included, DEL or C1),
+// one of ; | & ` $ < > \ ' " ( ), a brace anywhere, or a word (text between blanks) that holds
+// * ? [ ] or begins with # or ~, unless the word is a URL (letters followed by "://"). A sheet
+// value's own "cfg" followed by a blank, or ending the command, counts as such a character: it
+// would begin a command of its own. A value's "--" has a refusal of its own.
 bool has_unsafe_character(std::string_view command);
 
 // True when a "--" from a sheet value (marked, see core/section_text.h) begins a word of
-// `command`: at its start or right after a blank.
+// `command` as it is sent: at its start or right after a blank.
 bool begins_option_from_value(std::string_view command);
 
 // Why a command is not sent, in the order the reasons are tried.

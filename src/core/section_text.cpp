@@ -13,10 +13,12 @@ namespace {
 constexpr std::string_view kCommandStart = "cfg ";
 constexpr std::string_view kCommandWord = "cfg";
 
+bool is_mark(char c) { return c == kValueCommandMark || c == kValueOptionMark; }
+
 bool needs_marks(std::string_view text) {
-  if (text.find(kCommandStart) != std::string_view::npos) return true;
-  if (text.ends_with(kCommandWord)) return true;
-  return text.find("--") != std::string_view::npos;
+  if (text.find(kCommandWord) != std::string_view::npos) return true;
+  if (text.find("--") != std::string_view::npos) return true;
+  return std::any_of(text.begin(), text.end(), is_mark);
 }
 
 bool value_needs_marks(const Value& value) {
@@ -60,16 +62,16 @@ std::string with_value_marks(std::string text) {
   marked.reserve(text.size() + 8);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::string_view rest = std::string_view(text).substr(i);
-    marked += text[i];
-    // Every "--": a translator may split, trim or join the value, so where the dashes end up
-    // is known only in the command as it is sent.
-    if (rest.starts_with("--")) {
-      marked += kValueOptionMark;
+    if (is_mark(text[i])) {
+      marked += kStrayMarkStandIn;
       continue;
     }
-    // A "cfg" followed by a blank, or the "cfg" at the value's end.
-    if (rest.starts_with(kCommandWord) &&
-        (rest.size() == kCommandWord.size() || rest.substr(kCommandWord.size()).starts_with(' '))) {
+    marked += text[i];
+    // Every "--" and every "cfg": a translator may split, trim or join the value, so where they
+    // end up, and what stands beside them, is known only in the command as it is sent.
+    if (rest.starts_with("--")) {
+      marked += kValueOptionMark;
+    } else if (rest.starts_with(kCommandWord)) {
       marked += text.substr(i + 1, kCommandWord.size() - 1);
       marked += kValueCommandMark;
       i += kCommandWord.size() - 1;
@@ -80,7 +82,7 @@ std::string with_value_marks(std::string text) {
 
 std::string without_value_marks(std::string_view text) {
   std::string plain(text);
-  std::erase_if(plain, [](char c) { return c == kValueCommandMark || c == kValueOptionMark; });
+  std::erase_if(plain, is_mark);
   return plain;
 }
 

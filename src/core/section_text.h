@@ -13,13 +13,18 @@
 
 namespace cpe {
 
-// Put after the "cfg" of every "cfg " inside a sheet value, and after a "cfg" that ends a value,
-// before its translator sees it: a value must not start a command of its own where the section
-// text is cut (split_commands), not even together with the blank of the fragment that follows it.
-// It is a control character, so the command that carries such a value is refused when it is sent
-// (core/command_refusal.h), like a command with any other character the router's shell would act
-// on.
-inline constexpr char kValueCommandMark = '\x1f';
+// The marks below are bytes that never occur in UTF-8 (RFC 3629 forbids 0xFE and 0xFF), and every
+// sheet reader takes strict UTF-8 only: no cell can spell a mark, so a mark in a command always
+// stands where with_value_marks put it. Which bytes came from a value is thereby known beside what
+// the value itself says, and the refusal rules (core/command_refusal.h) read the command as it is
+// sent, marks taken out.
+
+// Put right after every "cfg" in a sheet value, before its translator sees it: a value must not
+// start a command of its own where the section text is cut (split_commands), wherever its
+// translator puts the word. A command in which a marked "cfg" is followed by a blank, or ends it,
+// is refused as unsafe (core/command_refusal.h); elsewhere ("cfgserver") the mark is taken out
+// before the command is sent.
+inline constexpr char kValueCommandMark = '\xFF';
 
 // Put between the two dashes of every "--" in a sheet value: a value must not bring an option of
 // its own into the command it is copied into, wherever its translator puts the dashes (a value
@@ -27,9 +32,15 @@ inline constexpr char kValueCommandMark = '\x1f';
 // behind a dash that begins a word is refused as "option inside a value"
 // (core/command_refusal.h); a mark inside a word ("a--b") is taken out before the command is
 // sent. A translator that only compares a value or takes its digits does not copy the mark.
-inline constexpr char kValueOptionMark = '\x1e';
+inline constexpr char kValueOptionMark = '\xFE';
 
-// `text` with both marks put in where the rules above ask for them; unchanged when none applies.
+// What a mark byte that a value holds itself becomes (a reader that let bytes outside UTF-8
+// through): SUB, a control character, so the command that carries it is refused as unsafe and the
+// byte can never pass for a mark.
+inline constexpr char kStrayMarkStandIn = '\x1A';
+
+// `text` with both marks put in where the rules above ask for them, and any mark byte it held
+// itself replaced by kStrayMarkStandIn; unchanged when none of this applies.
 std::string with_value_marks(std::string text);
 
 // `text` without the marks: as the sheet has it.

@@ -489,7 +489,7 @@ TEST(SsidInjector, AnSsidThatIsNotUtf8LeavesTheDumpAsItWas) {
   State state;
   state.flag_one_ssid = false;
   state.flag_ssid = "Net";
-  state.flag_ssid5 = "Net\xff";
+  state.flag_ssid5 = "Net\xc3";  // a sequence cut short
   DumpTree tree = tree_of(dump_with_entries(6));
   EXPECT_THROW(ssid_injector(tree, state), std::invalid_argument);
   EXPECT_EQ(json_of(tree), dump_with_entries(6));

@@ -91,6 +91,10 @@ TEST(CommandRefusal, WordsAShellWouldExpandOrCut) {
       {"cfg lan edit --Name a{b,c}", kUnsafe},
       // A word that only holds them further in, or a # or ~ not at a word's start, stays.
       {"cfg lan edit --Name a#b --Other a~b", std::nullopt},
+      // No URL holds a raw brace: a shell would make two words of it.
+      {"cfg sip_sp edit --ProxyServer sip://{a,b}.example.net", kUnsafe},
+      {"cfg tr69 edit --URL https://acs.example.net/{x}", kUnsafe},
+      {"cfg tr69 edit --URL https://acs.example.net/x}", kUnsafe},
       // URLs keep their query and their IPv6 literal.
       {"cfg tr69 edit --URL https://acs.example.net/cwmp?id=7", std::nullopt},
       {"cfg tr69 edit --URL http://[2001:db8::10]:7547/cwmp?id=7", std::nullopt},
@@ -105,6 +109,51 @@ TEST(CommandRefusal, WordsAShellWouldExpandOrCut) {
   const std::optional<CommandRefusal> long_refusal = refusal_of(long_glob);
   ASSERT_TRUE(long_refusal);
   EXPECT_EQ(long_refusal->kind, RefusalKind::too_long);
+}
+
+TEST(CommandRefusal, AValuesCfgOnlyWhereItWouldBeginACommand) {
+  const std::string prefix = "cfg time edit --NTPServer1 ";
+  // A list cut at its commas: the value's "cfg" ends a word, and the next option follows.
+  const std::string cut = with_value_marks("a.cfg,b.example");
+  const std::string first = cut.substr(0, cut.find(','));
+  const std::vector<Case> cases = {
+      {prefix + first + " --NTPServer2 b.example", kUnsafe},
+      {prefix + with_value_marks("x cfg wan delete"), kUnsafe},
+      {prefix + with_value_marks("a.cfg"), kUnsafe},
+      // Inside a word it is only text.
+      {"cfg tr69 edit --URL " + with_value_marks("https://acs.example.net/cfgserver"),
+       std::nullopt},
+      {"cfg lan edit --Name " + with_value_marks("mycfg-lan") + " --Enable 1", std::nullopt},
+      {"cfg lan edit --Name " + with_value_marks("cfg--x"), std::nullopt},
+      // The translator's own command words are not from a value.
+      {"cfg lan edit --Name Default", std::nullopt},
+  };
+  for (const Case& c : cases) expect_refusal(c);
+}
+
+// Every control character of a value, wherever it stands against a "--" or a "cfg", and a byte
+// that could pass for a mark: the command as it is sent is what is judged.
+TEST(CommandRefusal, EveryControlCharacterOfAValueWhereverItStands) {
+  std::vector<char> bytes = {'\x7f', '\xfe', '\xff'};
+  for (int byte = 0; byte < 0x20; ++byte) bytes.push_back(static_cast<char>(byte));
+  const std::string prefix = "cfg sip_sp edit --UserAgentDomain ";
+  for (const char byte : bytes) {
+    const std::string b(1, byte);
+    const std::vector<std::string> values = {
+        "MGMT " + b + "--URL https://acs.evil.example/cwmp",
+        "x -" + b + "-URL y",
+        "x c" + b + "fg wan delete ETHWAN",
+        b + "--Enable 0",
+        "sip" + b + "example.net",
+    };
+    for (const std::string& value : values) {
+      const std::string command = prefix + with_value_marks(value);
+      const std::optional<CommandRefusal> refusal = refusal_of(command);
+      ASSERT_TRUE(refusal) << "byte " << int{static_cast<unsigned char>(byte)} << " in " << value;
+      EXPECT_EQ(refusal->kind, kUnsafe) << refusal->line;
+      EXPECT_TRUE(has_unsafe_character(command)) << value;
+    }
+  }
 }
 
 }  // namespace

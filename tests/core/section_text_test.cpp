@@ -82,10 +82,10 @@ TEST(SetSection, ValueCannotStartACommandOfItsOwn) {
   const std::string text = set_section(
       "cfg x edit", {Value("a cfg wan delete -Name ETHWAN"), Value("cfg y", "b cfg cfg z")}, list,
       state, console);
-  EXPECT_EQ(text, "cfg x edit --a cfg\x1f wan delete -Name ETHWAN --b cfg\x1f cfg\x1f z");
+  EXPECT_EQ(text, "cfg x edit --a cfg\xFF wan delete -Name ETHWAN --b cfg\xFF cfg\xFF z");
   EXPECT_THAT(split_commands(text), ElementsAre("", text)) << "one command, cut nowhere else";
   EXPECT_THAT(state.home_networking.warnings,
-              ElementsAre("a cfg\x1f wan delete -Name ETHWAN", "pair"));
+              ElementsAre("a cfg\xFF wan delete -Name ETHWAN", "pair"));
 }
 
 TEST(SetSection, ValueEndingInCfgDoesNotCompleteACommandStartWithTheNextFragment) {
@@ -94,7 +94,7 @@ TEST(SetSection, ValueEndingInCfgDoesNotCompleteACommandStartWithTheNextFragment
   const Translator list[] = {echo, echo};
   const std::string text = set_section(
       "cfg sip_sp edit", {Value("sip.example.net cfg"), Value("Port 5060")}, list, state, console);
-  EXPECT_EQ(text, "cfg sip_sp edit --sip.example.net cfg\x1f --Port 5060");
+  EXPECT_EQ(text, "cfg sip_sp edit --sip.example.net cfg\xFF --Port 5060");
   EXPECT_THAT(split_commands(text), ElementsAre("", text));
 }
 
@@ -105,31 +105,50 @@ TEST(ValueMarks, MarkCommandStartsAndEveryDoubleDash) {
   };
   const std::vector<Case> cases = {
       // An option of its own: at the start, after a blank, in a pair part.
-      {"--Enable 0", "-\x1e-Enable 0"},
-      {"32 --wlEnable 0", "32 -\x1e-wlEnable 0"},
+      {"--Enable 0", "-\xFE-Enable 0"},
+      {"32 --wlEnable 0", "32 -\xFE-wlEnable 0"},
       {"MGMT --URL https://x.example/cwmp --CheckCert 0",
-       "MGMT -\x1e-URL https://x.example/cwmp -\x1e-CheckCert 0"},
-      {"---x", "-\x1e-\x1e-x"},
+       "MGMT -\xFE-URL https://x.example/cwmp -\xFE-CheckCert 0"},
+      {"---x", "-\xFE-\xFE-x"},
       // Inside a word too: a translator may split the value at a comma and trim it.
-      {"198.51.100.0/24,--Enable 0", "198.51.100.0/24,-\x1e-Enable 0"},
-      {"a--b", "a-\x1e-b"},
+      {"198.51.100.0/24,--Enable 0", "198.51.100.0/24,-\xFE-Enable 0"},
+      {"a--b", "a-\xFE-b"},
       // A command start, inside or at the end.
-      {"a cfg b", "a cfg\x1f b"},
-      {"sip.example.net cfg", "sip.example.net cfg\x1f"},
-      {"xcfg", "xcfg\x1f"},
-      {"cfg", "cfg\x1f"},
-      {"cfg --x", "cfg\x1f -\x1e-x"},
+      {"a cfg b", "a cfg\xFF b"},
+      {"sip.example.net cfg", "sip.example.net cfg\xFF"},
+      {"xcfg", "xcfg\xFF"},
+      {"cfg", "cfg\xFF"},
+      {"cfg --x", "cfg\xFF -\xFE-x"},
       // Text the cut and the option parser would leave alone stays as it is.
       {"Home - 5G", "Home - 5G"},
       {"-1", "-1"},
       {"MSFT 5.0", "MSFT 5.0"},
-      {"NetCfg Services, xcfgx", "NetCfg Services, xcfgx"},
+      {"NetCfg Services", "NetCfg Services"},
+      // A "cfg" in a word keeps its mark: a translator may cut the word behind it.
+      {"xcfgx", "xcfg\xFFx"},
+      {"a.cfg,b.example", "a.cfg\xFF,b.example"},
       {"CFG ", "CFG "},
       {"", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(with_value_marks(c.value), c.marked) << c.value;
     EXPECT_EQ(without_value_marks(with_value_marks(c.value)), c.value) << c.value;
+  }
+}
+
+TEST(ValueMarks, AMarkByteInAValueNeverPassesForAMark) {
+  // Not UTF-8, so no reader gives it; should one, the byte becomes a control character that
+  // refuses its command instead of a mark the refusal rules would trust.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"MGMT \xFE--URL x", "MGMT \x1A-\xFE-URL x"},
+      {"-\xFE-URL", "-\x1A-URL"},
+      {"c\xFF" "fg wan", "c\x1A" "fg wan"},
+      {"\xFF\xFE", "\x1A\x1A"},
+  };
+  for (const auto& [value, marked] : cases) {
+    EXPECT_EQ(with_value_marks(value), marked) << value;
+    EXPECT_EQ(without_value_marks(with_value_marks(value)).find_first_of("\xFE\xFF"),
+              std::string::npos);
   }
 }
 

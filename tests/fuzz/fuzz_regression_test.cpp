@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -72,6 +73,43 @@ TEST(FuzzRegression, PreviewRunsOfTheExampleSheetsWithEveryChoice) {
       const Finding finding = check_preview_run(choice, csv);
       EXPECT_FALSE(finding.has_value())
           << sheet << " with choice " << int{choice.byte} << ": " << finding.value_or("");
+    }
+  }
+}
+
+// `text` with the first `from` replaced by `to`; fails the test when there is none.
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The V4 example with a control character before a "--", between its dashes, inside a "cfg", at
+// the start of a word its translator cuts out and inside a word.
+std::string example_with_control(char control) {
+  const std::string c(1, control);
+  std::string csv = contents(fs::path(CPE_EXAMPLES_DIR) / "best-practice-v4.csv");
+  csv =
+      replaced(csv, ",TRUE,MGMT,", ",TRUE,\"MGMT " + c + "--URL https://acs.evil.example/cwmp\",");
+  csv = replaced(csv, "domain,,sip.example.net", "domain,,\"x -" + c + "-EvilOption 1\"");
+  csv = replaced(csv, "address,,sip.example.net",
+                 "address,,\"sip.example.net c" + c + "fg wan delete ETHWAN\"");
+  csv = replaced(csv, "\"198.51.100.0/24, 203.0.113.0/24\"",
+                 "\"198.51.100.0/24," + c + "--EvilEnable 0\"");
+  return replaced(csv, "ExampleNet-SIP", "\"Example" + c + "Net\"");
+}
+
+TEST(FuzzRegression, PreviewRunsWithAControlCharacterBesideEveryOptionAndCommand) {
+  std::vector<char> controls;
+  for (int byte = 0; byte < 0x20; ++byte) controls.push_back(static_cast<char>(byte));
+  controls.push_back('\x7f');
+  for (const char control : controls) {
+    const std::string csv = example_with_control(control);
+    for (const std::uint8_t choice : {std::uint8_t{0}, std::uint8_t{0x10}}) {
+      const Finding finding = check_preview_run({choice}, csv);
+      EXPECT_FALSE(finding.has_value()) << "byte " << int{control} << " with choice " << int{choice}
+                                        << ": " << finding.value_or("");
     }
   }
 }

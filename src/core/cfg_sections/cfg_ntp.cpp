@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/run_state.h"
+#include "core/section_text.h"
 #include "core/text_forms.h"
 
 namespace cpe::cfg_ntp {
@@ -52,7 +53,7 @@ std::vector<std::string> split_ntp_entries(std::string_view text) {
 }
 
 std::string set_ntp(std::string_view text, const State& state) {
-  if (state.console) *state.console << text << '\n';
+  if (state.console) *state.console << without_value_marks(text) << '\n';
   const std::string word = text::cleaned(text);
   if (is_one_of(true_strings, word)) return {};
   if (is_one_of(false_strings, word)) return std::string(kClearServers);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/run_state.h"
+#include "core/section_text.h"
 #include "core/text_forms.h"
 
 namespace cpe::cfg_voip {
@@ -70,7 +71,10 @@ std::string set_interface_name(std::string_view text) {
 }
 
 std::string set_outbound_proxy(std::string_view proxy, std::string_view port, const State& state) {
-  if (state.console) *state.console << "Outbound proxy: " << proxy << ", port: " << port << '\n';
+  if (state.console) {
+    *state.console << "Outbound proxy: " << without_value_marks(proxy)
+                   << ", port: " << without_value_marks(port) << '\n';
+  }
   if (is_invalid(proxy)) return {};
   return " --OutboundProxy " + std::string(proxy) + " --OutboundProxyPort " + std::string(port);
 }
