@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -42,8 +43,8 @@ std::string router_and_port(const std::string& address, const std::string& port)
   return (v6 ? "[" + address + "]" : address) + ":" + port;
 }
 
-std::string closing_line(const std::string& save_path, bool saved, const RunResult& result,
-                         const std::string& transcript) {
+std::string closing_line(const std::string& save_path, bool saved, bool save_path_existed,
+                         const RunResult& result, const std::string& transcript) {
   std::string line;
   if (saved) {
     line = "Dump saved to " + save_path;
@@ -54,10 +55,13 @@ std::string closing_line(const std::string& save_path, bool saved, const RunResu
     line = "Dump not saved to " + save_path + " (it could not be written there); the router is " +
            "configured and its dump was kept in " + result.kept_dump;
   } else if (result.router_state == RouterState::configured) {
-    line = "No dump saved (the router is configured, but its dump was not written; " + save_path +
-           " is as it was)";
+    line = "No dump saved (the router is configured, but its dump was not written" +
+           (save_path_existed ? "; " + save_path + " is as it was)" : std::string(")"));
   } else {
-    line = "No dump saved (the run did not reach its end; " + save_path + " is as it was)";
+    // "As it was" only of a file that stood there before the run.
+    line = save_path_existed
+               ? "No dump saved (the run did not reach its end; " + save_path + " is as it was)"
+               : std::string("No dump saved (the run did not reach its end; nothing was written)");
   }
   return line + (transcript.empty() ? "; no transcript" : "; transcript: " + transcript);
 }
@@ -239,13 +243,18 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   }
   JobServices services = real_services(settings, cancel);
   if (sheet_on_input) services.open_sheet = with_sheet_text(services.open_sheet, sheet_text);
+  std::error_code status_error;
+  const bool save_path_existed =
+      !args.save.empty() &&
+      std::filesystem::exists(std::filesystem::symlink_status(args.save, status_error));
   BatchResult result = run_as_job(args, started_at);
   result.report = run_job(std::move(inputs), services, op, console);
   const JobReport& report = result.report;
   const RunOutcome outcome = report.result.outcome;
   const bool saved = !args.save.empty() && (outcome == RunOutcome::completed ||
                                             outcome == RunOutcome::completed_with_problems);
-  shown << closing_line(args.save, saved, report.result, report.transcript) << std::endl;
+  shown << closing_line(args.save, saved, save_path_existed, report.result, report.transcript)
+        << std::endl;
   if (!terminal && !report_on_out) {
     for (const std::string& line : failure_lines(report.result)) err << line << '\n';
     err << std::flush;

@@ -641,6 +641,15 @@ TEST_F(CommandLine, SaysWhatItDoesAndWhereTheDumpAndTranscriptWent) {
   EXPECT_THAT(failed.out, HasSubstr("No dump saved (the run did not reach its end; config.json "
                                     "is as it was); no transcript\n"));
   EXPECT_EQ(read(dir / "config.json"), "earlier");
+
+  // Where nothing stood, nothing is said to be as it was.
+  fs::remove(dir / "config.json");
+  const Output failed_fresh = cpe_configure(refused, {std::string(kPasswordVariable) + "=wrong"});
+  EXPECT_EQ(failed_fresh.status, 3);
+  EXPECT_THAT(failed_fresh.out,
+              HasSubstr("No dump saved (the run did not reach its end; nothing was written); no "
+                        "transcript\n"));
+  EXPECT_FALSE(fs::exists(dir / "config.json"));
 }
 
 TEST_F(CommandLine, TimeOutsAndTheSettingsFileFromTheCommandLine) {

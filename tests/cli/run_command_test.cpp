@@ -367,10 +367,19 @@ TEST_F(RouterRun, ClosingLineOfAConfiguredRouterWithoutItsDumpSaysItIsConfigured
   const auto run = cpe_configure(args, {std::string("CPE_PW=") + testing::kEmulatorPassword});
   EXPECT_EQ(run.exit_code, 1) << run.out;
   EXPECT_THAT(run.out, Not(HasSubstr("did not reach its end")));
+  // Nothing stood at the path: the line names no file "as it was".
   EXPECT_THAT(run.out, HasSubstr("\nNo dump saved (the router is configured, but its dump was not "
-                                 "written; " +
-                                 save + " is as it was); transcript: "));
+                                 "written); transcript: "));
   EXPECT_FALSE(fs::exists(save));
+
+  std::ofstream(save) << "earlier";
+  const auto again = cpe_configure(args, {std::string("CPE_PW=") + testing::kEmulatorPassword});
+  EXPECT_EQ(again.exit_code, 1) << again.out;
+  EXPECT_THAT(again.out,
+              HasSubstr("\nNo dump saved (the router is configured, but its dump was not "
+                        "written; " +
+                        save + " is as it was); transcript: "));
+  EXPECT_EQ(read(save), "earlier");
 }
 
 // 127.0.0.1, localhost, 127.1 and 127.0.0.01 on one port are one router: a batch of them is
