@@ -158,35 +158,6 @@ std::optional<std::string> resolve(const std::string& path, OutputTarget& target
   }
 }
 
-// Where a path leads for the comparison with the files of the run: the same inode, else (one
-// of them not there yet) the same canonical path.
-struct FileIdentity {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  fs::path canonical;
-};
-
-FileIdentity identity_of(const fs::path& path) {
-  FileIdentity identity;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) {
-    identity.exists = true;
-    identity.device = info.st_dev;
-    identity.inode = info.st_ino;
-  }
-  std::error_code error;
-  const fs::path absolute = fs::absolute(path, error);
-  const fs::path canonical = fs::weakly_canonical(absolute, error);
-  identity.canonical = error ? absolute.lexically_normal() : canonical;
-  return identity;
-}
-
-bool same_identity(const FileIdentity& a, const FileIdentity& b) {
-  if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
-  return a.canonical == b.canonical;
-}
-
 // Opens a device, FIFO or open file for writing: never created, never truncated, never waited
 // for (a FIFO without a reader fails at once with ENXIO).
 int open_for_writing(const fs::path& path, OutputKind kind) {
@@ -245,13 +216,65 @@ std::optional<std::string> output_path_problem(const std::string& path, OutputTa
   return std::nullopt;
 }
 
-OutputPaths::OutputPaths(std::vector<NamedFile> inputs) : files_(std::move(inputs)) {}
+// Where a path leads for the comparison with the files of the run: the same inode, else (one of
+// them not there yet) the same canonical path.
+struct OutputPaths::Identity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string canonical;
+
+  explicit Identity(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+      exists = true;
+      device = info.st_dev;
+      inode = info.st_ino;
+    }
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    const fs::path resolved = fs::weakly_canonical(absolute, error);
+    canonical = (error ? absolute.lexically_normal() : resolved).string();
+  }
+
+  bool same_as(const Identity& other) const {
+    if (exists && other.exists) return device == other.device && inode == other.inode;
+    return canonical == other.canonical;
+  }
+};
+
+OutputPaths::OutputPaths(std::vector<NamedFile> inputs) {
+  for (const NamedFile& file : inputs) add_input(file);
+}
 
 OutputPaths::~OutputPaths() {
   for (const int fd : held_) ::close(fd);
 }
 
-void OutputPaths::add_input(NamedFile file) { files_.push_back(std::move(file)); }
+void OutputPaths::add_input(const NamedFile& file) {
+  if (file.path.empty()) return;
+  const Identity identity{fs::path(file.path)};
+  // The first file named keeps its role: "the sheet of jobs file line 1" for a sheet many share.
+  if (identity.exists) {
+    by_inode_.emplace(std::pair{identity.device, identity.inode}, file.role);
+  } else {
+    missing_by_path_.emplace(identity.canonical, file.role);
+  }
+  by_path_.emplace(identity.canonical, file.role);
+}
+
+const std::string* OutputPaths::known_as(const Identity& output) const {
+  if (output.exists) {
+    if (const auto found = by_inode_.find({output.device, output.inode});
+        found != by_inode_.end()) {
+      return &found->second;
+    }
+    const auto found = missing_by_path_.find(output.canonical);
+    return found == missing_by_path_.end() ? nullptr : &found->second;
+  }
+  const auto found = by_path_.find(output.canonical);
+  return found == by_path_.end() ? nullptr : &found->second;
+}
 
 std::optional<std::string> OutputPaths::check(const std::string& path, const std::string& role,
                                               const std::vector<NamedFile>& also) {
@@ -262,14 +285,14 @@ std::optional<std::string> OutputPaths::check(const std::string& path, const std
   struct stat info {};
   const bool device = ::stat(target.written.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
   if (!device) {
-    const FileIdentity output = identity_of(target.written);
-    for (const std::vector<NamedFile>* list :
-         {&also, static_cast<const std::vector<NamedFile>*>(&files_)}) {
-      for (const NamedFile& file : *list) {
-        if (!file.path.empty() && same_identity(output, identity_of(file.path))) {
-          return path + " is also " + file.role + "; choose another file";
-        }
+    const Identity output(target.written);
+    for (const NamedFile& file : also) {
+      if (!file.path.empty() && output.same_as(Identity(fs::path(file.path)))) {
+        return path + " is also " + file.role + "; choose another file";
       }
+    }
+    if (const std::string* known = known_as(output)) {
+      return path + " is also " + *known + "; choose another file";
     }
   }
   if (target.kind == OutputKind::stream || target.kind == OutputKind::descriptor) {
@@ -277,12 +300,8 @@ std::optional<std::string> OutputPaths::check(const std::string& path, const std
     if (fd < 0) return open_problem(path, errno);
     held_.push_back(fd);
   }
-  files_.push_back({path, role});
+  add_input({path, role});
   return std::nullopt;
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-  return same_identity(identity_of(a), identity_of(b));
 }
 
 void write_output_file(const fs::path& path, const std::function<void(const FileSink&)>& produce,

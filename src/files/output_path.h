@@ -8,9 +8,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files/atomic_write.h"
@@ -67,16 +69,20 @@ class OutputPaths {
                                    const std::vector<NamedFile>& also = {});
 
   // Adds a file that the paths checked after this call must not name.
-  void add_input(NamedFile file);
+  void add_input(const NamedFile& file);
 
  private:
-  std::vector<NamedFile> files_;
+  struct Identity;
+  // The role of the first file named that `output` is, or null.
+  const std::string* known_as(const Identity& output) const;
+
+  // The files an output may not name, by inode (those that exist) and by canonical path (all,
+  // and those not there when named): a batch of many jobs is checked in n log n.
+  std::map<std::pair<dev_t, ino_t>, std::string> by_inode_;
+  std::map<std::string, std::string> by_path_;
+  std::map<std::string, std::string> missing_by_path_;
   std::vector<int> held_;
 };
-
-// True when `a` and `b` name the same file: the same inode once links are followed when both
-// exist, else the same canonical path.
-bool same_file(const std::string& a, const std::string& b);
 
 // Writes the content made by `produce` to `path` through the guard: checked again as
 // output_path_problem does, then written atomically where the path leads (a regular file or a
