@@ -168,7 +168,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   // FIFO named for one is held open from here to its write.
   std::vector<NamedFile> read_files = settings_input_files(args.settings);
   read_files.push_back({args.jobs_file, "the jobs file"});
-  OutputPaths outputs(std::move(read_files));
+  OutputPaths outputs(read_files);
   try {
     settings = settings_from(args.settings);
     // Every problem of the file in one pass, so one round of mending puts all of them right.

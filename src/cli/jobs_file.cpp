@@ -184,8 +184,9 @@ void check_jobs(const std::vector<BatchJob>& jobs, std::vector<std::string>& pro
   OutputPaths own({});
   OutputPaths& guard = outputs ? *outputs : own;
   for (const BatchJob& job : jobs) {
-    for (NamedFile& sheet : sheet_input_file(job.sheet, "the sheet of " + line_name(job.line))) {
-      guard.add_input(std::move(sheet));
+    for (const NamedFile& sheet :
+         sheet_input_file(job.sheet, "the sheet of " + line_name(job.line))) {
+      guard.add_input(sheet);
     }
   }
   for (const BatchJob& job : jobs) {

@@ -53,7 +53,7 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
     for (NamedFile& sheet : sheet_input_file(args.sheet)) read_files.push_back(std::move(sheet));
   }
   if (!args.romd.empty()) read_files.push_back({args.romd, "the --romd dump file"});
-  OutputPaths outputs(std::move(read_files));
+  OutputPaths outputs(read_files);
   for (const auto& problem :
        {sheet_input_problem(args.sheet, settings),
         args.save.empty() ? std::nullopt : outputs.check(args.save, "the --save file")}) {

@@ -147,7 +147,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
     for (NamedFile& sheet : sheet_input_file(args.sheet)) read_files.push_back(std::move(sheet));
   }
   if (!args.password_file.empty()) read_files.push_back({args.password_file, "the password file"});
-  OutputPaths outputs(std::move(read_files));
+  OutputPaths outputs(read_files);
   // A report that cannot be written is refused first, with no report.
   if (!args.report.empty() && !report_on_out) {
     if (const std::optional<std::string> problem =

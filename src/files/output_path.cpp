@@ -243,7 +243,7 @@ struct OutputPaths::Identity {
   }
 };
 
-OutputPaths::OutputPaths(std::vector<NamedFile> inputs) {
+OutputPaths::OutputPaths(const std::vector<NamedFile>& inputs) {
   for (const NamedFile& file : inputs) add_input(file);
 }
 

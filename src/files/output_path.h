@@ -54,7 +54,7 @@ std::optional<std::string> output_path_problem(const std::string& path,
 // the guard lives, so that a FIFO's reader does not see its end between the check and the write.
 class OutputPaths {
  public:
-  explicit OutputPaths(std::vector<NamedFile> inputs);
+  explicit OutputPaths(const std::vector<NamedFile>& inputs);
   ~OutputPaths();
   OutputPaths(const OutputPaths&) = delete;
   OutputPaths& operator=(const OutputPaths&) = delete;
