@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli/batch.h"
+#include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/display_stream.h"
 #include "cli/exit_status.h"
@@ -18,7 +19,7 @@
 #include "core/console_label.h"
 #include "core/sheet_address.h"
 #include "core/single_line_text.h"
-#include "files/atomic_write.h"
+#include "files/output_path.h"
 #include "run/preflight.h"
 #include "settings/settings.h"
 #include "settings/settings_folder.h"
@@ -113,26 +114,16 @@ std::string now_utc() {
       std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()));
 }
 
-// Output files that cannot be written, or would overwrite each other, the jobs file or a job's
-// dump: each goes to `problems`.
-void check_output_files(const BatchArgs& args, const std::vector<BatchJob>& jobs,
+// Output files that cannot be written, or would replace a file of the batch (the jobs file, the
+// settings files, a job's sheet or save path) or each other: each goes to `problems`.
+void check_output_files(const BatchArgs& args, OutputPaths& outputs,
                         std::vector<std::string>& problems) {
-  std::vector<std::pair<std::string, std::string>> outputs = {{"--report", args.report}};
-  if (!args.failed_jobs.empty()) outputs.emplace_back("--failed-jobs", args.failed_jobs);
-  for (const auto& [option, path] : outputs) {
-    if (const auto problem = save_path_problem(path)) problems.push_back(option + ": " + *problem);
-    if (same_file(path, args.jobs_file)) {
-      problems.push_back(option + " " + path + " is the jobs file itself");
-    }
-    for (const BatchJob& job : jobs) {
-      if (!job.save_path.empty() && same_file(job.save_path, path)) {
-        problems.push_back(option + " " + path + " is the save path of jobs file line " +
-                           std::to_string(job.line));
-      }
-    }
+  if (const auto problem = outputs.check(args.report, "the --report file")) {
+    problems.push_back("--report: " + *problem);
   }
-  if (outputs.size() == 2 && same_file(outputs[0].second, outputs[1].second)) {
-    problems.push_back("--report and --failed-jobs name the same file " + args.report);
+  if (args.failed_jobs.empty()) return;
+  if (const auto problem = outputs.check(args.failed_jobs, "the --failed-jobs file")) {
+    problems.push_back("--failed-jobs: " + *problem);
   }
 }
 
@@ -173,15 +164,20 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   DisplayStream out(terminal);
   Settings settings;
   std::vector<BatchJob> jobs;
+  // Every output is checked against every file the batch reads before any router is touched; a
+  // FIFO named for one is held open from here to its write.
+  std::vector<NamedFile> read_files = settings_input_files(args.settings);
+  read_files.push_back({args.jobs_file, "the jobs file"});
+  OutputPaths outputs(read_files);
   try {
     settings = settings_from(args.settings);
     // Every problem of the file in one pass, so one round of mending puts all of them right.
     std::vector<std::string> problems;
     jobs = parse_jobs(read_jobs_file(args.jobs_file), problems);
     if (jobs.empty() && problems.empty()) throw JobsFileError("the jobs file holds no job");
-    check_jobs(jobs, problems, system_address_lookup, settings.connect_timeout_s);
+    check_jobs(jobs, problems, system_address_lookup, settings.connect_timeout_s, &outputs);
     check_google_credentials(jobs, settings, problems);
-    check_output_files(args, jobs, problems);
+    check_output_files(args, outputs, problems);
     for (std::string& unset : unset_password_variables(jobs)) problems.push_back(std::move(unset));
     if (!problems.empty()) return refuse_jobs(problems, err);
     resolve_passwords(jobs);
@@ -274,8 +270,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - batch_started).count();
   try {
-    write_file_atomically(args.report,
-                          batch_report_json(results, {batch_started_at, seconds, status}));
+    write_output_file(args.report, batch_report_json(results, {batch_started_at, seconds, status}));
     out << "Report: " << args.report << '\n';
   } catch (const FileWriteError& e) {
     err << "cpe-configure batch: the report was not written: " << e.what() << '\n';
@@ -285,7 +280,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     try {
       // Written also when every job completed (a heading alone), so no earlier batch's list is
       // left to be run again; named only when it holds a job.
-      write_file_atomically(args.failed_jobs, failed_jobs_csv(results, args.jobs_file));
+      write_output_file(args.failed_jobs, failed_jobs_csv(results, args.jobs_file));
       if (batch_totals(results).not_completed() > 0)
         out << "Jobs that did not complete: " << args.failed_jobs << '\n';
     } catch (const FileWriteError& e) {

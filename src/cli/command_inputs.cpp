@@ -3,6 +3,7 @@
 #include "cli/settings_options.h"
 #include "core/models.h"
 #include "core/sheet_address.h"
+#include "run/input_files.h"
 #include "run/preflight.h"
 #include "sheets/csv_text_sheet.h"
 #include "sheets/google_credentials.h"
@@ -24,6 +25,12 @@ std::optional<TemplateAndDevice> template_and_device(const std::string& command,
     return std::nullopt;
   }
   return TemplateAndDevice{std::string(*known_practice), std::string(*known_device)};
+}
+
+std::vector<NamedFile> settings_input_files(const SettingsArgs& args) {
+  const SettingsFolder folder = find_settings_folder(process_folder_environment());
+  return settings_input_files(
+      args.path.empty() ? settings_file_of(folder) : std::filesystem::path(args.path), folder.dir);
 }
 
 std::optional<Settings> settings_or_refusal(std::ostream& err) {

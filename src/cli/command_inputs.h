@@ -5,7 +5,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "cli/settings_options.h"
+#include "files/output_path.h"
 #include "run/run_job.h"
 #include "settings/settings.h"
 
@@ -24,6 +27,11 @@ struct TemplateAndDevice {
 std::optional<TemplateAndDevice> template_and_device(const std::string& command,
                                                      const std::string& practice,
                                                      const std::string& device, std::ostream& err);
+
+// The settings files that `args` name (settings.json of the settings folder, or the --settings
+// file), and credentials.json and token.json of that folder: no output of a command may name one
+// (run/input_files.h).
+std::vector<NamedFile> settings_input_files(const SettingsArgs& args);
 
 // settings.json of the settings folder (built-in values without one); nullopt after the reason on
 // `err` when the file cannot be used.

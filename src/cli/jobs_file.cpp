@@ -11,6 +11,7 @@
 #include "core/sheet_address.h"
 #include "core/text_forms.h"
 #include "files/regular_file.h"
+#include "run/input_files.h"
 #include "run/preflight.h"
 #include "settings/settings.h"
 #include "sheets/csv_grid.h"
@@ -20,6 +21,8 @@
 
 namespace cpe {
 namespace {
+
+std::string line_name(int line) { return "jobs file line " + std::to_string(line); }
 
 std::string cell_problem(int line, int column, const std::string& what) {
   return "jobs file line " + std::to_string(line) + ", column " + std::to_string(column + 1) +
@@ -46,15 +49,6 @@ std::optional<bool> parse_flag(const std::string& text) {
 
 bool is_blank(const Row& row) {
   return std::all_of(row.begin(), row.end(), [](const std::string& f) { return f.empty(); });
-}
-
-// Two paths of the same file give the same key: absolute, with "." and ".." and links resolved
-// as far as the path exists.
-std::string same_file_key(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
-  return (error ? absolute.lexically_normal() : resolved).string();
 }
 
 // Why a password column is refused, or nothing. Only what reads as a variable name is repeated:
@@ -179,14 +173,22 @@ void resolve_passwords(std::vector<BatchJob>& jobs) {
 
 void check_jobs(const std::vector<BatchJob>& jobs, const AddressLookup& lookup, double timeout_s) {
   std::vector<std::string> problems;
-  check_jobs(jobs, problems, lookup, timeout_s);
+  check_jobs(jobs, problems, lookup, timeout_s, nullptr);
   if (!problems.empty()) throw JobsFileError(std::move(problems));
 }
 
 void check_jobs(const std::vector<BatchJob>& jobs, std::vector<std::string>& problems,
-                const AddressLookup& lookup, double timeout_s) {
-  std::map<std::string, int> routers;     // "address:port" for every address of a job -> line
-  std::map<std::string, int> save_paths;  // the file the path names -> line
+                const AddressLookup& lookup, double timeout_s, OutputPaths* outputs) {
+  std::map<std::string, int> routers;  // "address:port" for every address of a job -> line
+  // No job's dump may replace a job's sheet, whichever line comes first.
+  OutputPaths own({});
+  OutputPaths& guard = outputs ? *outputs : own;
+  for (const BatchJob& job : jobs) {
+    for (const NamedFile& sheet :
+         sheet_input_file(job.sheet, "the sheet of " + line_name(job.line))) {
+      guard.add_input(sheet);
+    }
+  }
   for (const BatchJob& job : jobs) {
     const RunInputs& in = job.inputs;
     const auto bad = [&](int column, const std::string& what) {
@@ -208,7 +210,12 @@ void check_jobs(const std::vector<BatchJob>& jobs, std::vector<std::string>& pro
         bad(6, e.what());
       }
     }
-    if (const auto problem = save_path_problem(job.save_path)) bad(8, *problem);
+    if (!job.save_path.empty()) {
+      if (const auto problem =
+              guard.check(job.save_path, "the save path of " + line_name(job.line))) {
+        bad(8, *problem);
+      }
+    }
     if (!port && !in.router_address.empty()) {
       std::vector<std::string> addresses = {text::lower(in.router_address)};
       if (const auto numeric = normalised_numeric_address(in.router_address)) {
@@ -233,18 +240,7 @@ void check_jobs(const std::vector<BatchJob>& jobs, std::vector<std::string>& pro
         }
       }
     }
-    if (!job.save_path.empty()) {
-      if (const auto [earlier, fresh] = save_paths.emplace(same_file_key(job.save_path), job.line);
-          !fresh) {
-        bad(8, "the same save path as line " + std::to_string(earlier->second) + " (" +
-                   job.save_path + "): one job's dump would replace the other's");
-      }
-    }
   }
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-  return same_file_key(a) == same_file_key(b);
 }
 
 }  // namespace cpe

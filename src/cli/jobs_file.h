@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/router_address.h"
+#include "files/output_path.h"
 #include "run/run_job.h"
 
 namespace cpe {
@@ -81,21 +82,20 @@ std::vector<std::string> unset_password_variables(const std::vector<BatchJob>& j
 // Refuses, before any router is touched, what would go wrong only after one was cleared and jobs
 // that would get in each other's way: a port that is not a number from 1 to 65535, a sheet file
 // that is not there or "-" (standard input serves no job) or cannot be read as a page
-// (sheets/csv_sheet.h), a save path that names a folder or whose folder is missing
-// (run/preflight.h); two jobs for the same router and port (they would configure it at the same
-// time), also when they write it differently: their addresses (ssh/router_address.h, names by
-// `lookup` within `timeout_s`; without one, or for a name it cannot find, the text itself) meet;
-// two jobs with the same save path. Throws JobsFileError naming the line(s) and the column of
-// every one.
+// (sheets/csv_sheet.h), a save path that cannot take a dump (files/output_path.h) or names
+// any job's sheet or an earlier job's save path ("PATH is also the sheet of jobs file line N;
+// choose another file"); two jobs for the same router and port (they would configure it at the
+// same time), also when they write it differently: their addresses (ssh/router_address.h, names
+// by `lookup` within `timeout_s`; without one, or for a name it cannot find, the text itself)
+// meet. Throws JobsFileError naming the line(s) and the column of every one.
 void check_jobs(const std::vector<BatchJob>& jobs, const AddressLookup& lookup = {},
                 double timeout_s = 10);
 
-// The same, every problem going to `problems`.
+// The same, every problem going to `problems`. The save paths are checked by `outputs` when it
+// is given (it knows the batch's other files, holds its FIFOs open and keeps the save paths for
+// the outputs checked after them), else by a guard of the jobs' sheets alone.
 void check_jobs(const std::vector<BatchJob>& jobs, std::vector<std::string>& problems,
-                const AddressLookup& lookup = {}, double timeout_s = 10);
-
-// True when the two paths name the same file: absolute, with "." and ".." and links resolved as
-// far as they exist.
-bool same_file(const std::string& a, const std::string& b);
+                const AddressLookup& lookup = {}, double timeout_s = 10,
+                OutputPaths* outputs = nullptr);
 
 }  // namespace cpe

@@ -16,6 +16,7 @@
 #include "core/sheet_address.h"
 #include "emulator/emulator_device.h"
 #include "run/explanation.h"
+#include "run/input_files.h"
 #include "run/preflight.h"
 #include "run/recording_device.h"
 #include "run/run_job.h"
@@ -45,9 +46,17 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   std::optional<Settings> loaded = settings_or_refusal(err);
   if (!loaded) return kUsageError;
   Settings settings = std::move(*loaded);
-  // What can be known before the run is refused before it, as `run` refuses it.
+  // What can be known before the run is refused before it, as `run` refuses it: a dump that
+  // would replace a file the preview reads among them.
+  std::vector<NamedFile> read_files = settings_input_files(settings);
+  if (args.sheet != kStandardInputSheet) {
+    for (NamedFile& sheet : sheet_input_file(args.sheet)) read_files.push_back(std::move(sheet));
+  }
+  if (!args.romd.empty()) read_files.push_back({args.romd, "the --romd dump file"});
+  OutputPaths outputs(read_files);
   for (const auto& problem :
-       {sheet_input_problem(args.sheet, settings), save_path_problem(args.save)}) {
+       {sheet_input_problem(args.sheet, settings),
+        args.save.empty() ? std::nullopt : outputs.check(args.save, "the --save file")}) {
     if (problem) {
       err << "cpe-configure preview: " << *problem << '\n';
       return kUsageError;

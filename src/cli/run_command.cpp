@@ -20,7 +20,8 @@
 #include "core/sheet_address.h"
 #include "core/single_line_text.h"
 #include "emulator/emulator_device.h"
-#include "files/atomic_write.h"
+#include "files/output_path.h"
+#include "run/input_files.h"
 #include "run/preflight.h"
 #include "run/run_job.h"
 #include "secrets/secret_memory.h"
@@ -129,7 +130,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
       return true;
     }
     try {
-      write_file_atomically(args.report, json);
+      write_output_file(args.report, json);
       return true;
     } catch (const FileWriteError& e) {
       err << "cpe-configure run: the report was not written: " << e.what() << '\n';
@@ -143,19 +144,18 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
     write_report(refused, kUsageError);
     return kUsageError;
   };
+  // Every output is checked against every file the run reads before anything is sent; a FIFO
+  // named for one is held open from here to its write, so its reader sees one stream.
+  std::vector<NamedFile> read_files = settings_input_files(args.settings);
+  if (args.sheet != kStandardInputSheet) {
+    for (NamedFile& sheet : sheet_input_file(args.sheet)) read_files.push_back(std::move(sheet));
+  }
+  if (!args.password_file.empty()) read_files.push_back({args.password_file, "the password file"});
+  OutputPaths outputs(read_files);
   // A report that cannot be written is refused first, with no report.
   if (!args.report.empty() && !report_on_out) {
-    std::optional<std::string> problem = save_path_problem(args.report);
-    // The report must not replace a file the run reads or writes.
-    for (const auto& [option, path] :
-         {std::pair<std::string, const std::string&>{"--save", args.save},
-          {"--sheet", args.sheet},
-          {"--password-file", args.password_file}}) {
-      if (!problem && !path.empty() && same_file(args.report, path)) {
-        problem = args.report + " is also the " + option + " file";
-      }
-    }
-    if (problem) {
+    if (const std::optional<std::string> problem =
+            outputs.check(args.report, "the --report file", {{args.save, "the --save file"}})) {
       err << "cpe-configure run: --report: " << *problem << "; nothing was sent to the router\n";
       return kUsageError;
     }
@@ -172,7 +172,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   const bool sheet_on_input = args.sheet == kStandardInputSheet;
   for (const auto& problem :
        {port_problem(args.port), sheet_on_input ? std::nullopt : sheet_source_problem(args.sheet),
-        save_path_problem(args.save)}) {
+        args.save.empty() ? std::nullopt : outputs.check(args.save, "the --save file")}) {
     if (problem) return refuse(*problem + "; nothing was sent to the router");
   }
   // A sheet file that cannot be read as a page (too long, not CSV in UTF-8) is refused before

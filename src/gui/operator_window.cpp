@@ -41,7 +41,7 @@
 #include "gui/run_observer.h"
 #include "gui/window_operator.h"
 #include "run/check_report.h"
-#include "run/preflight.h"
+#include "run/input_files.h"
 #include "settings/settings_folder.h"
 
 namespace cpe {
@@ -681,6 +681,11 @@ void OperatorWindow::start_run(RunInputs inputs) {
     }
   }
   insert_message(Pane::log, QString::fromStdString(settings_in_use_line(*settings)));
+  run_files_ = settings_input_files(*settings);
+  for (NamedFile& sheet : sheet_input_file(inputs.sheet_address)) {
+    run_files_.push_back(std::move(sheet));
+  }
+  save_guard_.reset();
   begin_work(phase_text(RunPhase::connecting));
   run_.start([this, inputs = std::move(inputs),
               settings = std::move(*settings)](const std::shared_ptr<CancelToken>& token) {
@@ -908,7 +913,9 @@ QString OperatorWindow::get_save_path() {
   while (true) {
     QString path = dialogs_.choose_save_path(this);
     if (path.isEmpty()) return path;
-    const std::optional<std::string> problem = save_path_problem(path.toStdString());
+    save_guard_ = std::make_unique<OutputPaths>(run_files_);
+    const std::optional<std::string> problem =
+        save_guard_->check(path.toStdString(), "the chosen file");
     if (!problem) return path;
     // Without a way to tell the operator the same answer would come again: as cancelled.
     if (!dialogs_.refuse_save_path) return {};

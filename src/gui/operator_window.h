@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/output_path.h"
 #include "gui/required_fields.h"
 #include "gui/run_controller.h"
 #include "gui/run_observer.h"
@@ -214,6 +215,10 @@ class OperatorWindow : public QMainWindow {
   RunController run_;
   std::optional<RunResult> last_result_;
   int runs_started_ = 0;
+  // The files the run in progress reads (its sheet file, the settings files): the dump may not
+  // replace one. The guard of the path chosen last holds a FIFO chosen open until the next choice.
+  std::vector<NamedFile> run_files_;
+  std::unique_ptr<OutputPaths> save_guard_;
 
   // A quit or stop question is open.
   bool asking_ = false;

@@ -10,7 +10,7 @@
 #include "core/json_writer.h"
 #include "core/models.h"
 #include "core/romd_dump.h"
-#include "files/atomic_write.h"
+#include "files/output_path.h"
 
 namespace cpe {
 namespace {
@@ -81,7 +81,7 @@ void export_dump(Device& device, Operator& op, const Grid& grid, std::string_vie
   };
   while (true) {
     try {
-      write_file_atomically(path, content);
+      write_output_file(path, content);
       break;
     } catch (const FileWriteError& e) {
       const std::string reason = e.what();

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "files/atomic_write.h"
+#include "files/output_path.h"
 
 namespace cpe {
 namespace fs = std::filesystem;
@@ -61,7 +61,7 @@ std::string keep_dump(const DumpContent& content, const fs::path& transcript,
     try {
       make_private_folders(folder);
       const fs::path target = free_name(folder, stem);
-      write_file_atomically(target, content, FileAccess::owner_only);
+      write_output_file(target, content, FileAccess::owner_only);
       return target.string();
     } catch (const FileWriteError& e) {
       tried += (tried.empty() ? "" : "; ") + std::string(e.what());

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/sheet_address.h"
+#include "files/output_path.h"
 
 namespace cpe {
 
@@ -30,26 +31,7 @@ std::string looked_in(const fs::path& path) {
 
 std::optional<std::string> save_path_problem(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  const fs::path target(path);
-  std::error_code error;
-  if (path.back() == '/' || fs::is_directory(target, error)) {
-    return "the save path names a folder, not a file: " + path;
-  }
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const fs::file_status status = fs::status(folder, error);
-  if (error || !fs::exists(status)) {
-    return "the folder to save in does not exist: " + folder.string() + looked_in(folder);
-  }
-  if (!fs::is_directory(status)) {
-    return "the folder to save in is not a folder: " + folder.string();
-  }
-  // The saved dump is written as a temporary file in the same folder, then renamed over the
-  // target: the folder itself must take new files.
-  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    return "cannot write in the folder to save in: " + folder.string() + ": " +
-           std::strerror(errno);
-  }
-  return std::nullopt;
+  return output_path_problem(path);
 }
 
 std::optional<std::string> sheet_source_problem(const std::string& source) {

@@ -10,9 +10,10 @@
 
 namespace cpe {
 
-// Empty: fine (the dump is not saved). Otherwise the path must not name a folder (an existing
-// one, or any path ending in "/"), and the folder it is in (the working folder for a bare name)
-// must exist, be a folder and be writable.
+// Empty: fine (the dump is not saved). Otherwise what output_path_problem (files/output_path.h)
+// finds without opening the path: a folder (an existing one, or any path ending in "/"), a
+// block device or a socket, a link that is not followed, a folder to write in that is missing,
+// no folder or not writable.
 std::optional<std::string> save_path_problem(const std::string& path);
 
 // A text that names a local file (names_sheet_file) must name an existing, readable regular

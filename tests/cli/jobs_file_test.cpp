@@ -214,8 +214,8 @@ TEST_F(CheckJobs, RefusesWhatWouldFailLateAndJobsInEachOthersWay) {
        "sheet.csv,,,\n",
        "line 2, column 1 (router address): the same router and port as line 1"},
       {ok + "10.0.0.2,22,root,CPE_PW,V4,AX7501,sheet.csv,,./out/../out/a.json,\n",
-       "jobs file line 2, column 9 (save path): the same save path as line 1 "
-       "(./out/../out/a.json): one job's dump would replace the other's"},
+       "jobs file line 2, column 9 (save path): ./out/../out/a.json is also the save path of "
+       "jobs file line 1; choose another file"},
       {"10.0.0.1,0,root,CPE_PW,V4,AX7501,sheet.csv,,,\n",
        "line 1, column 2 (port): the port must be a whole number from 1 to 65535: \"0\""},
       {"10.0.0.1,ssh,root,CPE_PW,V4,AX7501,sheet.csv,,,\n", "line 1, column 2 (port)"},

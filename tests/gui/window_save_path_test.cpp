@@ -2,11 +2,13 @@
 // before anything is written; the run waits for the answer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QMessageBox>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "run/configuration_run.h"
 #include "window_fixture.h"
@@ -17,6 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using testing::WindowTest;
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class WindowSavePath : public WindowTest {
  protected:
@@ -67,6 +74,50 @@ TEST_F(WindowSavePath, BadPathsAreRefusedWithTheirReasonUntilOneCanTakeTheDump) 
   // The dump was fetched once, after the answer.
   EXPECT_EQ(std::count(recorded.events.begin(), recorded.events.end(), "exec zycli cfgdump romd"),
             1);
+}
+
+// The file the run reads, the settings' files, a link in a folder others may write and a FIFO
+// without a reader are refused with their reason, and the dialog asks again; none is touched.
+TEST_F(WindowSavePath, AFileOfTheRunALinkNotFollowedAndAFifoWithoutAReaderAreAskedAgain) {
+  const std::string sheet = folder + "/sheet.csv";
+  std::ofstream(sheet) << "a,b,c\n";
+  std::ofstream(folder + "/settings.json") << "{}";
+  fs::create_directories(folder + "/open");
+  fs::permissions(folder + "/open", fs::perms::all);
+  fs::create_symlink(folder + "/config.json", folder + "/open/link.json");
+  ASSERT_EQ(::mkfifo((folder + "/pipe").c_str(), 0600), 0);
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {sheet, sheet + " is also the sheet; choose another file"},
+      {folder + "/settings.json",
+       folder + "/settings.json is also the settings file; choose another file"},
+      {folder + "/token.json",
+       folder + "/token.json is also the Google sign-in token; choose another file"},
+      {folder + "/open/link.json", folder + "/open/link.json is a link the tool will not follow"},
+      {folder + "/pipe", folder + "/pipe is a FIFO that no program reads; start its reader "
+                                  "first, or choose another file"},
+  };
+  for (const auto& [path, reason] : bad) save_answers << QString::fromStdString(path);
+  WindowServices with_files = services();
+  with_files.settings.folder = folder;
+  with_files.settings.file = folder + "/settings.json";
+  window = std::make_unique<OperatorWindow>(std::move(with_files), dialogs());
+  entry("raddress_entry")->setText("127.0.0.1");
+  fill_sheet_address(QString::fromStdString(sheet));
+  run_button()->click();
+  ASSERT_TRUE(wait_for_run_end());
+
+  EXPECT_EQ(window->last_result()->outcome, RunOutcome::completed);
+  ASSERT_EQ(save_refusals.size(), static_cast<qsizetype>(bad.size()));
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    EXPECT_EQ(save_refusals[static_cast<qsizetype>(i)].toStdString(), bad[i].second);
+  }
+  EXPECT_EQ(recorded.save_dialogs, static_cast<int>(bad.size()) + 1);
+  EXPECT_TRUE(fs::exists(folder + "/config.json"));  // the answer after them
+  EXPECT_EQ(read_text(sheet), "a,b,c\n");
+  EXPECT_EQ(read_text(folder + "/settings.json"), "{}");
+  EXPECT_FALSE(fs::exists(folder + "/token.json"));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder + "/open/link.json")));
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder + "/pipe")));
 }
 
 TEST_F(WindowSavePath, CancelAfterARefusalGoesOnWithoutTheDump) {
