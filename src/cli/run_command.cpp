@@ -243,10 +243,11 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   }
   JobServices services = real_services(settings, cancel);
   if (sheet_on_input) services.open_sheet = with_sheet_text(services.open_sheet, sheet_text);
+  // A link whose target does not exist yet names no file that could be "as it was".
   std::error_code status_error;
   const bool save_path_existed =
       !args.save.empty() &&
-      std::filesystem::exists(std::filesystem::symlink_status(args.save, status_error));
+      std::filesystem::exists(std::filesystem::status(args.save, status_error));
   BatchResult result = run_as_job(args, started_at);
   result.report = run_job(std::move(inputs), services, op, console);
   const JobReport& report = result.report;
