@@ -146,7 +146,7 @@ TEST(RunWithRetries, RepeatsWhatMayCompleteAndRecordsEveryAttempt) {
     std::vector<double> waits;
     std::vector<int> announced;
     RetryHooks hooks;
-    hooks.wait_or_stop = [&](double s) {
+    hooks.wait_or_stop = [&](double s, bool) {
       waits.push_back(s);
       return false;
     };
@@ -179,7 +179,7 @@ TEST(RunWithRetries, RepeatsWhatMayCompleteAndRecordsEveryAttempt) {
 TEST(RunWithRetries, AStopDuringTheWaitEndsTheJobStopped) {
   const BatchJob job = parse_jobs("10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,\n").at(0);
   RetryHooks hooks;
-  hooks.wait_or_stop = [](double) { return true; };
+  hooks.wait_or_stop = [](double, bool) { return true; };
   int calls = 0;
   const BatchResult result = run_with_retries(
       job, {2, 2},
@@ -198,7 +198,7 @@ TEST(RunWithRetries, AStopDuringTheWaitEndsTheJobStopped) {
 TEST(RunWithRetries, TheJobsSecondsAreItsAttemptsAndTheWaitsBetween) {
   const BatchJob job = parse_jobs("10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,\n").at(0);
   RetryHooks hooks;
-  hooks.wait_or_stop = [](double) {
+  hooks.wait_or_stop = [](double, bool) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return false;
   };
