@@ -1,4 +1,5 @@
 // `cpe-configure batch`: one run per line of a jobs file, up to N at a time.
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -105,6 +106,13 @@ class BatchProgress {
   const bool quiet_;
 };
 
+// The reader of `fd` has gone (a pipe whose reader closed it, a terminal that hung up), seen
+// without writing: a batch that waits to try a job again writes nothing that would tell it.
+bool reader_gone(int fd) {
+  pollfd out{fd, 0, 0};
+  return poll(&out, 1, 0) > 0 && (out.revents & (POLLERR | POLLHUP)) != 0;
+}
+
 std::string seconds_text(double seconds) {
   std::ostringstream text;
   text << std::fixed << std::setprecision(1) << seconds;
@@ -207,6 +215,10 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   });
   if (args.verbose) err << settings_in_use_line(settings) << std::endl;
   BatchProgress progress(out, terminal, jobs.size(), isatty(STDOUT_FILENO) != 0, args.quiet);
+  // Nobody would see the outcome of what starts now.
+  const auto nobody_reads = [&hung_up, &progress] {
+    return hung_up || progress.output_lost() || reader_gone(STDOUT_FILENO);
+  };
   Mutex err_mutex;  // the workers' --verbose lines, one job's at a time
   const RetryPolicy policy{args.retries, kRetryBaseDelayS * settings.pace_scale};
 
@@ -215,7 +227,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
                              single_line(job.inputs.router_address + ":" + job.inputs.router_port);
     // A stopped batch starts nothing more: the jobs still waiting never connect. Nor does one
     // whose terminal or reader went away: nobody would see the outcome of a new job.
-    if (cancel->cancelled() || hung_up || progress.output_lost()) {
+    if (cancel->cancelled() || nobody_reads()) {
       BatchResult result;
       result.job = job;
       result.started = false;
@@ -247,7 +259,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     };
     std::mt19937_64 random(std::random_device{}());
     RetryHooks hooks;
-    hooks.hung_up = [&hung_up, &progress] { return hung_up || progress.output_lost(); };
+    hooks.hung_up = nobody_reads;
     hooks.wait_or_stop = [&cancel, &hooks](double seconds, bool until_hang_up) {
       const auto end = std::chrono::steady_clock::now() +
                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
