@@ -215,7 +215,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   });
   if (args.verbose) err << settings_in_use_line(settings) << std::endl;
   BatchProgress progress(out, terminal, jobs.size(), isatty(STDOUT_FILENO) != 0, args.quiet);
-  // Nobody would see the outcome of what starts now.
+  // Nobody would see the outcome of a repeat that starts now.
   const auto nobody_reads = [&hung_up, &progress] {
     return hung_up || progress.output_lost() || reader_gone(STDOUT_FILENO);
   };
@@ -227,7 +227,7 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
                              single_line(job.inputs.router_address + ":" + job.inputs.router_port);
     // A stopped batch starts nothing more: the jobs still waiting never connect. Nor does one
     // whose terminal or reader went away: nobody would see the outcome of a new job.
-    if (cancel->cancelled() || nobody_reads()) {
+    if (cancel->cancelled() || hung_up || progress.output_lost()) {
       BatchResult result;
       result.job = job;
       result.started = false;
