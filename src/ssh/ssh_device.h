@@ -1,6 +1,7 @@
 // The router's command channel over SSH (libssh): password login, the router's host key taken
-// whatever it is (a reset router comes back at the same address with a new key, so there is no
-// list of known hosts to check it against), one exec request per command on its own channel.
+// whatever it is unless a pin or the caller's check refuses it (a reset router comes back at the
+// same address with a new key, so there is no list of known hosts to check it against), one exec
+// request per command on its own channel.
 #pragma once
 
 #include <cstddef>
