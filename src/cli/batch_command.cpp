@@ -1,11 +1,14 @@
 // `cpe-configure batch`: one run per line of a jobs file, up to N at a time.
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -20,6 +23,7 @@
 #include "core/sheet_address.h"
 #include "core/single_line_text.h"
 #include "files/output_path.h"
+#include "run/job_host_key.h"
 #include "run/preflight.h"
 #include "settings/settings.h"
 #include "settings/settings_folder.h"
@@ -102,6 +106,13 @@ class BatchProgress {
   const bool live_;
   const bool quiet_;
 };
+
+// The reader of `fd` has gone (a pipe whose reader closed it, a terminal that hung up), seen
+// without writing: a batch that waits to try a job again writes nothing that would tell it.
+bool reader_gone(int fd) {
+  pollfd out{fd, 0, 0};
+  return poll(&out, 1, 0) > 0 && (out.revents & (POLLERR | POLLHUP)) != 0;
+}
 
 std::string seconds_text(double seconds) {
   std::ostringstream text;
@@ -198,9 +209,12 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     hung_up = true;
     cancel->tell_hang_up();
   });
-  const JobServices services = real_services(settings, cancel);
   if (args.verbose) err << settings_in_use_line(settings) << std::endl;
   BatchProgress progress(out, terminal, jobs.size(), isatty(STDOUT_FILENO) != 0, args.quiet);
+  // Nobody would see the outcome of a repeat that starts now.
+  const auto nobody_reads = [&hung_up, &progress] {
+    return hung_up || progress.output_lost() || reader_gone(STDOUT_FILENO);
+  };
   Mutex err_mutex;  // the workers' --verbose lines, one job's at a time
   const RetryPolicy policy{args.retries, kRetryBaseDelayS * settings.pace_scale};
 
@@ -218,13 +232,11 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
       return result;
     }
     progress.started(name + " started");
-    JobServices pinned_services;
-    if (!job.host_key.empty()) {
-      Settings pinned = settings;
-      pinned.host_keys[job.inputs.router_address] = job.host_key;
-      pinned_services = real_services(pinned, cancel);
-    }
-    const JobServices& job_services = job.host_key.empty() ? services : pinned_services;
+    // The job's own connect function: its pin, and the key its attempts must all meet.
+    Settings job_settings = settings;
+    if (!job.host_key.empty()) job_settings.host_keys[job.inputs.router_address] = job.host_key;
+    const auto host_key = std::make_shared<JobHostKey>();
+    const JobServices job_services = real_services(job_settings, cancel, host_key);
     const auto attempt = [&](int) {
       TerminalOperator op(out, TerminalStyle{.live = false}, job.privileges, job.save_path,
                           args.force);
@@ -243,8 +255,21 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     };
     std::mt19937_64 random(std::random_device{}());
     RetryHooks hooks;
-    hooks.wait_or_stop = [&cancel](double seconds) {
-      return cancel->wait_for(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+    hooks.hung_up = nobody_reads;
+    hooks.wait_or_stop = [&cancel, &hooks](double seconds, bool until_hang_up) {
+      const auto end = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(seconds));
+      // A hang-up and a lost output wake no waiter: the wait looks for them every tenth of a
+      // second.
+      constexpr auto kLook = std::chrono::milliseconds(100);
+      while (true) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        if (cancel->wait_for(std::min<std::chrono::milliseconds>(left, kLook))) return true;
+        if (until_hang_up && hooks.hung_up()) return false;
+      }
     };
     hooks.jitter = [&random] { return std::uniform_real_distribution<double>(0, 1)(random); };
     hooks.on_retry = [&](int next, double delay, const JobReport& failed) {
@@ -254,10 +279,14 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
                     " s");
     };
     BatchResult result = run_with_retries(job, policy, attempt, hooks);
+    result.host_key = host_key->first();
+    result.host_key_changed = host_key->changed();
+    result.new_host_key = host_key->changed_to();
     std::string line = name + " " + job_outcome_name(result);
     if (!result.report.result.error.empty()) {
       line += ": " + single_line(result.report.result.error);
     }
+    if (result.retry_not_started) line += "; retry: not started";
     progress.finished(line, ran_to_its_end(result.report.result.outcome));
     return result;
   };

@@ -45,7 +45,7 @@ std::vector<BatchResult> run_batch(const std::vector<BatchJob>& jobs, int parall
 }
 
 bool worth_retrying(const RunResult& result) {
-  if (result.login_refused) return false;
+  if (result.login_refused || result.host_key_refused) return false;
   return result.outcome == RunOutcome::connect_failed ||
          (result.outcome == RunOutcome::failed && result.connection_lost);
 }
@@ -61,18 +61,29 @@ BatchResult run_with_retries(const BatchJob& job, const RetryPolicy& policy,
   BatchResult result;
   result.job = job;
   result.started_at = now_utc();
+  bool cleared = false;  // an attempt has sent, or may have sent, "sys atcd"
+  const auto hung_up = [&hooks] { return hooks.hung_up && hooks.hung_up(); };
   for (int n = 1;; ++n) {
     result.report = attempt(n);
+    cleared = cleared || result.report.result.router_state != RouterState::untouched;
     if (n > policy.retries || !worth_retrying(result.report.result)) return result;
+    if (!cleared && hung_up()) {
+      result.retry_not_started = true;
+      return result;
+    }
     const double delay = retry_delay_s(n, policy.base_delay_s, hooks.jitter ? hooks.jitter() : 0.5);
     if (hooks.on_retry) hooks.on_retry(n + 1, delay, result.report);
+    const auto wait_started = std::chrono::steady_clock::now();
+    const bool stopped = hooks.wait_or_stop && hooks.wait_or_stop(delay, !cleared);
+    result.waited_s +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wait_started).count();
+    if (!stopped && !cleared && hung_up()) {
+      result.retry_not_started = true;
+      return result;
+    }
     const JobReport& failed = result.report;
     result.earlier_attempts.push_back(
         {failed.result.outcome, failed.result.error, failed.seconds, failed.transcript});
-    const auto wait_started = std::chrono::steady_clock::now();
-    const bool stopped = hooks.wait_or_stop && hooks.wait_or_stop(delay);
-    result.waited_s +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wait_started).count();
     if (stopped) {
       result.report = JobReport{};
       result.report.result.outcome = RunOutcome::cancelled;

@@ -26,6 +26,14 @@ struct BatchResult {
   std::string started_at;  // UTC "YYYY-MM-DDTHH:MM:SS.ffffffZ" of the first attempt
   std::vector<JobAttempt> earlier_attempts;  // oldest first
   double waited_s = 0;                       // the waits between attempts
+  // A hang-up (or the loss of the batch's output) kept the job's next attempt from starting: no
+  // attempt had cleared its router. The job ends with its last attempt's outcome.
+  bool retry_not_started = false;
+  // The host key the job's first attempt met; and, when an attempt after the router had been
+  // cleared met another one (and took it), the last such key.
+  std::string host_key;
+  bool host_key_changed = false;
+  std::string new_host_key;
   // Attempts made, the last included; 0 for a job that was not started.
   int attempts() const { return started ? static_cast<int>(earlier_attempts.size()) + 1 : 0; }
   // The job's whole time, from the start of its first attempt to the end of its last.
@@ -47,7 +55,8 @@ std::vector<BatchResult> run_batch(const std::vector<BatchJob>& jobs, int parall
 
 // True for a run that may complete when tried again from the start: the connection could not be
 // made (but for a refused login: the same password again would only count against the
-// account), or it was lost during the run. (Every run begins by clearing the router, so a repeat
+// account; nor for a host key that was not the one to meet: a repeat would meet it again), or
+// it was lost during the run. (Every run begins by clearing the router, so a repeat
 // never builds on a half-configured one.)
 bool worth_retrying(const RunResult& result);
 
@@ -63,8 +72,12 @@ struct RetryPolicy {
 
 // What run_with_retries needs of the world.
 struct RetryHooks {
-  // Waits up to `seconds`; true when the operator asked to stop meanwhile.
-  std::function<bool(double seconds)> wait_or_stop;
+  // Waits up to `seconds`; true when the operator asked to stop meanwhile. With `until_hang_up`
+  // the wait also ends (false) as soon as hung_up gives true.
+  std::function<bool(double seconds, bool until_hang_up)> wait_or_stop;
+  // True once the terminal hung up or the batch's output went away: no new attempt starts on a
+  // router that no attempt has cleared. Empty: never.
+  std::function<bool()> hung_up = {};
   // A number from 0 to 1, anew for each repeat.
   std::function<double()> jitter;
   // Told before each repeat: the attempt about to be made, the wait before it, and the failure.
@@ -73,7 +86,10 @@ struct RetryHooks {
 
 // Runs `attempt(n)` (n = 1, 2, ...) until one ends in a way not worth retrying or
 // `policy.retries` repeats were made. A stop during a wait ends the job as stopped, the failed
-// attempt kept among the earlier ones.
+// attempt kept among the earlier ones. After a hang-up (before or during the wait) a job whose
+// router no attempt has cleared starts no new attempt: it ends with its last attempt's outcome
+// and retry_not_started. A job whose router has been cleared goes on to its repeats whatever
+// happened to the terminal: a cleared router is configured to its end.
 BatchResult run_with_retries(const BatchJob& job, const RetryPolicy& policy,
                              const std::function<JobReport(int attempt)>& attempt,
                              const RetryHooks& hooks);

@@ -100,6 +100,11 @@ void print_summary(const std::vector<BatchResult>& results, std::ostream& out) {
       out << "      attempt " << a + 1 << ": " << outcome_name(r.earlier_attempts[a].outcome)
           << ": " << single_line(r.earlier_attempts[a].error) << '\n';
     }
+    if (r.retry_not_started) out << "      " << kRetryNotStarted << '\n';
+    if (r.host_key_changed) {
+      out << "      host key changed after the router was cleared (first " << r.host_key << ", now "
+          << r.new_host_key << ")\n";
+    }
   }
   const BatchTotals totals = batch_totals(results);
   out << totals.completed << " of " << totals.jobs << " runs completed";
@@ -159,6 +164,8 @@ Json job_json(const BatchResult& r) {
                        {"transcript", text_or_null(a.transcript)}});
   }
   job["earlier_attempts"] = std::move(earlier);
+  job["retry"] = r.retry_not_started ? Json("not started") : Json(nullptr);
+  job["host_key_changed"] = r.host_key_changed;
   job["started"] = text_or_null(r.started_at);
   job["seconds"] = rounded(r.seconds());
   job["last_attempt_seconds"] = rounded(r.report.seconds);
@@ -222,6 +229,7 @@ std::string failed_jobs_csv(const std::vector<BatchResult>& results, const std::
     if (r.started && !r.report.result.error.empty()) {
       why += ": " + single_line(r.report.result.error);
     }
+    if (r.retry_not_started) why += "; retry: not started";
     why += std::string("; router ") + router_state_name(r.report.result.router_state);
     text += csv_field(why) + '\n';
     for (std::size_t f = 0; f < r.job.fields.size(); ++f) {

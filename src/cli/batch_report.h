@@ -5,6 +5,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/batch_pool.h"
@@ -43,9 +44,14 @@ struct BatchTotals {
 
 BatchTotals batch_totals(const std::vector<BatchResult>& results);
 
+// What the summary says under a job whose next attempt a hang-up kept from starting.
+inline constexpr std::string_view kRetryNotStarted =
+    "retry: not started (the terminal hung up or the output went away; the router is untouched)";
+
 // A table of line, router, outcome, seconds and file, one row per job (with the error of a job
-// that did not complete, the problems by kind under a run that had any, and the attempts when
-// there were more than one), and a closing count.
+// that did not complete, the problems by kind under a run that had any, the attempts when there
+// were more than one, a retry a hang-up kept from starting, and a host key that changed after
+// the router was cleared), and a closing count.
 void print_summary(const std::vector<BatchResult>& results, std::ostream& out);
 
 // The batch as a whole, for the report.
@@ -61,7 +67,9 @@ struct BatchRun {
 // saves_not_confirmed, index_errors, total), the problem list (per problem its kind, command and
 // sources: the check's when it stopped the job, else the run's), whether the sheet reads cleanly
 // as the other template version (other_template_clean), attempts (with the earlier ones'
-// outcome, error, seconds and transcript), start time, seconds (the whole job: its attempts and
+// outcome, error, seconds and transcript), retry ("not started" when a hang-up kept the next
+// attempt from starting, else null), host_key_changed (an attempt after the router was cleared
+// met another key than the first attempt), start time, seconds (the whole job: its attempts and
 // the waits between them), the last attempt's seconds, saved file and transcript; and the
 // totals: jobs, completed, with problems, did not complete, not started, by outcome, problems by
 // kind, attempts.

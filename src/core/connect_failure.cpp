@@ -27,6 +27,7 @@ std::string connect_failure_text(ConnectFailure failure, const std::string& addr
       return address + " port " + port + " did not answer within " + seconds_text(timeout_s) +
              " s: is the router on and reachable?";
     case ConnectFailure::login_refused:
+    case ConnectFailure::host_key_refused:
     case ConnectFailure::other:
       break;
   }

@@ -13,6 +13,7 @@ enum class ConnectFailure {
   not_ssh,            // something took the connection but does not speak SSH
   no_answer,          // no answer within the connect time-out
   login_refused,      // the router refused the user or password
+  host_key_refused,   // the router's host key is not the one the run must meet; no password sent
 };
 
 // The text for a failure to connect to `address` port `port` with a connect time-out of

@@ -97,12 +97,20 @@ struct EmulatorServer::Connection {
   std::list<std::unique_ptr<Channel>> channels;
   ssh_server_callbacks_struct server_callbacks{};
 
-  static int on_password(ssh_session, const char* user, const char* password, void* userdata) {
+  static int on_password(ssh_session session, const char* user, const char* password,
+                         void* userdata) {
     auto* self = static_cast<Connection*>(userdata);
     const EmulatorServerOptions& options = self->server->options_;
+    if (options.drop_logins && self->number <= *options.drop_logins) {
+      // Gone before the answer: the client reads no refusal, only a connection that went away.
+      self->server->log_login(user ? user : "", "dropped");
+      shutdown(ssh_get_fd(session), SHUT_RDWR);
+      self->drop = true;
+      return SSH_AUTH_DENIED;
+    }
     const bool user_ok = same_secret(user ? user : "", options.user);
     const bool password_ok = same_secret(password ? password : "", options.password);
-    self->server->log_login(user ? user : "", user_ok && password_ok);
+    self->server->log_login(user ? user : "", user_ok && password_ok ? "accepted" : "refused");
     if (user_ok && password_ok) {
       self->authenticated = true;
       return SSH_AUTH_SUCCESS;
@@ -297,18 +305,39 @@ void EmulatorServer::open() {
   port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
                                             : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
 
-  ssh_key key = nullptr;
-  if (ssh_pki_generate(SSH_KEYTYPE_ED25519, 0, &key) != SSH_OK) {
-    throw std::runtime_error("cannot generate a host key");
-  }
+  // Every key given is read now, so that a bad one ends the start rather than a later connection.
+  for (std::size_t i = 0; i < options_.host_keys.size(); ++i) ssh_key_free(host_key(i));
   bind_ = ssh_bind_new();
-  if (!bind_) {
-    ssh_key_free(key);
-    throw std::runtime_error("libssh could not make a server");
-  }
+  if (!bind_) throw std::runtime_error("libssh could not make a server");
   const int no = 0;
   ssh_bind_options_set(bind_, SSH_BIND_OPTIONS_PROCESS_CONFIG, &no);
-  // The bind owns the key from here on.
+  use_host_key(1);
+}
+
+ssh_key EmulatorServer::host_key(std::size_t index) const {
+  ssh_key key = nullptr;
+  if (options_.host_keys.empty()) {
+    if (ssh_pki_generate(SSH_KEYTYPE_ED25519, 0, &key) != SSH_OK) {
+      throw std::runtime_error("cannot generate a host key");
+    }
+    return key;
+  }
+  const std::string& text = options_.host_keys[std::min(index, options_.host_keys.size() - 1)];
+  if (ssh_pki_import_privkey_base64(text.c_str(), nullptr, nullptr, nullptr, &key) != SSH_OK) {
+    throw std::runtime_error("host key " + std::to_string(index + 1) +
+                             " is not an OpenSSH private key without a passphrase");
+  }
+  if (ssh_key_type(key) != SSH_KEYTYPE_ED25519) {
+    ssh_key_free(key);
+    throw std::runtime_error("host key " + std::to_string(index + 1) + " is not an Ed25519 key");
+  }
+  return key;
+}
+
+void EmulatorServer::use_host_key(long connection) {
+  ssh_key key = host_key(static_cast<std::size_t>(connection - 1));
+  // The bind owns the key from here on (and frees the one it held); each accepted session takes
+  // a copy of its own.
   if (ssh_bind_options_set(bind_, SSH_BIND_OPTIONS_IMPORT_KEY, key) != SSH_OK) {
     ssh_key_free(key);
     throw std::runtime_error(std::string("cannot use the host key: ") + ssh_get_error(bind_));
@@ -343,12 +372,12 @@ std::string EmulatorServer::answer(const std::string& command) {
   }
 }
 
-void EmulatorServer::log_login(const std::string& user, bool accepted) {
+void EmulatorServer::log_login(const std::string& user, std::string_view what) {
   if (options_.login_log_path.empty()) return;
   const MutexLock lock(log_mutex_);
   std::FILE* log = std::fopen(options_.login_log_path.c_str(), "ae");
   if (!log) return;
-  const std::string line = log_line(user) + (accepted ? " accepted\n" : " refused\n");
+  const std::string line = log_line(user) + " " + std::string(what) + "\n";
   std::fwrite(line.data(), 1, line.size(), log);
   std::fclose(log);
 }
@@ -386,6 +415,14 @@ void EmulatorServer::serve(int stop_fd) {
     // Answers are small writes; without this each waits for the client's delayed ACK.
     const int nodelay = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nodelay, sizeof nodelay);
+    // One generated key, or a single key given, serves every connection: set once, at the start.
+    try {
+      if (options_.host_keys.size() > 1) use_host_key(accepted_ + 1);
+    } catch (const std::runtime_error& e) {
+      std::fprintf(stderr, "zyxel-emulator: %s\n", e.what());
+      ::close(fd);
+      continue;
+    }
     ssh_session session = ssh_new();
     if (!session || ssh_bind_accept_fd(bind_, session, fd) != SSH_OK) {
       if (session) ssh_free(session);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 
 struct ssh_bind_struct;
 struct ssh_session_struct;
+struct ssh_key_struct;
 
 namespace cpe {
 
@@ -32,6 +34,13 @@ struct EmulatorServerOptions {
   // Appended with every password login tried, "USER accepted" or "USER refused", one per line
   // (the user as log_line writes a command); empty: no log.
   std::string login_log_path;
+  // The host keys (OpenSSH private key texts, Ed25519): connection N is served with key N and
+  // every connection after the last key with the last one, as a router reset between
+  // connections would answer. Empty: one fresh key, generated at the start.
+  std::vector<std::string> host_keys;
+  // The first this many connections are dropped when the client sends its password, which is not
+  // checked (a router that goes away during the login); none: no such drop.
+  std::optional<long> drop_logins;
   // Each connection answers this many exec requests and drops the connection at the next one.
   std::optional<long> drop_after;
   // ... on the first this many connections only (a router that drops once); none: on every one.
@@ -57,7 +66,8 @@ std::string log_line(std::string_view command);
 
 class EmulatorServer {
  public:
-  // Generates a fresh Ed25519 host key in memory and listens. Throws std::runtime_error.
+  // Takes the host keys of the options (or generates a fresh Ed25519 one in memory) and
+  // listens. Throws std::runtime_error, also for a key that cannot be read.
   explicit EmulatorServer(EmulatorServerOptions options);
   ~EmulatorServer();
   EmulatorServer(const EmulatorServer&) = delete;
@@ -81,7 +91,12 @@ class EmulatorServer {
   void handle(Connection& connection);
   std::string answer(const std::string& command);
   void log_request(const std::string& command);
-  void log_login(const std::string& user, bool accepted);
+  void log_login(const std::string& user, std::string_view what);
+  // Host key `index` of the options (the last one past their end), or a generated one when they
+  // give none; the caller frees it. Throws std::runtime_error.
+  ssh_key_struct* host_key(std::size_t index) const;
+  // Serves the next connection, number `connection`, with its host key.
+  void use_host_key(long connection);
   void reap_finished();
 
   EmulatorServerOptions options_;

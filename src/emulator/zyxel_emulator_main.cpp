@@ -36,7 +36,12 @@ std::string usage() {
          "  --accept-all         answer every command but the listings with success\n"
          "  --dump FILE          serve this file's text for \"zycli cfgdump romd\"\n"
          "  --log FILE           append every exec request received, one per line\n"
-         "  --login-log FILE     append every login tried: USER accepted, or USER refused\n"
+         "  --login-log FILE     append every login tried: USER accepted, USER refused or USER\n"
+         "                       dropped\n"
+         "  --host-key FILE      serve with this Ed25519 key (an OpenSSH private key file); given\n"
+         "                       again, connection N gets the Nth key and the later ones the last\n"
+         "                       (a router reset between connections); default: a fresh key\n"
+         "  --drop-logins K      drop the first K connections when their password arrives\n"
          "  --drop-after N       drop each connection when its exec request N+1 arrives\n"
          "  --drop-connections K ... but only the first K connections (default: every one)\n"
          "  --hang-on TEXT       never answer a command containing TEXT\n"
@@ -53,10 +58,10 @@ std::string usage() {
 
 // The options followed by a value; the flags are handled on their own.
 constexpr std::string_view kValueOptions[] = {
-    "--listen",           "--port",    "--user",      "--password",  "--model",
-    "--wan-names",        "--dump",    "--log",       "--login-log", "--drop-after",
-    "--drop-connections", "--hang-on", "--garble-on", "--answer-on", "--flood-on",
-    "--flood-bytes"};
+    "--listen",           "--port",     "--user",       "--password",  "--model",
+    "--wan-names",        "--dump",     "--log",        "--login-log", "--drop-after",
+    "--drop-connections", "--hang-on",  "--garble-on",  "--answer-on", "--flood-on",
+    "--flood-bytes",      "--host-key", "--drop-logins"};
 
 struct UsageError {
   std::string message;
@@ -137,6 +142,14 @@ cpe::EmulatorServerOptions parse_arguments(int argc, char** argv) {
       std::ostringstream text;
       text << in.rdbuf();
       options.emulator.dump_text = std::make_shared<const std::string>(std::move(text).str());
+    } else if (option == "--host-key") {
+      std::ifstream in(value, std::ios::binary);
+      if (!in) throw UsageError{"cannot read the host key file " + value};
+      std::ostringstream text;
+      text << in.rdbuf();
+      options.host_keys.push_back(std::move(text).str());
+    } else if (option == "--drop-logins") {
+      options.drop_logins = parse_count(option, value, 1L << 30);
     } else if (option == "--log") {
       options.log_path = value;
     } else if (option == "--login-log") {

@@ -23,6 +23,7 @@ ConnectFn naming_the_router(ConnectFn connect) {
         case ConnectFailure::no_answer:
           throw;
         case ConnectFailure::login_refused:
+        case ConnectFailure::host_key_refused:
         case ConnectFailure::other:
           break;
       }

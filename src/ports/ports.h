@@ -41,6 +41,15 @@ class LoginRefused : public ConnectError {
       : ConnectError(ConnectFailure::login_refused, login_refused_text(user)) {}
 };
 
+// The router presented another host key than the one the run must meet (a pin, or the key an
+// earlier attempt of the same job met); the connection was closed before the password went out.
+// Trying again would meet the same key: the technician has to find out why it changed.
+class HostKeyRefused : public ConnectError {
+ public:
+  explicit HostKeyRefused(const std::string& text)
+      : ConnectError(ConnectFailure::host_key_refused, text) {}
+};
+
 // An exec request failed: connection dropped, answer time-out, answer not UTF-8. Ends the run.
 class DeviceError : public std::runtime_error {
  public:

@@ -134,6 +134,7 @@ RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOption
     op.insert_message(Pane::message, std::string("An error occurred: ") + e.what());
     RunResult result{RunOutcome::connect_failed, e.what(), {}};
     result.login_refused = dynamic_cast<const LoginRefused*>(&e) != nullptr;
+    result.host_key_refused = dynamic_cast<const HostKeyRefused*>(&e) != nullptr;
     return result;
   } catch (const RunCancelled& e) {
     return stopped(RunOutcome::cancelled, e.what());

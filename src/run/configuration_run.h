@@ -99,6 +99,8 @@ struct RunResult {
   bool other_template_clean = false;
   // A connect failure because the router refused the user and password (LoginRefused).
   bool login_refused = false;
+  // A connect failure because the router's host key was not the one to meet (HostKeyRefused).
+  bool host_key_refused = false;
   RouterState router_state = RouterState::untouched;
   // Where a dump that the operator's path could not take was kept instead; empty: none was.
   std::string kept_dump = {};

@@ -114,6 +114,17 @@ JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
     };
   }
   if (transcript) connect = with_transcript(std::move(connect), *transcript);
+  if (services.host_key) {
+    // Another key than the last attempt's, taken because the router has been cleared since: said
+    // in the message pane (and so in the transcript) before anything is sent.
+    connect = [inner = std::move(connect), host_key = services.host_key, &run_op](
+                  const std::string& address, const std::string& port, const std::string& user,
+                  const std::string& password) {
+      std::unique_ptr<Device> device = inner(address, port, user, password);
+      if (const auto news = host_key->take_news()) run_op.insert_message(Pane::message, *news);
+      return device;
+    };
+  }
 
   // The sign-in's lines (the consent address among them) go to the operator's pane, and to the
   // transcript without their addresses.
@@ -151,6 +162,9 @@ JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
   options.parking_space_acs_url = services.settings.parking_space_acs_url;
 
   report.result = do_the_dance(inputs, ports, options);
+  if (services.host_key && report.result.router_state != RouterState::untouched) {
+    services.host_key->router_cleared();
+  }
   report.result.kept_dump = kept_at;
   report.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

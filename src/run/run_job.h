@@ -12,6 +12,7 @@
 #include "ports/ports.h"
 #include "run/cancellation.h"
 #include "run/configuration_run.h"
+#include "run/job_host_key.h"
 #include "settings/settings.h"
 
 namespace cpe {
@@ -31,6 +32,10 @@ struct JobServices {
   // A dump the operator's path cannot take is kept beside the transcript or in the state
   // folder (run/kept_dump.h): for front ends that cannot ask again.
   bool keep_unsaved_dumps = false;
+  // The key a batch job's attempts must meet, when the connect function checks it against this
+  // (wiring/real_services.h); run_job tells it when the router has been cleared and shows the
+  // key it took instead. Null: no memory across runs.
+  std::shared_ptr<JobHostKey> host_key = {};
 };
 
 struct JobReport {

@@ -218,14 +218,25 @@ std::unique_ptr<SshDevice> SshDevice::connect(const std::string& address, const 
   } else if (ssh_connect(session) != SSH_OK) {
     fail_connect(false);
   }
+  // The key is checked between the key exchange and the login: a router with another key never
+  // gets the password.
   std::string fingerprint = fingerprint_of(session);
   if (const auto pinned = options.host_keys.find(address);
       pinned != options.host_keys.end() && pinned->second != fingerprint) {
     ssh_disconnect(session);
     ssh_free(session);
-    throw ConnectError(
+    throw HostKeyRefused(
         "the router's host key is " + (fingerprint.empty() ? std::string("unknown") : fingerprint) +
         ", not the one pinned for " + address + " (" + pinned->second + "); no password was sent");
+  }
+  if (options.check_host_key) {
+    try {
+      options.check_host_key(fingerprint);
+    } catch (const std::exception&) {
+      ssh_disconnect(session);
+      ssh_free(session);
+      throw;
+    }
   }
 
   int auth = SSH_AUTH_AGAIN;

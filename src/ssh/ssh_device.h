@@ -1,9 +1,11 @@
 // The router's command channel over SSH (libssh): password login, the router's host key taken
-// whatever it is (a reset router comes back at the same address with a new key, so there is no
-// list of known hosts to check it against), one exec request per command on its own channel.
+// whatever it is unless a pin or the caller's check refuses it (a reset router comes back at the
+// same address with a new key, so there is no list of known hosts to check it against), one exec
+// request per command on its own channel.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +36,10 @@ struct SshOptions {
   // Router address -> the "SHA256:..." fingerprint its host key must have; a router not listed
   // is taken with whatever key it presents.
   std::map<std::string, std::string> host_keys = {};
+  // Told the "SHA256:..." fingerprint of the router's host key after the key exchange and the
+  // pin's check, before the password goes out; it may throw a ConnectError (HostKeyRefused), and
+  // then the connection is closed with nothing sent. Empty: any key that passed the pin is taken.
+  std::function<void(const std::string& fingerprint)> check_host_key = {};
   // Asked at least once a second while the device waits for the router; once it gives true
   // the wait ends with RunCancelled. Empty: waits end only by their time-outs.
   StopRequested stop_requested = {};
@@ -49,9 +55,9 @@ std::optional<int> parse_port(std::string_view text);
 class SshDevice : public Device {
  public:
   // Connects and logs in with the password. Throws LoginRefused when the router refuses the user
-  // and password, else ConnectError whose text is the SSH client's error (never the password), or
-  // names both fingerprints when the router's host key is not the one pinned for its address (then
-  // no password is sent).
+  // and password, HostKeyRefused naming both fingerprints when the router's host key is not the
+  // one pinned for its address (then no password is sent), what options.check_host_key throws,
+  // else ConnectError whose text is the SSH client's error (never the password).
   static std::unique_ptr<SshDevice> connect(const std::string& address, const std::string& port,
                                             const std::string& user, const std::string& password,
                                             const SshOptions& options);

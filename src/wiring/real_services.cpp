@@ -10,13 +10,20 @@
 
 namespace cpe {
 
-JobServices real_services(const Settings& settings, const std::shared_ptr<CancelToken>& cancel) {
+JobServices real_services(const Settings& settings, const std::shared_ptr<CancelToken>& cancel,
+                          std::shared_ptr<JobHostKey> host_key) {
   JobServices services;
   services.settings = settings;
   services.cancel = cancel;
   services.keep_unsaved_dumps = true;
   SshOptions ssh = ssh_options_from(settings);
   if (cancel) ssh.stop_requested = [cancel] { return cancel->cancelled(); };
+  if (host_key) {
+    ssh.check_host_key = [host_key](const std::string& fingerprint) {
+      host_key->check(fingerprint);
+    };
+    services.host_key = std::move(host_key);
+  }
   services.connect = make_ssh_connect(std::move(ssh));
   services.router_model = make_router_model;
   services.open_sheet = [settings](const std::string& address,

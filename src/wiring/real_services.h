@@ -11,7 +11,9 @@ namespace cpe {
 
 // SSH to the router as `settings` say (a stop through `cancel`, which may be null, ends the
 // connecting, the login and a wait for an answer within a second), the sheet reader for a local
-// CSV file or Google Sheets, and the built-in router model of the sheet check.
-JobServices real_services(const Settings& settings, const std::shared_ptr<CancelToken>& cancel);
+// CSV file or Google Sheets, and the built-in router model of the sheet check. With `host_key`
+// (a batch job's), every connection checks the router's key against it before the login.
+JobServices real_services(const Settings& settings, const std::shared_ptr<CancelToken>& cancel,
+                          std::shared_ptr<JobHostKey> host_key = nullptr);
 
 }  // namespace cpe

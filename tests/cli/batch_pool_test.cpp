@@ -88,6 +88,15 @@ TEST(WorthRetrying, ConnectFailuresAndLostConnectionsOnly) {
   job.report.result = refused;
   EXPECT_EQ(job_outcome_name(job), "login refused");
   EXPECT_EQ(job_exit_status(job), 3);
+  // Another host key than the pinned one, or than the job's first attempt met, would be met
+  // again.
+  RunResult key;
+  key.outcome = RunOutcome::connect_failed;
+  key.host_key_refused = true;
+  EXPECT_FALSE(worth_retrying(key));
+  job.report.result = key;
+  EXPECT_EQ(job_outcome_name(job), "connect failed");
+  EXPECT_EQ(job_exit_status(job), 3);
 }
 
 TEST(RetryDelay, DoublesWithEachRepeatWithinHalfAndOneAndAHalf) {
@@ -146,7 +155,7 @@ TEST(RunWithRetries, RepeatsWhatMayCompleteAndRecordsEveryAttempt) {
     std::vector<double> waits;
     std::vector<int> announced;
     RetryHooks hooks;
-    hooks.wait_or_stop = [&](double s) {
+    hooks.wait_or_stop = [&](double s, bool) {
       waits.push_back(s);
       return false;
     };
@@ -179,7 +188,7 @@ TEST(RunWithRetries, RepeatsWhatMayCompleteAndRecordsEveryAttempt) {
 TEST(RunWithRetries, AStopDuringTheWaitEndsTheJobStopped) {
   const BatchJob job = parse_jobs("10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,\n").at(0);
   RetryHooks hooks;
-  hooks.wait_or_stop = [](double) { return true; };
+  hooks.wait_or_stop = [](double, bool) { return true; };
   int calls = 0;
   const BatchResult result = run_with_retries(
       job, {2, 2},
@@ -195,10 +204,105 @@ TEST(RunWithRetries, AStopDuringTheWaitEndsTheJobStopped) {
   EXPECT_EQ(result.earlier_attempts[0].outcome, RunOutcome::connect_failed);
 }
 
+JobReport cleared_then_lost() {
+  JobReport report = ended(RunOutcome::failed, "lost", true);
+  report.result.router_state = RouterState::partly_configured;
+  return report;
+}
+
+// After a hang-up no new attempt starts on a router no attempt has cleared; one that has been
+// cleared is tried again, so that it is configured to its end.
+TEST(RunWithRetries, AHangUpStartsNoNewAttemptOnAnUntouchedRouter) {
+  const BatchJob job = parse_jobs("10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,\n").at(0);
+  // When the hang-up comes: before the first attempt has ended (-1), during wait N, or never (0).
+  struct Case {
+    std::string name;
+    std::vector<JobReport> attempts;
+    int hang_up;
+    int made;
+    RunOutcome outcome;
+    bool not_started;
+    std::vector<bool> waits_until_hang_up;  // what each wait was told
+  };
+  const std::vector<Case> table = {
+      {"no hang-up",
+       {ended(RunOutcome::connect_failed, "refused"), ended(RunOutcome::completed)},
+       0,
+       2,
+       RunOutcome::completed,
+       false,
+       {true}},
+      {"a hang-up during the wait, then a router that answers",
+       {ended(RunOutcome::connect_failed, "refused"), ended(RunOutcome::completed)},
+       1,
+       1,
+       RunOutcome::connect_failed,
+       true,
+       {true}},
+      {"a hang-up before the first attempt ended",
+       {ended(RunOutcome::connect_failed, "refused"), ended(RunOutcome::completed)},
+       -1,
+       1,
+       RunOutcome::connect_failed,
+       true,
+       {}},
+      {"cleared, then a hang-up during the wait",
+       {cleared_then_lost(), ended(RunOutcome::completed)},
+       1,
+       2,
+       RunOutcome::completed,
+       false,
+       {false}},
+      {"cleared by the second attempt, then a hang-up",
+       {ended(RunOutcome::connect_failed, "refused"), cleared_then_lost(),
+        ended(RunOutcome::connect_failed, "refused"), ended(RunOutcome::completed)},
+       2,
+       4,
+       RunOutcome::completed,
+       false,
+       {true, false, false}},
+  };
+  for (const Case& c : table) {
+    std::deque<JobReport> answers(c.attempts.begin(), c.attempts.end());
+    bool hung_up = c.hang_up < 0;
+    std::vector<bool> waits;
+    int announced = 0;
+    RetryHooks hooks;
+    hooks.hung_up = [&] { return hung_up; };
+    hooks.wait_or_stop = [&](double, bool until_hang_up) {
+      waits.push_back(until_hang_up);
+      if (static_cast<int>(waits.size()) == c.hang_up) hung_up = true;
+      return false;
+    };
+    hooks.jitter = [] { return 0.5; };
+    hooks.on_retry = [&](int, double, const JobReport&) { ++announced; };
+    int calls = 0;
+    const BatchResult result = run_with_retries(
+        job, {3, 2},
+        [&](int) {
+          ++calls;
+          JobReport next = answers.front();
+          answers.pop_front();
+          return next;
+        },
+        hooks);
+    EXPECT_EQ(calls, c.made) << c.name;
+    EXPECT_EQ(result.attempts(), c.made) << c.name;
+    EXPECT_EQ(result.report.result.outcome, c.outcome) << c.name;
+    EXPECT_EQ(result.retry_not_started, c.not_started) << c.name;
+    EXPECT_EQ(result.earlier_attempts.size(), static_cast<std::size_t>(c.made - 1)) << c.name;
+    EXPECT_EQ(waits, c.waits_until_hang_up) << c.name;
+    EXPECT_EQ(announced, static_cast<int>(c.waits_until_hang_up.size())) << c.name;
+    if (c.not_started) {
+      EXPECT_EQ(result.report.result.error, "refused") << c.name << ": the last attempt's";
+    }
+  }
+}
+
 TEST(RunWithRetries, TheJobsSecondsAreItsAttemptsAndTheWaitsBetween) {
   const BatchJob job = parse_jobs("10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,\n").at(0);
   RetryHooks hooks;
-  hooks.wait_or_stop = [](double) {
+  hooks.wait_or_stop = [](double, bool) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return false;
   };

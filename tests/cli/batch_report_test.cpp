@@ -102,6 +102,8 @@ TEST(BatchReport, EveryFieldPerJobAndTheTotals) {
   EXPECT_EQ(a["problem_list"][1]["kind"], "save_not_confirmed");
   EXPECT_EQ(a["other_template_clean"], true);
   EXPECT_EQ(a["attempts"], 1);
+  EXPECT_TRUE(a["retry"].is_null());
+  EXPECT_EQ(a["host_key_changed"], false);
   EXPECT_EQ(a["started"], "2026-12-24T10:00:00.000000Z");
   EXPECT_EQ(a["seconds"], 12.346);
   EXPECT_EQ(a["file"], "a.json");
@@ -184,6 +186,44 @@ TEST(BatchTotals, TheSummaryAndTheReportCountTheSameFigures) {
   EXPECT_EQ(report["problems"], nlohmann::json::parse(R"({"refused": 101, "not_accepted": 12,
       "saves_not_confirmed": 320, "index_errors": 4, "total": 437})"));
   EXPECT_EQ(report["by_outcome"]["completed with problems"], 2);
+}
+
+// A job whose repeat a hang-up kept from starting ends with its last attempt's outcome, and
+// says so in the report, the summary and the file of failed jobs; a key taken after clearing is
+// named in the report and the summary.
+TEST(BatchReport, ARetryNotStartedAndAChangedHostKeyAreNamed) {
+  const auto jobs = parse_jobs(
+      "10.0.0.1,22,root,CPE_PW,V4,AX7501,s.csv,,,\n10.0.0.2,22,root,CPE_PW,V4,AX7501,s.csv,,,\n");
+  std::vector<BatchResult> results = {result_of(jobs[0], RunOutcome::connect_failed),
+                                      result_of(jobs[1], RunOutcome::completed)};
+  results[0].report.result.error = "Socket error: disconnected";
+  results[0].retry_not_started = true;
+  results[1].earlier_attempts = {{RunOutcome::failed, "lost", 1, ""}};
+  results[1].host_key = "SHA256:lQ8TNkUiKfCuT5VuAATEnKa8GQQIx9k7cbsiP+qZPzg";
+  results[1].host_key_changed = true;
+  results[1].new_host_key = "SHA256:3zPSeMapshisuZ0E2f9QqV+LuFsAdcoUtCbNYOULhrk";
+
+  const auto report = nlohmann::json::parse(batch_report_json(results));
+  EXPECT_EQ(report["jobs"][0]["outcome"], "connect failed");
+  EXPECT_EQ(report["jobs"][0]["exit_status"], 3);
+  EXPECT_EQ(report["jobs"][0]["retry"], "not started");
+  EXPECT_EQ(report["jobs"][0]["attempts"], 1);
+  EXPECT_EQ(report["jobs"][0]["host_key_changed"], false);
+  EXPECT_TRUE(report["jobs"][1]["retry"].is_null());
+  EXPECT_EQ(report["jobs"][1]["host_key_changed"], true);
+  EXPECT_EQ(report["totals"]["not_started"], 0) << "the job itself was started";
+  EXPECT_EQ(batch_exit_status(results), 1);
+
+  std::ostringstream summary;
+  print_summary(results, summary);
+  EXPECT_THAT(summary.str(), HasSubstr("      Socket error: disconnected\n      " +
+                                       std::string(kRetryNotStarted) + "\n"));
+  EXPECT_THAT(summary.str(), HasSubstr("      host key changed after the router was cleared (first "
+                                       "SHA256:lQ8TNkUiKfCuT5VuAATEnKa8GQQIx9k7cbsiP+qZPzg, now "
+                                       "SHA256:3zPSeMapshisuZ0E2f9QqV+LuFsAdcoUtCbNYOULhrk)\n"));
+  EXPECT_THAT(failed_jobs_csv(results, "jobs.csv"),
+              HasSubstr("# line 1 of jobs.csv: connect failed: Socket error: disconnected; retry: "
+                        "not started; router untouched\n"));
 }
 
 TEST(FailedJobs, TheJobsThatDidNotCompleteReadBackAsTheyWere) {

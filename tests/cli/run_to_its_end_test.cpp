@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -177,6 +178,95 @@ TEST_F(RunToItsEnd, BatchHangUpLetsTheRunningJobsEnd) {
   EXPECT_THAT(text, HasSubstr("Hang-up received; the run goes on to its end."));
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');
+}
+
+// A job whose connection failed, a hang-up (or its reader gone) during the wait before the
+// repeat, then a router that answers: the router is untouched, so no new attempt starts there.
+TEST_F(RunToItsEnd, AHangUpDuringARetrysWaitStartsNothingOnAnUntouchedRouter) {
+  const std::vector<std::string> ways = {"hang-up", "reader gone"};
+  for (const std::string& way : ways) {
+    const fs::path run_dir = dir / (way == "hang-up" ? "a" : "b");
+    fs::create_directories(run_dir);
+    // The wait before the repeat is 2 to 6 s at this pace.
+    std::ofstream(run_dir / "settings.json") << R"({"pace_scale": 2, "answer_timeout_s": 10})";
+    const fs::path router_log = run_dir / "router.log";
+    const fs::path logins = run_dir / "logins.log";
+    // The first login is dropped (a connect failure); the router answers from then on.
+    testing::EmulatorProcess router({"--model", "AX7501", "--drop-logins", "1", "--log",
+                                     router_log.string(), "--login-log", logins.string()});
+    std::ofstream(run_dir / "jobs.csv")
+        << "127.0.0.1," << router.port() << ",root,CPE_PW,V4,AX7501," << CPE_EXAMPLES_DIR
+        << "/best-practice-v4.csv,,,\n";
+    const auto batch = std::make_unique<testing::Spawned>(
+        std::vector<std::string>{"env", "-C", run_dir.string(), CPE_CONFIGURE, "batch", "jobs.csv",
+                                 "--report", "report.json"},
+        std::vector<std::string>{kPasswordEnv});
+    ASSERT_TRUE(batch->read_lines(2, seconds(30))) << way << ": " << batch->out();
+    EXPECT_THAT(batch->out(), HasSubstr("; attempt 2 of 3 in ")) << way;
+    if (way == "hang-up") {
+      batch->signal(SIGHUP);
+    } else {
+      batch->close_output();
+    }
+    EXPECT_EQ(batch->wait(seconds(60)), 1) << way;
+    if (way == "hang-up") {
+      batch->read_lines(1 << 30, seconds(5));
+      EXPECT_THAT(batch->out(), HasSubstr(" connect failed: Socket error: disconnected; retry: "
+                                          "not started\n"))
+          << way;
+    }
+
+    const auto report = nlohmann::json::parse(testing::read_whole_file(run_dir / "report.json"));
+    const auto& job = report["jobs"].at(0);
+    EXPECT_EQ(job["outcome"], "connect failed") << way;
+    EXPECT_EQ(job["exit_status"], 3) << way;
+    EXPECT_EQ(job["retry"], "not started") << way;
+    EXPECT_EQ(job["attempts"], 1) << way;
+    EXPECT_EQ(job["router_state"], "untouched") << way;
+    const auto received = testing::read_file_lines(router_log);
+    EXPECT_EQ(std::count(received.begin(), received.end(), "sys atcd"), 0) << way;
+    EXPECT_EQ(testing::read_file_lines(logins), std::vector<std::string>{"root dropped"}) << way;
+  }
+}
+
+// A hang-up after "sys atcd", then the connection lost: the router is cleared, so the repeat goes
+// on and configures it (here the reset router answers at the same port with a new key).
+TEST_F(RunToItsEnd, AHangUpAfterClearingLetsTheRepeatConfigureTheRouter) {
+  std::ofstream(dir / "settings.json") << R"({"pace_scale": 0.05, "answer_timeout_s": 30})";
+  const fs::path first_log = dir / "first.log";
+  const fs::path second_log = dir / "second.log";
+  auto first = std::make_unique<testing::EmulatorProcess>(std::vector<std::string>{
+      "--model", "AX7501", "--log", first_log.string(), "--hang-on", "cfg wlan"});
+  const std::string port = first->port();
+  std::ofstream(dir / "jobs.csv") << "127.0.0.1," << port << ",root,CPE_PW,V4,AX7501,"
+                                  << CPE_EXAMPLES_DIR << "/best-practice-v4.csv,,,\n";
+  const auto batch = start({"batch", "jobs.csv", "--retries", "5", "--report", "report.json"});
+  ASSERT_TRUE(router_received(first_log, "cfg wlan"));
+  batch->signal(SIGHUP);
+  // Give the hang-up time to arrive before the connection goes.
+  std::this_thread::sleep_for(milliseconds(300));
+  first->stop();
+  first.reset();
+  testing::EmulatorProcess second(
+      {"--model", "AX7501", "--port", port, "--log", second_log.string()});
+  EXPECT_EQ(batch->wait(seconds(60)), 0);
+
+  const auto report = nlohmann::json::parse(testing::read_whole_file(dir / "report.json"));
+  const auto& job = report["jobs"].at(0);
+  EXPECT_EQ(job["outcome"], "completed");
+  EXPECT_TRUE(job["retry"].is_null());
+  EXPECT_GE(job["attempts"], 2);
+  EXPECT_THAT(job["earlier_attempts"][0]["error"].get<std::string>(),
+              HasSubstr("the connection to the router was lost"));
+  EXPECT_EQ(job["host_key_changed"], true);
+  const auto received = testing::read_file_lines(second_log);
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.front(), "sys atcd");
+  EXPECT_EQ(received.back(), "zycli cfgdump romd");
+  // The first attempt's transcript noted the hang-up.
+  const std::string first_transcript =
+      testing::read_whole_file(dir / job["earlier_attempts"][0]["transcript"].get<std::string>());
+  EXPECT_THAT(first_transcript, HasSubstr("Hang-up received; the run goes on to its end."));
 }
 
 }  // namespace

@@ -119,5 +119,69 @@ TEST_F(JobRunner, StopRequestEndsTheRunAsCancelled) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "exec sys atcd"), 0);
 }
 
+// A batch job's attempts share one key memory, which the connect function asks before the login
+// (as the SSH connect does): run_job tells it of a cleared router and shows a key it took.
+TEST_F(JobRunner, AttemptsOfOneJobMeetOneHostKeyUntilTheRouterIsCleared) {
+  const std::string first = "SHA256:lQ8TNkUiKfCuT5VuAATEnKa8GQQIx9k7cbsiP+qZPzg";
+  const std::string second = "SHA256:3zPSeMapshisuZ0E2f9QqV+LuFsAdcoUtCbNYOULhrk";
+  services.host_key = std::make_shared<JobHostKey>();
+  std::string presented;
+  int logins = 0;
+  std::string fail_on;
+  services.connect = [&](const std::string&, const std::string&, const std::string&,
+                         const std::string&) -> std::unique_ptr<Device> {
+    services.host_key->check(presented);
+    ++logins;
+    auto device = std::make_unique<testing::FakeDevice>(events);
+    device->fingerprint = presented;
+    device->fail_on = fail_on;
+    return device;
+  };
+  const auto attempt = [&](const std::string& key) {
+    presented = key;
+    events.clear();
+    testing::FakeOperator op(events);
+    JobReport report = run_job(inputs, services, op, console);
+    return std::make_pair(report, op.message_pane);
+  };
+
+  // The first attempt fails before clearing (the sheet cannot be read): the router untouched.
+  services.open_sheet = [](const std::string&, auto) -> std::unique_ptr<Sheet> {
+    throw std::runtime_error("cannot start the HTTP client");
+  };
+  EXPECT_EQ(attempt(first).first.result.router_state, RouterState::untouched);
+  EXPECT_FALSE(services.host_key->cleared());
+
+  // Another key now ends the attempt before the login, not to be tried again.
+  const auto [refused, refused_pane] = attempt(second);
+  EXPECT_EQ(refused.result.outcome, RunOutcome::connect_failed);
+  EXPECT_TRUE(refused.result.host_key_refused);
+  EXPECT_FALSE(refused.result.login_refused);
+  EXPECT_EQ(refused_pane, "An error occurred: " + host_key_changed_text(first, second) + "\n");
+  EXPECT_EQ(logins, 1) << "no password went to the second key";
+  EXPECT_THAT(events, Not(::testing::Contains("exec sys atcd")));
+
+  // The first key again: the run clears the router and loses it midway.
+  services.open_sheet = [this](const std::string&, auto) -> std::unique_ptr<Sheet> {
+    auto sheet = std::make_unique<testing::FakeSheet>(events);
+    sheet->grid = Grid(200, Row{"", "", "", "", "false", ""});
+    return sheet;
+  };
+  fail_on = "cfg firewall";
+  EXPECT_EQ(attempt(first).first.result.router_state, RouterState::partly_configured);
+  EXPECT_TRUE(services.host_key->cleared());
+
+  // A reset router's new key is taken and named in the pane and the transcript.
+  fail_on.clear();
+  const auto [taken, taken_pane] = attempt(second);
+  EXPECT_EQ(taken.result.outcome, RunOutcome::completed);
+  EXPECT_THAT(taken_pane, HasSubstr(host_key_taken_text(first, second) + "\n"));
+  std::ifstream in(taken.transcript);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_THAT(text, HasSubstr("message | " + host_key_taken_text(first, second) + "\n"));
+  EXPECT_TRUE(services.host_key->changed());
+  EXPECT_EQ(services.host_key->changed_to(), second);
+}
+
 }  // namespace
 }  // namespace cpe

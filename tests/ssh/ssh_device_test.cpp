@@ -21,6 +21,7 @@
 
 #include "emulator/router_emulator.h"
 #include "support/emulator_process.h"
+#include "support/host_key_files.h"
 #include "support/http_port.h"
 #include "support/silent_port.h"
 #include "support/time_margin.h"
@@ -109,12 +110,59 @@ TEST(SshDeviceConnect, APinnedHostKeyIsInsistedOn) {
   try {
     connect_to(emulator, wrong);
     FAIL() << "a router with another key was logged in to";
-  } catch (const ConnectError& error) {
+  } catch (const HostKeyRefused& error) {
+    // Its own kind: a batch does not try it again.
+    EXPECT_EQ(error.failure(), ConnectFailure::host_key_refused);
     EXPECT_EQ(std::string(error.what()), "the router's host key is " + actual +
                                              ", not the one pinned for 127.0.0.1 (" + other +
                                              "); no password was sent");
   }
   EXPECT_EQ(read_file(log), "sys atcd\n") << "nothing was sent over the refused connection";
+}
+
+// The emulator stands for a router reset between connections: connection N presents the Nth key
+// given, the later ones the last; each as ssh-keygen names it.
+TEST(SshDeviceConnect, TheEmulatorPresentsTheKeysItIsGivenConnectionByConnection) {
+  TempDir dir;
+  const auto a = testing::make_host_key(dir.path() / "a");
+  const auto b = testing::make_host_key(dir.path() / "b");
+  ASSERT_NE(a.fingerprint, b.fingerprint);
+  EmulatorProcess emulator({"--host-key", a.path.string(), "--host-key", b.path.string()});
+  EXPECT_EQ(connect_to(emulator)->host_key_fingerprint(), a.fingerprint);
+  EXPECT_EQ(connect_to(emulator)->host_key_fingerprint(), b.fingerprint);
+  EXPECT_EQ(connect_to(emulator)->host_key_fingerprint(), b.fingerprint);
+  EmulatorProcess one_key({"--host-key", a.path.string()});
+  EXPECT_EQ(connect_to(one_key)->host_key_fingerprint(), a.fingerprint);
+  EXPECT_EQ(connect_to(one_key)->host_key_fingerprint(), a.fingerprint);
+}
+
+// The key check of a batch job is asked between the key exchange and the login: what it refuses
+// never gets the password, and the connection's own error text reaches the run.
+TEST(SshDeviceConnect, TheHostKeyCheckComesBeforeThePassword) {
+  TempDir dir;
+  const auto key = testing::make_host_key(dir.path() / "key");
+  const fs::path logins = dir.path() / "logins.log";
+  EmulatorProcess emulator(
+      {"--host-key", key.path.string(), "--login-log", logins.string(), "--drop-logins", "1"});
+  std::vector<std::string> told;
+  SshOptions options;
+  options.check_host_key = [&told](const std::string& fingerprint) {
+    told.push_back(fingerprint);
+    if (told.size() == 2) throw HostKeyRefused("not this one");
+  };
+  // The first login is dropped by the router: a connect failure after the key was met.
+  EXPECT_THROW(connect_to(emulator, options), ConnectError);
+  EXPECT_EQ(read_file(logins), "root dropped\n");
+  try {
+    connect_to(emulator, options);
+    FAIL() << "the check's refusal was not kept to";
+  } catch (const HostKeyRefused& error) {
+    EXPECT_STREQ(error.what(), "not this one");
+  }
+  EXPECT_EQ(read_file(logins), "root dropped\n") << "no password went out on the refused one";
+  EXPECT_EQ(connect_to(emulator, options)->exec("sys atcd"), kSuccess);
+  EXPECT_EQ(told, std::vector<std::string>(3, key.fingerprint));
+  EXPECT_EQ(read_file(logins), "root dropped\nroot accepted\n");
 }
 
 // The connect function looks the router up first: a pin for 127.0.0.1 holds for every way of
