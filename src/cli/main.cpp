@@ -78,17 +78,19 @@ int refuse_arguments(const CLI::App& app, const CLI::ParseError& error,
 
 // --settings, --connect-timeout and --answer-timeout, for the subcommands that connect.
 void add_settings_options(CLI::App* sub, cpe::SettingsArgs& settings) {
-  const CLI::Validator seconds([](std::string& text) { return cpe::seconds_option_problem(text); },
-                               "SECONDS");
+  const auto within = [](const cpe::NumberRange& range) {
+    return CLI::Validator([&range](std::string& text) { return cpe::option_problem(range, text); },
+                          "SECONDS");
+  };
   sub->add_option("--settings", settings.path,
                   "Settings file to read instead of the settings folder's settings.json");
   sub->add_option("--connect-timeout", settings.connect_timeout_s,
                   "Seconds for each stage of connecting (0: no limit; default: the settings)")
-      ->check(seconds);
+      ->check(within(cpe::kConnectTimeoutRange));
   sub->add_option("--answer-timeout", settings.answer_timeout_s,
                   "Seconds to wait for each answer of the router (0: no limit; default: the "
                   "settings)")
-      ->check(seconds);
+      ->check(within(cpe::kAnswerTimeoutRange));
 }
 
 // `cpe-configure help [SUBCOMMAND]`: the help of the program or of one subcommand, as --help

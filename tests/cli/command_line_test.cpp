@@ -678,6 +678,41 @@ TEST_F(CommandLine, TimeOutsAndTheSettingsFileFromTheCommandLine) {
   EXPECT_THAT(bad.err, HasSubstr("adir/broken.json: unknown setting \"answer_timeout\""));
 }
 
+// A settings file whose number lies outside its option's range, or whose parking-space URL would
+// carry more than a URL into a command, is refused before connecting, naming the key; `run`,
+// `batch` and `preview` alike.
+TEST_F(CommandLine, SettingsOutsideTheirRangesAreRefusedBeforeConnecting) {
+  const SilentPort silent;  // never reached
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"({"answer_timeout_s": 9.3e9})",
+       "setting \"answer_timeout_s\" must be a number of seconds from 0 (no limit) to 86400, not "
+       "9300000000.0"},
+      {R"({"connect_timeout_s": 86401})", "setting \"connect_timeout_s\" must be a number of"},
+      {R"({"pace_scale": 1e308})",
+       "setting \"pace_scale\" must be a number from 0 (no pauses) to 100 (1: the router's "
+       "pacing), not 1e+308"},
+      {R"({"parking_space_acs_url": "https://a.example/cwmp --CheckCert 0"})",
+       "setting \"parking_space_acs_url\" is refused: it holds a blank; it must be an http:// or "
+       "https:// URL"},
+  };
+  std::ofstream(dir / "jobs.csv") << "127.0.0.1," << silent.port()
+                                  << ",root,CPE_CLI_ROUTER_PW,V4,AX7501," << CPE_EXAMPLES_DIR
+                                  << "/best-practice-v4.csv,,,\n";
+  for (const auto& [text, said] : cases) {
+    std::ofstream(dir / "adir" / "ranges.json") << text;
+    auto run = run_args(silent.port());
+    run.insert(run.end(), {"--settings", "adir/ranges.json"});
+    const Output o = cpe_configure(run, with_password());
+    EXPECT_EQ(o.status, 2) << text << o.out << o.err;
+    EXPECT_THAT(o.err, HasSubstr("adir/ranges.json: " + said)) << text;
+    EXPECT_THAT(o.out, Not(HasSubstr("Connecting"))) << text;
+    const Output batch =
+        cpe_configure({"batch", "jobs.csv", "--settings", "adir/ranges.json"}, with_password());
+    EXPECT_EQ(batch.status, 2) << text << batch.out << batch.err;
+    EXPECT_THAT(batch.err, HasSubstr(said)) << text;
+  }
+}
+
 // cpe-configure started in the test's folder, its output into files, for tests that signal it.
 class Started {
  public:
