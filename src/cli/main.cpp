@@ -188,8 +188,11 @@ int run_main(int argc, char** argv) {
   r->add_flag("--privileges", run.privileges, "Inject the access privileges into the dump");
   auto* env = r->add_option("--password-env", run.password_env,
                             "Environment variable that holds the router password");
-  r->add_option("--password-file", run.password_file, "File whose first line is the password")
+  r->add_option("--password-file", run.password_file,
+                "File, pipe or FIFO whose first line is the password")
       ->excludes(env);
+  r->add_flag("--allow-empty-password", run.allow_empty_password,
+              "Log in with an empty password (else an empty one is refused)");
   r->add_option("--host-key", run.host_key,
                 "The router's host key fingerprint (SHA256:...); any other key is refused");
   r->add_flag("--verbose", run.verbose, "Diagnostic lines on standard error");
@@ -219,6 +222,9 @@ int run_main(int argc, char** argv) {
   b->add_flag("--quiet", batch.quiet, "Only a line per job as it ends, and the summary");
   b->add_flag("--force", batch.force,
               "Clear and configure each router even when the sheet check finds problems");
+  b->add_flag("--allow-empty-password", batch.allow_empty_password,
+              "Log in with an empty password where a job's variable is empty (else the job's "
+              "line is refused)");
   add_settings_options(b, batch.settings);
 
   for (CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
