@@ -113,10 +113,9 @@ std::string now_utc() {
       std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()));
 }
 
-// Output files that cannot be written, or would overwrite each other, the jobs file or a job's
-// dump: each goes to `problems`.
-void check_output_files(const BatchArgs& args, const std::vector<BatchJob>& jobs,
-                        std::vector<std::string>& problems) {
+// Output files that cannot be written, or would overwrite each other or the jobs file: each goes
+// to `problems`.
+void check_output_files(const BatchArgs& args, ProblemList& problems) {
   std::vector<std::pair<std::string, std::string>> outputs = {{"--report", args.report}};
   if (!args.failed_jobs.empty()) outputs.emplace_back("--failed-jobs", args.failed_jobs);
   for (const auto& [option, path] : outputs) {
@@ -124,43 +123,48 @@ void check_output_files(const BatchArgs& args, const std::vector<BatchJob>& jobs
     if (same_file(path, args.jobs_file)) {
       problems.push_back(option + " " + path + " is the jobs file itself");
     }
-    for (const BatchJob& job : jobs) {
-      if (!job.save_path.empty() && same_file(job.save_path, path)) {
-        problems.push_back(option + " " + path + " is the save path of jobs file line " +
-                           std::to_string(job.line));
-      }
-    }
   }
   if (outputs.size() == 2 && same_file(outputs[0].second, outputs[1].second)) {
     problems.push_back("--report and --failed-jobs name the same file " + args.report);
   }
 }
 
-// A job with a Google sheet when there is no way to sign in: refused with the jobs before any
-// router is touched; each goes to `problems`.
-void check_google_credentials(const std::vector<BatchJob>& jobs, const Settings& settings,
-                              std::vector<std::string>& problems) {
-  for (const BatchJob& job : jobs) {
-    if (names_sheet_file(job.sheet) || job.sheet == "-") continue;
-    if (const auto problem = google_credentials_problem(google_sheet_config(settings, {}).auth)) {
-      problems.push_back("jobs file line " + std::to_string(job.line) +
-                         ", column 7 (sheet): " + *problem);
+// An output file of the batch that would replace the job's dump: to `problems`.
+void check_job_outputs(const BatchArgs& args, const BatchJob& job, ProblemList& problems) {
+  if (job.save_path.empty()) return;
+  std::vector<std::pair<std::string, std::string>> outputs = {{"--report", args.report}};
+  if (!args.failed_jobs.empty()) outputs.emplace_back("--failed-jobs", args.failed_jobs);
+  for (const auto& [option, path] : outputs) {
+    if (same_file(job.save_path, path)) {
+      problems.push_back(option + " " + path + " is the save path of jobs file line " +
+                         std::to_string(job.line));
     }
+  }
+}
+
+// A job with a Google sheet when there is no way to sign in: refused with the jobs before any
+// router is touched; to `problems`.
+void check_google_credentials(const BatchJob& job, const Settings& settings,
+                              ProblemList& problems) {
+  if (names_sheet_file(job.sheet) || job.sheet == "-") return;
+  if (const auto problem = google_credentials_problem(google_sheet_config(settings, {}).auth)) {
+    problems.push_back("jobs file line " + std::to_string(job.line) +
+                       ", column 7 (sheet): " + *problem);
   }
 }
 
 // Every problem of the jobs file and the options, up to kJobsFileProblemsShown of them named;
 // exit status 2.
-int refuse_jobs(const std::vector<std::string>& problems, std::ostream& err) {
+int refuse_jobs(const ProblemList& problems, std::ostream& err) {
   if (problems.size() == 1) {
-    err << "cpe-configure batch: " << problems.front() << "; no router was touched\n";
+    err << "cpe-configure batch: " << problems.shown().front() << "; no router was touched\n";
     return kUsageError;
   }
-  for (std::size_t i = 0; i < problems.size() && i < kJobsFileProblemsShown; ++i) {
-    err << "cpe-configure batch: " << problems[i] << '\n';
+  for (const std::string& problem : problems.shown()) {
+    err << "cpe-configure batch: " << problem << '\n';
   }
-  if (problems.size() > kJobsFileProblemsShown) {
-    err << "cpe-configure batch: and " << problems.size() - kJobsFileProblemsShown << " more\n";
+  if (problems.size() > problems.shown().size()) {
+    err << "cpe-configure batch: and " << problems.size() - problems.shown().size() << " more\n";
   }
   err << "cpe-configure batch: " << problems.size() << " problems; no router was touched\n";
   return kUsageError;
@@ -176,13 +180,21 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   try {
     settings = settings_from(args.settings);
     // Every problem of the file in one pass, so one round of mending puts all of them right.
-    std::vector<std::string> problems;
-    jobs = parse_jobs(read_jobs_file(args.jobs_file), problems);
+    ProblemList problems(kJobsFileProblemsShown);
+    JobsFileChecks checks;
+    checks.lookup = system_address_lookup;
+    checks.timeout_s = settings.connect_timeout_s;
+    checks.each_job = [&](const BatchJob& job, ProblemList& found) {
+      check_google_credentials(job, settings, found);
+      check_job_outputs(args, job, found);
+      if (auto problem = job_password_problem(job, args.allow_empty_password)) {
+        found.push_back(std::move(*problem));
+      }
+    };
+    const std::string text = read_jobs_file(args.jobs_file);
+    jobs = checked_jobs(text, problems, checks);
     if (jobs.empty() && problems.empty()) throw JobsFileError("the jobs file holds no job");
-    check_jobs(jobs, problems, system_address_lookup, settings.connect_timeout_s);
-    check_google_credentials(jobs, settings, problems);
-    check_output_files(args, jobs, problems);
-    for (std::string& unset : unset_password_variables(jobs)) problems.push_back(std::move(unset));
+    check_output_files(args, problems);
     if (!problems.empty()) return refuse_jobs(problems, err);
     resolve_passwords(jobs);
   } catch (const std::exception& e) {
