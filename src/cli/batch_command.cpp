@@ -143,11 +143,16 @@ void check_job_outputs(const BatchArgs& args, const BatchJob& job, ProblemList& 
 }
 
 // A job with a Google sheet when there is no way to sign in: refused with the jobs before any
-// router is touched; to `problems`.
+// router is touched; to `problems`. `sign_in_problem` is asked once, for the first such job.
 void check_google_credentials(const BatchJob& job, const Settings& settings,
+                              std::optional<std::optional<std::string>>& sign_in_problem,
                               ProblemList& problems) {
-  if (names_sheet_file(job.sheet) || job.sheet == "-") return;
-  if (const auto problem = google_credentials_problem(google_sheet_config(settings, {}).auth)) {
+  // A missing sheet is the reading's problem already.
+  if (job.sheet.empty() || names_sheet_file(job.sheet) || job.sheet == "-") return;
+  if (!sign_in_problem) {
+    sign_in_problem = google_credentials_problem(google_sheet_config(settings, {}).auth);
+  }
+  if (const auto& problem = *sign_in_problem) {
     problems.push_back("jobs file line " + std::to_string(job.line) +
                        ", column 7 (sheet): " + *problem);
   }
@@ -184,8 +189,9 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     JobsFileChecks checks;
     checks.lookup = system_address_lookup;
     checks.timeout_s = settings.connect_timeout_s;
+    std::optional<std::optional<std::string>> sign_in_problem;
     checks.each_job = [&](const BatchJob& job, ProblemList& found) {
-      check_google_credentials(job, settings, found);
+      check_google_credentials(job, settings, sign_in_problem, found);
       check_job_outputs(args, job, found);
       if (auto problem = job_password_problem(job, args.allow_empty_password)) {
         found.push_back(std::move(*problem));

@@ -33,9 +33,10 @@ std::string joined_lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string field(const Row& row, int column) {
+const std::string& field(const Row& row, int column) {
+  static const std::string kEmpty;
   return static_cast<std::size_t>(column) < row.size() ? row[static_cast<std::size_t>(column)]
-                                                       : std::string();
+                                                       : kEmpty;
 }
 
 std::optional<bool> parse_flag(const std::string& text) {
@@ -82,7 +83,7 @@ std::optional<BatchJob> job_of(const Row& row, int index, ProblemList& problems)
   }
   // Every bad cell of the line is named, not only the first.
   const auto bad = [&](int column, const std::string& what) {
-    problems.push_back(cell_problem(line, column, what));
+    problems.add([&] { return cell_problem(line, column, what); });
   };
   if (row.size() > 11) bad(10, "the line has more than 11 fields");
 
@@ -127,15 +128,28 @@ std::optional<BatchJob> job_of(const Row& row, int index, ProblemList& problems)
   return job;
 }
 
-// The name a job's router address is looked up by, or nothing: an address that is a number, or a
-// job whose port already refuses it.
-std::optional<std::string> name_to_look_up(const BatchJob& job) {
-  const RunInputs& in = job.inputs;
-  if (in.router_address.empty() || port_problem(in.router_port) ||
-      normalised_numeric_address(in.router_address)) {
+// The name a router address is looked up by, or nothing: an address that is a number, or one
+// whose port already refuses it.
+std::optional<std::string> name_to_look_up(const std::string& address, const std::string& port) {
+  if (address.empty() || port_problem(port) || normalised_numeric_address(address)) {
     return std::nullopt;
   }
-  return text::lower(in.router_address);
+  return text::lower(address);
+}
+
+std::optional<std::string> name_to_look_up(const BatchJob& job) {
+  return name_to_look_up(job.inputs.router_address, job.inputs.router_port);
+}
+
+// The same for record `index` of the file, read as job_of reads it, without making its job.
+std::optional<std::string> name_to_look_up(const Row& row, int index) {
+  const std::string& address = field(row, 0);
+  if (address.empty() || address.front() == '#') return std::nullopt;
+  if (index == 0 &&
+      (text::lower(address) == "router" || text::lower(address) == "router address")) {
+    return std::nullopt;
+  }
+  return name_to_look_up(address, field(row, 1).empty() ? "22" : field(row, 1));
 }
 
 // Distinct names, gathered from lines that may repeat one name millions of times: the list is
@@ -170,7 +184,7 @@ class CrossCheck {
   void check(const BatchJob& job, ProblemList& problems) {
     const RunInputs& in = job.inputs;
     const auto bad = [&](int column, const std::string& what) {
-      problems.push_back(cell_problem(job.line, column, what));
+      problems.add([&] { return cell_problem(job.line, column, what); });
     };
     const auto port = port_problem(in.router_port);
     if (port) bad(1, *port);
@@ -189,7 +203,7 @@ class CrossCheck {
       }
     }
     if (const auto problem = save_path_problem(job.save_path)) bad(8, *problem);
-    if (!port && !in.router_address.empty()) check_router(job, bad);
+    if (!port && !in.router_address.empty()) check_router(job, problems);
     if (!job.save_path.empty()) {
       if (const auto [earlier, fresh] = save_paths_.emplace(same_file_key(job.save_path), job.line);
           !fresh) {
@@ -200,17 +214,17 @@ class CrossCheck {
   }
 
  private:
-  template <typename Bad>
-  void check_router(const BatchJob& job, const Bad& bad) {
+  void check_router(const BatchJob& job, ProblemList& problems) {
     const RunInputs& in = job.inputs;
-    std::vector<std::string> addresses = {text::lower(in.router_address)};
+    const std::string written = text::lower(in.router_address);
+    std::vector<std::string> addresses = {written};
     if (const auto numeric = normalised_numeric_address(in.router_address)) {
       addresses = {*numeric};
     } else if (answers_) {
       std::string problem;
-      const std::vector<std::string>* found = answers_->addresses(addresses.front(), problem);
+      const std::vector<std::string>* found = answers_->addresses(written, problem);
       if (!found) {
-        bad(0, problem);
+        problems.add([&] { return cell_problem(job.line, 0, problem); });
         return;
       }
       addresses = *found;
@@ -219,11 +233,13 @@ class CrossCheck {
     for (const std::string& address : addresses) {
       if (const auto [earlier, fresh] = routers_.emplace(address + port_key, job.line);
           !fresh && earlier->second != job.line) {
-        const std::string same =
-            address == text::lower(in.router_address) ? "" : ", which is " + address;
-        bad(0, "the same router and port as line " + std::to_string(earlier->second) + " (" +
-                   in.router_address + " port " + in.router_port + same +
-                   "): two jobs would configure one router at the same time");
+        problems.add([&, earlier = earlier->second] {
+          const std::string same = address == written ? "" : ", which is " + address;
+          return cell_problem(job.line, 0,
+                              "the same router and port as line " + std::to_string(earlier) + " (" +
+                                  in.router_address + " port " + in.router_port + same +
+                                  "): two jobs would configure one router at the same time");
+        });
         break;
       }
     }
@@ -326,13 +342,12 @@ std::vector<BatchJob> checked_jobs(std::string_view csv_text, ProblemList& probl
   NameAnswers answers;
   try {
     DistinctNames names;
-    ProblemList uncounted(0);  // the second reading counts them
     int index = 0;
     for_each_csv_record(csv_text, [&](Row& row) {
-      const auto job = job_of(row, index++, uncounted);
-      if (checks.lookup && job) {
-        if (auto name = name_to_look_up(*job)) names.add(std::move(*name));
+      if (checks.lookup) {
+        if (auto name = name_to_look_up(row, index)) names.add(std::move(*name));
       }
+      ++index;
       return true;
     });
     if (checks.lookup) answers = look_up_names(names.take(), checks.lookup, checks.timeout_s);

@@ -18,6 +18,13 @@ class ProblemList {
     if (shown_.size() < kept_) shown_.push_back(std::move(problem));
     ++count_;
   }
+  // The same for a problem whose text is made only when it is kept: the millionth problem of a
+  // file costs a count, not a text.
+  template <typename MakeText>
+  void add(const MakeText& make_text) {
+    if (shown_.size() < kept_) shown_.push_back(make_text());
+    ++count_;
+  }
   bool empty() const { return count_ == 0; }
   // Every problem found, those not kept included.
   std::size_t size() const { return count_; }
