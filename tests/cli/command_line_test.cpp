@@ -750,6 +750,25 @@ TEST_F(CommandLine, PasswordSourcesOfRun) {
   EXPECT_THAT(piped.out, HasSubstr(refused_login));
 }
 
+// A job whose password variable is empty is refused at the check of the jobs file, with its line;
+// `batch --allow-empty-password` lets every such job log in without one.
+TEST_F(CommandLine, BatchRefusesAnEmptyPasswordVariableUnlessAllowed) {
+  testing::EmulatorProcess router({"--model", "AX7501"});
+  std::ofstream(dir / "jobs.csv") << "127.0.0.1," << router.port()
+                                  << ",root,CPE_EMPTY_PW,V4,AX7501," << CPE_EXAMPLES_DIR
+                                  << "/best-practice-v4.csv,,,\n";
+  const Output refused = cpe_configure({"batch", "jobs.csv", "--retries", "0"}, {"CPE_EMPTY_PW="});
+  EXPECT_EQ(refused.status, 2) << refused.out << refused.err;
+  EXPECT_THAT(refused.err,
+              HasSubstr("cpe-configure batch: jobs file line 1: the variable CPE_EMPTY_PW is empty "
+                        "(give --allow-empty-password to log in without one); no router was "
+                        "touched\n"));
+  const Output allowed = cpe_configure(
+      {"batch", "jobs.csv", "--retries", "0", "--allow-empty-password"}, {"CPE_EMPTY_PW="});
+  EXPECT_EQ(allowed.status, 1) << allowed.out << allowed.err;
+  EXPECT_THAT(allowed.out, HasSubstr("login refused"));
+}
+
 // A settings file whose number lies outside its option's range, or whose parking-space URL would
 // carry more than a URL into a command, is refused before connecting, naming the key; `run`,
 // `batch` and `preview` alike.
