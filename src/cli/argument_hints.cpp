@@ -182,9 +182,10 @@ std::vector<std::string> argument_hints(const std::vector<std::string>& argument
         break;
       }
       case Role::kPasswordOption: {
-        // A slip on the way to --password-env or --password-file names a variable or a file.
+        // A slip on the way to --password-env or --password-file names a variable or a file;
+        // one on the way to --allow-empty-password names nothing.
         const auto near = closest_word(option_name(arguments[i]), known);
-        if (near && near->starts_with("--password-")) {
+        if (near && (near->starts_with("--password-") || *near == "--allow-empty-password")) {
           hints.push_back(position + " is not an option of " + w.subcommand->name +
                           "; did you mean " + *near + "?");
         } else if (!password_hint_given) {

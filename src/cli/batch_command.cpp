@@ -127,8 +127,7 @@ std::string now_utc() {
 
 // Output files that cannot be written, or would replace a file of the batch (the jobs file, the
 // settings files, a job's sheet or save path) or each other: each goes to `problems`.
-void check_output_files(const BatchArgs& args, OutputPaths& outputs,
-                        std::vector<std::string>& problems) {
+void check_output_files(const BatchArgs& args, OutputPaths& outputs, ProblemList& problems) {
   if (const auto problem = outputs.check(args.report, "the --report file")) {
     problems.push_back("--report: " + *problem);
   }
@@ -139,30 +138,33 @@ void check_output_files(const BatchArgs& args, OutputPaths& outputs,
 }
 
 // A job with a Google sheet when there is no way to sign in: refused with the jobs before any
-// router is touched; each goes to `problems`.
-void check_google_credentials(const std::vector<BatchJob>& jobs, const Settings& settings,
-                              std::vector<std::string>& problems) {
-  for (const BatchJob& job : jobs) {
-    if (names_sheet_file(job.sheet) || job.sheet == "-") continue;
-    if (const auto problem = google_credentials_problem(google_sheet_config(settings, {}).auth)) {
-      problems.push_back("jobs file line " + std::to_string(job.line) +
-                         ", column 7 (sheet): " + *problem);
-    }
+// router is touched; to `problems`. `sign_in_problem` is asked once, for the first such job.
+void check_google_credentials(const BatchJob& job, const Settings& settings,
+                              std::optional<std::optional<std::string>>& sign_in_problem,
+                              ProblemList& problems) {
+  // A missing sheet is the reading's problem already.
+  if (job.sheet.empty() || names_sheet_file(job.sheet) || job.sheet == "-") return;
+  if (!sign_in_problem) {
+    sign_in_problem = google_credentials_problem(google_sheet_config(settings, {}).auth);
+  }
+  if (const auto& problem = *sign_in_problem) {
+    problems.push_back("jobs file line " + std::to_string(job.line) +
+                       ", column 7 (sheet): " + *problem);
   }
 }
 
 // Every problem of the jobs file and the options, up to kJobsFileProblemsShown of them named;
 // exit status 2.
-int refuse_jobs(const std::vector<std::string>& problems, std::ostream& err) {
+int refuse_jobs(const ProblemList& problems, std::ostream& err) {
   if (problems.size() == 1) {
-    err << "cpe-configure batch: " << problems.front() << "; no router was touched\n";
+    err << "cpe-configure batch: " << problems.shown().front() << "; no router was touched\n";
     return kUsageError;
   }
-  for (std::size_t i = 0; i < problems.size() && i < kJobsFileProblemsShown; ++i) {
-    err << "cpe-configure batch: " << problems[i] << '\n';
+  for (const std::string& problem : problems.shown()) {
+    err << "cpe-configure batch: " << problem << '\n';
   }
-  if (problems.size() > kJobsFileProblemsShown) {
-    err << "cpe-configure batch: and " << problems.size() - kJobsFileProblemsShown << " more\n";
+  if (problems.size() > problems.shown().size()) {
+    err << "cpe-configure batch: and " << problems.size() - problems.shown().size() << " more\n";
   }
   err << "cpe-configure batch: " << problems.size() << " problems; no router was touched\n";
   return kUsageError;
@@ -183,13 +185,22 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   try {
     settings = settings_from(args.settings);
     // Every problem of the file in one pass, so one round of mending puts all of them right.
-    std::vector<std::string> problems;
-    jobs = parse_jobs(read_jobs_file(args.jobs_file), problems);
+    ProblemList problems(kJobsFileProblemsShown);
+    JobsFileChecks checks;
+    checks.lookup = system_address_lookup;
+    checks.timeout_s = settings.connect_timeout_s;
+    checks.outputs = &outputs;
+    std::optional<std::optional<std::string>> sign_in_problem;
+    checks.each_job = [&](const BatchJob& job, ProblemList& found) {
+      check_google_credentials(job, settings, sign_in_problem, found);
+      if (auto problem = job_password_problem(job, args.allow_empty_password)) {
+        found.push_back(std::move(*problem));
+      }
+    };
+    const std::string text = read_jobs_file(args.jobs_file);
+    jobs = checked_jobs(text, problems, checks);
     if (jobs.empty() && problems.empty()) throw JobsFileError("the jobs file holds no job");
-    check_jobs(jobs, problems, system_address_lookup, settings.connect_timeout_s, &outputs);
-    check_google_credentials(jobs, settings, problems);
     check_output_files(args, outputs, problems);
-    for (std::string& unset : unset_password_variables(jobs)) problems.push_back(std::move(unset));
     if (!problems.empty()) return refuse_jobs(problems, err);
     resolve_passwords(jobs);
   } catch (const std::exception& e) {

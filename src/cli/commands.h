@@ -47,7 +47,8 @@ struct RouterRunArgs {
   bool privileges = false;
   std::string password_env;
   std::string password_file;
-  std::string host_key;  // "SHA256:..." the router must present; empty: any
+  bool allow_empty_password = false;  // log in with an empty password instead of refusing it
+  std::string host_key;               // "SHA256:..." the router must present; empty: any
   bool verbose = false;
   bool force = false;  // clear and configure the router although the sheet check found problems
   std::string report;  // where the run's JSON result goes; "-": standard output; empty: nowhere
@@ -62,8 +63,9 @@ struct BatchArgs {
   std::string failed_jobs;  // where the jobs that did not complete go; empty: nowhere
   int retries = 2;          // further attempts after a connect failure or a lost connection
   bool verbose = false;
-  bool force = false;  // as for run, for every job
-  bool quiet = false;  // only a line per job as it ends, and the summary
+  bool force = false;                 // as for run, for every job
+  bool allow_empty_password = false;  // as for run, for every job
+  bool quiet = false;                 // only a line per job as it ends, and the summary
   SettingsArgs settings;
 };
 

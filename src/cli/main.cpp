@@ -78,17 +78,19 @@ int refuse_arguments(const CLI::App& app, const CLI::ParseError& error,
 
 // --settings, --connect-timeout and --answer-timeout, for the subcommands that connect.
 void add_settings_options(CLI::App* sub, cpe::SettingsArgs& settings) {
-  const CLI::Validator seconds([](std::string& text) { return cpe::seconds_option_problem(text); },
-                               "SECONDS");
+  const auto within = [](const cpe::NumberRange& range) {
+    return CLI::Validator([&range](std::string& text) { return cpe::option_problem(range, text); },
+                          "SECONDS");
+  };
   sub->add_option("--settings", settings.path,
                   "Settings file to read instead of the settings folder's settings.json");
   sub->add_option("--connect-timeout", settings.connect_timeout_s,
                   "Seconds for each stage of connecting (0: no limit; default: the settings)")
-      ->check(seconds);
+      ->check(within(cpe::kConnectTimeoutRange));
   sub->add_option("--answer-timeout", settings.answer_timeout_s,
                   "Seconds to wait for each answer of the router (0: no limit; default: the "
                   "settings)")
-      ->check(seconds);
+      ->check(within(cpe::kAnswerTimeoutRange));
 }
 
 // `cpe-configure help [SUBCOMMAND]`: the help of the program or of one subcommand, as --help
@@ -186,8 +188,11 @@ int run_main(int argc, char** argv) {
   r->add_flag("--privileges", run.privileges, "Inject the access privileges into the dump");
   auto* env = r->add_option("--password-env", run.password_env,
                             "Environment variable that holds the router password");
-  r->add_option("--password-file", run.password_file, "File whose first line is the password")
+  r->add_option("--password-file", run.password_file,
+                "File, pipe or FIFO whose first line is the password")
       ->excludes(env);
+  r->add_flag("--allow-empty-password", run.allow_empty_password,
+              "Log in with an empty password (else an empty one is refused)");
   r->add_option("--host-key", run.host_key,
                 "The router's host key fingerprint (SHA256:...); any other key is refused");
   r->add_flag("--verbose", run.verbose, "Diagnostic lines on standard error");
@@ -217,6 +222,9 @@ int run_main(int argc, char** argv) {
   b->add_flag("--quiet", batch.quiet, "Only a line per job as it ends, and the summary");
   b->add_flag("--force", batch.force,
               "Clear and configure each router even when the sheet check finds problems");
+  b->add_flag("--allow-empty-password", batch.allow_empty_password,
+              "Log in with an empty password where a job's variable is empty (else the job's "
+              "line is refused)");
   add_settings_options(b, batch.settings);
 
   for (CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {

@@ -1,6 +1,9 @@
 #include "cli/password_source.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,9 +12,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
+#include <sstream>
 
 #include "secrets/secret_memory.h"
 
@@ -112,13 +116,116 @@ std::string password_from_env(const std::string& name) {
   return password;
 }
 
-std::string password_from_file(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw PasswordError("cannot read the password file " + path);
+namespace {
+
+constexpr const char* kAllowEmpty = " (give --allow-empty-password to log in without one)";
+
+std::string seconds_text(std::chrono::milliseconds wait) {
+  std::ostringstream text;
+  text << static_cast<double>(wait.count()) / 1000.0;
+  return text.str();
+}
+
+// Closes the descriptor it holds.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Why a file of `status`'s kind is no source of a password, or nothing.
+std::optional<std::string> file_kind_problem(const struct stat& status) {
+  if (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode)) return std::nullopt;
+  if (S_ISDIR(status.st_mode)) return "is a folder";
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "is a device";
+  return "is not a regular file, a pipe or a FIFO";
+}
+
+}  // namespace
+
+std::string password_from_file(const std::string& path, std::chrono::milliseconds wait) {
+  const std::string named = "the password file " + path;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    throw PasswordError("cannot read " + named + ": " + std::strerror(errno));
+  }
+  // Refused before it is opened: opening a device may already do something.
+  if (const auto problem = file_kind_problem(status)) throw PasswordError(named + " " + *problem);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever if none comes.
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) throw PasswordError("cannot read " + named + ": " + std::strerror(errno));
+  // What was opened, which may not be what was looked at a moment before.
+  if (::fstat(fd.get(), &status) != 0) {
+    throw PasswordError("cannot read " + named + ": " + std::strerror(errno));
+  }
+  if (const auto problem = file_kind_problem(status)) throw PasswordError(named + " " + *problem);
+  const bool pipe = S_ISFIFO(status.st_mode);
+
+  // One byte more than kept: a first line that does not end within the bytes kept is refused.
+  char buffer[kMaxPasswordFileBytes + 1];
+  std::size_t length = 0;
+  const auto fail = [&buffer](const std::string& reason) {
+    explicit_bzero(buffer, sizeof buffer);
+    throw PasswordError(reason);
+  };
+  const auto end = std::chrono::steady_clock::now() + wait;
+  while (length < sizeof buffer && std::memchr(buffer, '\n', length) == nullptr) {
+    if (pipe) {
+      // A FIFO that no writer has opened yet reads as ended: poll tells a writer's data (or its
+      // going) from none, and waits for it no longer than `wait`.
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      pollfd ready{fd.get(), POLLIN, 0};
+      const int polled = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(left.count())) : 0;
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled == 0) {
+        fail("no password arrived from " + path + " within " + seconds_text(wait) + " s");
+      }
+    }
+    const ssize_t n = ::read(fd.get(), buffer + length, sizeof buffer - length);
+    if (n > 0) {
+      length += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      break;  // the end of the file, or every writer of the pipe has gone
+    } else if (errno != EINTR && errno != EAGAIN) {
+      fail("cannot read " + named + ": " + std::strerror(errno));
+    }
+  }
+  const char* line_end = static_cast<const char*>(std::memchr(buffer, '\n', length));
+  if (!line_end && length > kMaxPasswordFileBytes) {
+    fail(named + " has no line end within its first " + std::to_string(kMaxPasswordFileBytes) +
+         " bytes: no password is that long");
+  }
   std::string line;
-  std::getline(in, line);
+  line.reserve(length);
+  for (const char* at = buffer; at != (line_end ? line_end : buffer + length); ++at) {
+    append_secret(line, *at);
+  }
+  explicit_bzero(buffer, sizeof buffer);
   strip_line_end(line);
   return line;
+}
+
+std::string empty_password_file_text(const std::string& path) {
+  return "the password in " + path + " is empty" + kAllowEmpty;
+}
+
+std::string empty_password_variable_text(const std::string& name) {
+  return (is_plain_variable_name(name) ? "the variable " + name
+                                       : std::string("the variable given")) +
+         " is empty" + kAllowEmpty;
+}
+
+std::string empty_password_prompt_text() {
+  return std::string("the password typed is empty") + kAllowEmpty;
 }
 
 namespace {

@@ -202,13 +202,22 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
       }
     }
     if (!args.host_key.empty()) settings.host_keys[args.router] = args.host_key;
+    std::string empty_text;  // the refusal of an empty password from this source
     if (!args.password_env.empty()) {
       password = password_from_env(args.password_env);
+      empty_text = empty_password_variable_text(args.password_env);
     } else if (!args.password_file.empty()) {
       password = password_from_file(args.password_file);
+      empty_text = empty_password_file_text(args.password_file);
     } else {
       password = password_from_prompt(
           std::cin, err, "Router password for " + args.user + "@" + args.router + ": ");
+      empty_text = empty_password_prompt_text();
+    }
+    // A login without a password would be refused by most routers and counted against the
+    // account: it is tried only when asked for.
+    if (password.empty() && !args.allow_empty_password) {
+      return refuse(empty_text + "; nothing was sent to the router");
     }
   } catch (const std::exception& e) {
     return refuse(e.what());

@@ -1,7 +1,5 @@
 #include "cli/settings_options.h"
 
-#include <charconv>
-#include <cmath>
 #include <filesystem>
 
 namespace cpe {
@@ -24,14 +22,8 @@ Settings settings_from(const SettingsArgs& args, const FolderEnvironment& env) {
   return settings;
 }
 
-std::string seconds_option_problem(const std::string& text) {
-  double value = -1;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value) || value < 0 || value > 86400) {
-    return "\"" + text + "\" is not a number of seconds from 0 (no limit) to 86400";
-  }
-  return "";
+std::string option_problem(const NumberRange& range, const std::string& text) {
+  return number_in_range(range, text) ? "" : option_range_problem(range, text);
 }
 
 }  // namespace cpe

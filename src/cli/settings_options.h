@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "settings/number_ranges.h"
 #include "settings/settings.h"
 #include "settings/settings_folder.h"
 
@@ -22,8 +23,8 @@ struct SettingsArgs {
 Settings settings_from(const SettingsArgs& args,
                        const FolderEnvironment& env = process_folder_environment());
 
-// The error text for a time-out option's value, empty when it is a number of seconds from 0 to
-// 86,400 (a day).
-std::string seconds_option_problem(const std::string& text);
+// The error text for the value of an option that stands for a number of the settings, empty when
+// it lies within the range the settings file has for it too (settings/number_ranges.h).
+std::string option_problem(const NumberRange& range, const std::string& text);
 
 }  // namespace cpe

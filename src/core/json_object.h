@@ -20,7 +20,8 @@ class JsonObjectError : public std::runtime_error {
 };
 
 // `text` as one JSON object, members in the file's order. Throws JsonObjectError for text that is
-// not JSON (described as `detail` says) and for JSON that is not an object ("not a JSON object").
+// not JSON (described as `detail` says; a number too large for a double included) and for JSON that
+// is not an object ("not a JSON object").
 nlohmann::ordered_json parse_json_object(std::string_view text, JsonErrorDetail detail);
 
 }  // namespace cpe

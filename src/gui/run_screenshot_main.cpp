@@ -20,6 +20,7 @@
 #include "gui/services.h"
 #include "gui/window_dialogs.h"
 #include "secrets/secret_memory.h"
+#include "settings/number_ranges.h"
 #include "settings/settings.h"
 
 namespace {
@@ -72,7 +73,10 @@ int main(int argc, char** argv) {
   }
   bool pace_ok = false;
   const double pace = parser.value(pace_option).toDouble(&pace_ok);
-  if (!pace_ok || pace < 0) return fail("--pace is a number, 0 or more");
+  if (!pace_ok || !cpe::in_range(cpe::kPaceScaleRange, pace)) {
+    return fail("--pace: " + cpe::option_range_problem(cpe::kPaceScaleRange,
+                                                       parser.value(pace_option).toStdString()));
+  }
   const char* password = std::getenv(parser.value(password_option).toLocal8Bit().constData());
   if (!password) return fail("$" + parser.value(password_option).toStdString() + " is not set");
 

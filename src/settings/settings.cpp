@@ -1,12 +1,13 @@
 #include "settings/settings.h"
 
-#include <fstream>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "core/json_object.h"
+#include "files/regular_file.h"
+#include "settings/number_ranges.h"
+#include "settings/parking_url.h"
 
 namespace cpe {
 namespace {
@@ -18,10 +19,34 @@ void read_text(const Json& value, const std::string& key, std::string& out) {
   out = value.get<std::string>();
 }
 
-void read_seconds(const Json& value, const std::string& key, double& out) {
+// A number within the range its command-line option has (number_ranges.h).
+void read_number(const Json& value, const NumberRange& range, double& out) {
+  const std::string key(range.key);
   if (!value.is_number()) throw SettingsError("setting \"" + key + "\" must be a number");
-  out = value.get<double>();
-  if (!(out >= 0)) throw SettingsError("setting \"" + key + "\" must not be negative");
+  const double number = value.get<double>();
+  if (!in_range(range, number)) {
+    throw SettingsError("setting \"" + key + "\" must be " + std::string(range.what) + ", not " +
+                        value.dump());
+  }
+  out = number;
+}
+
+// kUrlUnsafeCharacters as the texts list them: "; | & ...".
+std::string unsafe_characters_listed() {
+  std::string listed;
+  for (const char c : kUrlUnsafeCharacters)
+    listed += (listed.empty() ? "" : " ") + std::string(1, c);
+  return listed;
+}
+
+void read_parking_url(const Json& value, const std::string& key, std::string& out) {
+  read_text(value, key, out);
+  if (const auto problem = parking_url_problem(out)) {
+    throw SettingsError("setting \"" + key + "\" is refused: " + *problem +
+                        "; it must be an http:// or https:// URL with a host (such as "
+                        "https://acs.example.net/cwmp) and no blank, control character or any of " +
+                        unsafe_characters_listed());
+  }
 }
 
 void read_host_keys(const Json& value, const std::string& key,
@@ -67,18 +92,21 @@ Settings parse_settings(std::string_view json_text) {
   const auto text = [](std::string& field) -> Reader {
     return [&field](const Json& v, const std::string& k) { read_text(v, k, field); };
   };
-  const auto seconds = [](double& field) -> Reader {
-    return [&field](const Json& v, const std::string& k) { read_seconds(v, k, field); };
+  const auto number = [](const NumberRange& range, double& field) -> Reader {
+    return [&range, &field](const Json& v, const std::string&) { read_number(v, range, field); };
   };
   const std::map<std::string, Reader> readers = {
-      {"parking_space_acs_url", text(s.parking_space_acs_url)},
-      {"connect_timeout_s", seconds(s.connect_timeout_s)},
-      {"answer_timeout_s", seconds(s.answer_timeout_s)},
-      {"pace_scale", seconds(s.pace_scale)},
+      {"parking_space_acs_url",
+       [&s](const Json& v, const std::string& k) {
+         read_parking_url(v, k, s.parking_space_acs_url);
+       }},
+      {"connect_timeout_s", number(kConnectTimeoutRange, s.connect_timeout_s)},
+      {"answer_timeout_s", number(kAnswerTimeoutRange, s.answer_timeout_s)},
+      {"pace_scale", number(kPaceScaleRange, s.pace_scale)},
       {"sheets_api_root", text(s.sheets_api_root)},
       {"oauth_auth_uri", text(s.oauth_auth_uri)},
       {"oauth_token_uri", text(s.oauth_token_uri)},
-      {"oauth_wait_timeout_s", seconds(s.oauth_wait_timeout_s)},
+      {"oauth_wait_timeout_s", number(kOauthWaitRange, s.oauth_wait_timeout_s)},
       {"transcript_dir", text(s.transcript_dir)},
       {"host_keys",
        [&s](const Json& v, const std::string& k) { read_host_keys(v, k, s.host_keys); }},
@@ -92,15 +120,17 @@ Settings parse_settings(std::string_view json_text) {
 }
 
 Settings load_settings(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (!std::filesystem::exists(path)) return Settings{};
-    throw SettingsError("cannot read " + path.string());
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return Settings{};
+  std::string text;
   try {
-    Settings settings = parse_settings(text.str());
+    // Refused before parsing: a file of a hundred megabytes is no settings file.
+    text = read_regular_file(path, kMaxSettingsBytes);
+  } catch (const FileReadError& e) {
+    throw SettingsError(e.what());
+  }
+  try {
+    Settings settings = parse_settings(text);
     settings.file = path;
     return settings;
   } catch (const SettingsError& e) {

@@ -2,6 +2,7 @@
 // optional; a missing file means every default.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -16,8 +17,9 @@ class SettingsError : public std::runtime_error {
 };
 
 struct Settings {
-  // The provider's hosted ACS, used when the sheet names the parking space: a plain HTTP URL of
-  // scheme and host. The default names no real host; set the provider's own.
+  // The provider's hosted ACS, used when the sheet names the parking space: an http or https URL
+  // with a host and nothing a shell would act on (parking_url.h). The default names no real host;
+  // set the provider's own.
   std::string parking_space_acs_url = "http://acs.parking.invalid";
   double connect_timeout_s = 10;
   double answer_timeout_s = 60;
@@ -46,10 +48,16 @@ struct Settings {
 bool is_host_key_fingerprint(std::string_view text);
 
 // Parses the text of a settings file. Throws SettingsError naming the key for an unknown key, a
-// value of the wrong type or out of range, or text that is not a JSON object.
+// value of the wrong type, a number outside the range of its command-line option (number_ranges.h,
+// the range named), a parking-space ACS URL that is no plain http or https URL (parking_url.h),
+// or text that is not a JSON object.
 Settings parse_settings(std::string_view json_text);
 
-// Reads `path`; a file that does not exist gives the defaults. Throws SettingsError.
+// The largest settings file read: a settings file is a few hundred bytes.
+inline constexpr std::size_t kMaxSettingsBytes = std::size_t{1} << 20;
+
+// Reads `path`, a regular file of at most kMaxSettingsBytes (refused before it is parsed); a file
+// that does not exist gives the defaults. Throws SettingsError.
 Settings load_settings(const std::filesystem::path& path = "settings.json");
 
 }  // namespace cpe

@@ -18,9 +18,23 @@ std::size_t line_at(std::string_view text, std::size_t offset) {
 }  // namespace
 
 Grid parse_csv(std::string_view text, std::size_t max_rows, std::size_t max_columns) {
+  Grid rows;
+  if (max_rows == 0) return rows;
+  for_each_csv_record(
+      text,
+      [&rows, max_rows](Row& row) {
+        rows.push_back(std::move(row));
+        return rows.size() < max_rows;
+      },
+      max_columns);
+  return rows;
+}
+
+void for_each_csv_record(std::string_view text, const std::function<bool(Row&)>& record,
+                         std::size_t max_columns) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
 
-  Grid rows;
+  bool going = true;
   Row row;
   std::string field;
   std::size_t line = 1;
@@ -45,10 +59,10 @@ Grid parse_csv(std::string_view text, std::size_t max_rows, std::size_t max_colu
   };
   const auto end_record = [&] {
     end_field();
-    rows.push_back(std::move(row));
+    going = record(row);
     row.clear();
   };
-  while (i < text.size() && rows.size() < max_rows) {
+  while (i < text.size() && going) {
     // At the start of a field.
     if (text[i] == '"') {
       const std::size_t opened_at = line;
@@ -102,7 +116,6 @@ Grid parse_csv(std::string_view text, std::size_t max_rows, std::size_t max_colu
     end_record();
   }
   check_utf8(i);
-  return rows;
 }
 
 std::size_t CsvRecordEnd::feed(std::string_view piece) {

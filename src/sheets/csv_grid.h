@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <string_view>
 
@@ -20,6 +21,13 @@ namespace cpe {
 Grid parse_csv(std::string_view text,
                std::size_t max_rows = std::numeric_limits<std::size_t>::max(),
                std::size_t max_columns = std::numeric_limits<std::size_t>::max());
+
+// The same reading, one record at a time: `record` gets each record's fields (it may take them)
+// and returns false to stop. No record is kept, so a text of millions of records is read in the
+// memory of one. The text read so far is checked as parse_csv checks it, at the end (or where a
+// fault stands): a fault is thrown after the records before it were given.
+void for_each_csv_record(std::string_view text, const std::function<bool(Row&)>& record,
+                         std::size_t max_columns = std::numeric_limits<std::size_t>::max());
 
 // Where the first `records` records of a CSV text end, found over the text's pieces given in
 // order, as parse_csv reads records: a line break inside a quoted field does not end one. Lets a

@@ -73,6 +73,7 @@ const std::vector<SubcommandWords> kWords = {
       {"--port"},
       {"--password-env"},
       {"--password-file"},
+      {"--allow-empty-password", false},
       {"--verbose", false},
       {"-h", false},
       {"--help", false}},
@@ -97,6 +98,8 @@ TEST(ArgumentHints, OneLinePerSlip) {
         "argument 3 is not an option of run"}},
       {{"run", "--pasword-env", "X"},
        {"argument 2 is not an option of run; did you mean --password-env?"}},
+      {{"run", "--allow-empty-pasword"},
+       {"argument 2 is not an option of run; did you mean --allow-empty-password?"}},
       // A value that looks like an option belongs to the option before it.
       {{"batch", "jobs.csv", "--parallel", "-1"}, {}},
       {{"run", "--port", "--22", "--verbose"}, {}},

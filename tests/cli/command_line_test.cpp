@@ -72,6 +72,16 @@ class CommandLine : public testing::CliFolder {
     return output;
   }
 
+  // `command` run by bash in the test's folder, for what only a shell can give (<(...)).
+  Output cpe_configure_shell(const std::string& command) {
+    const fs::path err = dir / "stderr.txt";
+    const auto result = testing::run_program({"env", "-C", dir.string(), "bash", "-c", command}, {},
+                                             std::chrono::seconds(60), err.string());
+    Output output{result.exit_code, result.out, read(err)};
+    fs::remove(err);
+    return output;
+  }
+
   static std::vector<std::string> with_password() {
     return {std::string(kPasswordVariable) + "=" + testing::kEmulatorPassword};
   }
@@ -685,6 +695,122 @@ TEST_F(CommandLine, TimeOutsAndTheSettingsFileFromTheCommandLine) {
   const Output bad = cpe_configure(broken, with_password());
   EXPECT_EQ(bad.status, 2);
   EXPECT_THAT(bad.err, HasSubstr("adir/broken.json: unknown setting \"answer_timeout\""));
+}
+
+// Where `run` takes its password from: an empty one is refused before connecting unless
+// --allow-empty-password asks for it; a FIFO and a pipe (<(...)) are read; a folder is refused.
+// A password that is read is sent: the emulator refuses it (it is not its own), exit 3.
+TEST_F(CommandLine, PasswordSourcesOfRun) {
+  testing::EmulatorProcess router({"--model", "AX7501"});
+  std::ofstream(dir / "empty.txt") << "";
+  std::ofstream(dir / "blank.txt") << "\nnot this\n";
+  fs::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "fed.fifo").c_str(), 0600), 0);
+  const std::string refused_login = "refused the login of user root";
+  struct Case {
+    std::vector<std::string> source;
+    std::vector<std::string> env;
+    int status;
+    std::string said;  // on standard error (2) or standard output
+  };
+  const std::vector<Case> cases = {
+      {{"--password-file", "empty.txt"},
+       {},
+       2,
+       "cpe-configure run: the password in empty.txt is empty (give --allow-empty-password to "
+       "log in without one); nothing was sent to the router\n"},
+      {{"--password-file", "blank.txt"}, {}, 2, "the password in blank.txt is empty"},
+      {{"--password-env", "CPE_EMPTY_PW"},
+       {"CPE_EMPTY_PW="},
+       2,
+       "cpe-configure run: the variable CPE_EMPTY_PW is empty (give --allow-empty-password to log "
+       "in without one); nothing was sent to the router\n"},
+      {{"--password-file", "folder"}, {}, 2, "the password file folder is a folder"},
+      {{"--password-file", "empty.txt", "--allow-empty-password"}, {}, 3, refused_login},
+      {{"--password-file", "blank.txt", "--allow-empty-password"}, {}, 3, refused_login},
+      {{"--password-env", "CPE_EMPTY_PW", "--allow-empty-password"},
+       {"CPE_EMPTY_PW="},
+       3,
+       refused_login},
+      {{"--password-file", "fed.fifo"}, {}, 3, refused_login},
+  };
+  for (const Case& c : cases) {
+    auto args = CliFolder::run_args(router.port());
+    args.insert(args.end(), c.source.begin(), c.source.end());
+    std::thread writer;
+    if (c.source[1] == "fed.fifo") {
+      writer = std::thread([this] { std::ofstream(dir / "fed.fifo") << "not-the-password\n"; });
+    }
+    const Output o = cpe_configure(args, c.env);
+    if (writer.joinable()) writer.join();
+    EXPECT_EQ(o.status, c.status) << c.source[1] << o.out << o.err;
+    EXPECT_THAT(c.status == 2 ? o.err : o.out, HasSubstr(c.said)) << c.source[1];
+    if (c.status == 2) {
+      EXPECT_THAT(o.out, Not(HasSubstr("Connecting"))) << c.source[1];
+    }
+  }
+  // A pipe from a program, as a shell's process substitution gives it.
+  const std::string command = std::string(CPE_CONFIGURE) + " run --practice V4 --device AX7501 " +
+                              "--router 127.0.0.1 --port " + router.port() + " --sheet " +
+                              CPE_EXAMPLES_DIR + "/best-practice-v4.csv --password-file " +
+                              "<(printf 'not-the-password\\n')";
+  const Output piped = cpe_configure_shell(command);
+  EXPECT_EQ(piped.status, 3) << piped.out << piped.err;
+  EXPECT_THAT(piped.out, HasSubstr(refused_login));
+}
+
+// A job whose password variable is empty is refused at the check of the jobs file, with its line;
+// `batch --allow-empty-password` lets every such job log in without one.
+TEST_F(CommandLine, BatchRefusesAnEmptyPasswordVariableUnlessAllowed) {
+  testing::EmulatorProcess router({"--model", "AX7501"});
+  std::ofstream(dir / "jobs.csv") << "127.0.0.1," << router.port()
+                                  << ",root,CPE_EMPTY_PW,V4,AX7501," << CPE_EXAMPLES_DIR
+                                  << "/best-practice-v4.csv,,,\n";
+  const Output refused = cpe_configure({"batch", "jobs.csv", "--retries", "0"}, {"CPE_EMPTY_PW="});
+  EXPECT_EQ(refused.status, 2) << refused.out << refused.err;
+  EXPECT_THAT(refused.err,
+              HasSubstr("cpe-configure batch: jobs file line 1: the variable CPE_EMPTY_PW is empty "
+                        "(give --allow-empty-password to log in without one); no router was "
+                        "touched\n"));
+  const Output allowed = cpe_configure(
+      {"batch", "jobs.csv", "--retries", "0", "--allow-empty-password"}, {"CPE_EMPTY_PW="});
+  EXPECT_EQ(allowed.status, 1) << allowed.out << allowed.err;
+  EXPECT_THAT(allowed.out, HasSubstr("login refused"));
+}
+
+// A settings file whose number lies outside its option's range, or whose parking-space URL would
+// carry more than a URL into a command, is refused before connecting, naming the key; `run`,
+// `batch` and `preview` alike.
+TEST_F(CommandLine, SettingsOutsideTheirRangesAreRefusedBeforeConnecting) {
+  const SilentPort silent;  // never reached
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"({"answer_timeout_s": 9.3e9})",
+       "setting \"answer_timeout_s\" must be a number of seconds from 0 (no limit) to 86400, not "
+       "9300000000.0"},
+      {R"({"connect_timeout_s": 86401})", "setting \"connect_timeout_s\" must be a number of"},
+      {R"({"pace_scale": 1e308})",
+       "setting \"pace_scale\" must be a number from 0 (no pauses) to 100 (1: the router's "
+       "pacing), not 1e+308"},
+      {R"({"parking_space_acs_url": "https://a.example/cwmp --CheckCert 0"})",
+       "setting \"parking_space_acs_url\" is refused: it holds a blank; it must be an http:// or "
+       "https:// URL"},
+  };
+  std::ofstream(dir / "jobs.csv") << "127.0.0.1," << silent.port()
+                                  << ",root,CPE_CLI_ROUTER_PW,V4,AX7501," << CPE_EXAMPLES_DIR
+                                  << "/best-practice-v4.csv,,,\n";
+  for (const auto& [text, said] : cases) {
+    std::ofstream(dir / "adir" / "ranges.json") << text;
+    auto run = run_args(silent.port());
+    run.insert(run.end(), {"--settings", "adir/ranges.json"});
+    const Output o = cpe_configure(run, with_password());
+    EXPECT_EQ(o.status, 2) << text << o.out << o.err;
+    EXPECT_THAT(o.err, HasSubstr("adir/ranges.json: " + said)) << text;
+    EXPECT_THAT(o.out, Not(HasSubstr("Connecting"))) << text;
+    const Output batch =
+        cpe_configure({"batch", "jobs.csv", "--settings", "adir/ranges.json"}, with_password());
+    EXPECT_EQ(batch.status, 2) << text << batch.out << batch.err;
+    EXPECT_THAT(batch.err, HasSubstr(said)) << text;
+  }
 }
 
 // cpe-configure started in the test's folder, its output into files, for tests that signal it.

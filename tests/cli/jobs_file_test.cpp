@@ -144,17 +144,22 @@ TEST(ReadJobsFile, ARegularFileOfBoundedSizeOnly) {
 }
 
 TEST(ParseJobs, EveryBadCellOfEveryLineIsNamed) {
-  std::vector<std::string> problems;
-  const auto jobs = parse_jobs(
+  ProblemList problems(kJobsFileProblemsShown);
+  const auto jobs = checked_jobs(
       "10.0.0.1,22,root,,V5,AX7501,s,,,\n"
       "10.0.0.2,22,root,CPE_PW,V4,AX9,s,,,maybe\n"
-      "10.0.0.3,22,root,CPE_PW,V4,AX7501,s,,,\n",
-      problems);
-  EXPECT_THAT(problems, ::testing::ElementsAre(HasSubstr("line 1, column 4 (password variable)"),
-                                               HasSubstr("line 1, column 5 (practice)"),
-                                               HasSubstr("line 2, column 6 (device)"),
-                                               HasSubstr("line 2, column 10 (privileges)")));
-  EXPECT_EQ(jobs.size(), 3u) << "the later checks see every line";
+      "10.0.0.3,22,root,CPE_PW,V4,AX7501,s,,,\n"
+      "10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,\n",
+      problems, {});
+  // In the order of the lines; a line's check against the others is made for a bad line too.
+  EXPECT_THAT(problems.shown(),
+              ::testing::ElementsAre(HasSubstr("line 1, column 4 (password variable)"),
+                                     HasSubstr("line 1, column 5 (practice)"),
+                                     HasSubstr("line 2, column 6 (device)"),
+                                     HasSubstr("line 2, column 10 (privileges)"),
+                                     HasSubstr("line 4, column 1 (router address): the same router "
+                                               "and port as line 1")));
+  EXPECT_TRUE(jobs.empty()) << "a refused file's jobs are not kept";
   try {
     parse_jobs("10.0.0.1,22,root,,V5,AX7501,s,,,\n");
     ADD_FAILURE() << "accepted";
@@ -243,7 +248,8 @@ TEST_F(CheckJobs, RefusesWhatWouldFailLateAndJobsInEachOthersWay) {
 }
 
 // One router written in several ways is one router: numbers as the system reads them, names by
-// the lookup (here the test's own). A name the lookup cannot find stands for itself.
+// the lookup (here the test's own). A name the lookup cannot find is a problem of its line: its
+// job could not connect.
 TEST_F(CheckJobs, AliasesOfOneRouterAreOneRouter) {
   const AddressLookup lookup = [](const std::string& name, double) {
     if (name == "cpe.test") return std::vector<std::string>{"::1", "10.0.0.1"};
@@ -260,11 +266,17 @@ TEST_F(CheckJobs, AliasesOfOneRouterAreOneRouter) {
                                       alias + " port 22, which is 10.0.0.1)"));
     }
   }
-  EXPECT_NO_THROW(
-      check_jobs(parse_jobs(first + "10.1,2222,root,CPE_PW,V4,AX7501,sheet.csv,,,\n"
-                                    "unknown.test,22,root,CPE_PW,V4,AX7501,sheet.csv,,,\n"
-                                    "::1,2222,root,CPE_PW,V4,AX7501,sheet.csv,,,\n"),
-                 lookup));
+  EXPECT_NO_THROW(check_jobs(parse_jobs(first + "10.1,2222,root,CPE_PW,V4,AX7501,sheet.csv,,,\n"
+                                                "::1,2222,root,CPE_PW,V4,AX7501,sheet.csv,,,\n"),
+                             lookup));
+  try {
+    check_jobs(parse_jobs(first + "unknown.test,22,root,CPE_PW,V4,AX7501,sheet.csv,,,\n"), lookup);
+    ADD_FAILURE() << "a name the lookup does not know was taken";
+  } catch (const JobsFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "jobs file line 2, column 1 (router address): cannot find the router unknown.test: "
+              "the name is not known to the name service");
+  }
   // ::1 on port 22 meets cpe.test's second address.
   EXPECT_THROW(check_jobs(parse_jobs("cpe.test,22,root,CPE_PW,V4,AX7501,sheet.csv,,,\n"
                                      "::1,22,root,CPE_PW,V4,AX7501,sheet.csv,,,\n"),

@@ -195,6 +195,29 @@ TEST_F(WindowRun, EachRunReadsTheSettingsAtItsStart) {
   EXPECT_TRUE(std::filesystem::exists(folder + "/transcripts-3"));
 }
 
+// A parking-space URL that would bring an option of its own (or anything a shell acts on) stops
+// the run at its start, in the message pane, before anything is connected; the numbers' ranges
+// likewise.
+TEST_F(WindowRun, SettingsThatWouldReachTheRouterUncheckedStopTheRunAtItsStart) {
+  for (const std::string text :
+       {R"({"parking_space_acs_url": "https://a.example/cwmp --CheckCert 0"})",
+        R"({"parking_space_acs_url": "https://{a,b}.example/cwmp"})", R"({"pace_scale": 1e308})"}) {
+    WindowServices s = services();
+    s.read_settings = [&text] { return parse_settings(text); };
+    window = std::make_unique<OperatorWindow>(s, dialogs());
+    fill_fields();
+    run_button()->click();
+    EXPECT_FALSE(window->run_in_progress()) << text;
+    EXPECT_EQ(recorded.connects, 0) << text;
+    const std::string messages = message_pane().toStdString();
+    EXPECT_THAT(messages, ::testing::HasSubstr("Run stopped: settings.json: setting \"")) << text;
+    EXPECT_THAT(messages, ::testing::HasSubstr(text.find("pace_scale") != std::string::npos
+                                                   ? "\"pace_scale\" must be a number from 0"
+                                                   : "\"parking_space_acs_url\" is refused: "))
+        << text;
+  }
+}
+
 // Each run connects with its own stop token, so a stop ends even its connecting and login.
 TEST_F(WindowRun, EachRunConnectsWatchingItsOwnStopToken) {
   WindowServices s = services();
