@@ -220,7 +220,8 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
       return refuse(empty_text + "; nothing was sent to the router");
     }
   } catch (const std::exception& e) {
-    return refuse(e.what());
+    // Settings and password sources are read before connecting: nothing has been sent.
+    return refuse(std::string(e.what()) + "; nothing was sent to the router");
   }
 
   const bool terminal = isatty(report_on_out ? STDERR_FILENO : STDOUT_FILENO);
