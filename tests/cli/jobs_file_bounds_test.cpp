@@ -64,13 +64,17 @@ ChildPeak peak_of_child(const std::function<int(int)>& body) {
 }
 
 long allowed_kilobytes(std::size_t file_bytes) {
-  long allowed = 64 * 1024 + 2 * static_cast<long>(file_bytes / 1024);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  // The sanitizers' shadow memory comes on top.
-  allowed *= 4;
-#endif
-  return allowed;
+  return 64 * 1024 + 2 * static_cast<long>(file_bytes / 1024);
 }
+
+// Under a sanitizer every allocation carries red zones and freed ones wait in a quarantine: a
+// million small names weigh several times what they do in the real program, so the bound is
+// judged only where it means something. The check's results are judged everywhere.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPeakIsTheProgramsOwn = false;
+#else
+constexpr bool kPeakIsTheProgramsOwn = true;
+#endif
 
 // A file of `bytes` (whole lines), line i given by `line(i)`.
 std::filesystem::path write_lines(const testing::ScratchDir& dir, const std::string& name,
@@ -134,7 +138,9 @@ TEST_P(JobsFileWorstCase, IsCheckedWithinItsMemoryBound) {
   EXPECT_THAT(peak.said, HasSubstr(" problems, 50 kept, 0 jobs\n"));
   EXPECT_GT(std::stoul(peak.said), kFileBytes / 32) << "every line has its problems counted";
   EXPECT_THAT(peak.said, HasSubstr(c.problem));
-  EXPECT_LT(peak.kilobytes, allowed_kilobytes(kFileBytes)) << "peak kilobytes of the check";
+  if (kPeakIsTheProgramsOwn) {
+    EXPECT_LT(peak.kilobytes, allowed_kilobytes(kFileBytes)) << "peak kilobytes of the check";
+  }
   std::cout << "peak of the check: " << peak.kilobytes << " KiB of "
             << allowed_kilobytes(kFileBytes) << " allowed; "
             << peak.said.substr(0, peak.said.find('\n')) << '\n';
@@ -179,7 +185,9 @@ TEST(JobsFileWorstCaseProgram, BatchRefusesWithinItsMemoryBound) {
                               "the same router and port as line 1"));
   EXPECT_THAT(said, HasSubstr(" more\ncpe-configure batch: "));
   EXPECT_THAT(said, HasSubstr(" problems; no router was touched\n"));
-  EXPECT_LT(peak.kilobytes, allowed_kilobytes(kFileBytes)) << "peak kilobytes of cpe-configure";
+  if (kPeakIsTheProgramsOwn) {
+    EXPECT_LT(peak.kilobytes, allowed_kilobytes(kFileBytes)) << "peak kilobytes of cpe-configure";
+  }
   std::cout << "peak of cpe-configure: " << peak.kilobytes << " KiB of "
             << allowed_kilobytes(kFileBytes) << " allowed\n";
 }
