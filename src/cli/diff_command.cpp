@@ -106,6 +106,7 @@ DumpTree read_dump(const DumpSource& source) {
 std::pair<DumpSource, DumpSource> sources_of(const std::vector<std::string>& arguments,
                                              const RunDumpLookup& runs) {
   std::vector<bool> is_run;
+  is_run.reserve(arguments.size());
   for (const std::string& argument : arguments) {
     is_run.push_back(!names_existing_file(argument) && looks_like_run_id(argument));
   }
