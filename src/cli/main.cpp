@@ -240,7 +240,9 @@ int run_main(int argc, char** argv) {
   d->add_option("--ignore", diff.ignore,
                 "Leave out the members at this JSON Pointer (* matches any one segment); "
                 "repeatable, with the settings' diff_ignore")
+      // One pointer per --ignore, so that the dumps may follow it.
       ->expected(1)
+      ->allow_extra_args(false)
       ->take_all();
   d->add_option("--format", diff.format, "text or json")
       ->check(CLI::IsMember({"text", "json"}))

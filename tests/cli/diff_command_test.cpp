@@ -193,6 +193,16 @@ TEST_F(DiffCommand, TheSettingsPointersAreLeftOutWithTheOptions) {
             "~ /a/x: 1 -> 2\n1 changed, 0 added, 0 removed\n");
 }
 
+TEST_F(DiffCommand, EachIgnoreTakesOnePointerSoTheDumpsMayFollow) {
+  scratch_.write("before.json", R"({"a":1,"b":1,"c":1})");
+  scratch_.write("after.json", R"({"a":2,"b":2,"c":2})");
+  const Outcome outcome = diff({"--ignore", "/a", "--ignore=/b", "before.json", "after.json"});
+  EXPECT_EQ(outcome.out, "~ /c: 1 -> 2\n1 changed, 0 added, 0 removed\n");
+  EXPECT_EQ(outcome.status, 1);
+  // A second word after --ignore is a third dump, which diff does not take.
+  EXPECT_EQ(diff({"before.json", "after.json", "--ignore", "/a", "/b"}).status, 2);
+}
+
 TEST_F(DiffCommand, JsonForm) {
   const Outcome outcome =
       diff_texts(R"({"a":1,"r":{"x":[1,2]},"l":[1,2],"s":"a\nb"})",
