@@ -73,7 +73,7 @@ struct BatchArgs {
 
 struct DiffArgs {
   std::string before;                // a dump file or a RUN-ID
-  std::optional<std::string> after;  // the same; none: `before` is a RUN-ID, compared with itself
+  std::optional<std::string> after;  // the same; none: `before` is a RUN-ID (before/after)
   std::vector<std::string> ignore;   // JSON Pointers left out, with those of the settings
   std::string format = "text";       // or "json"
 };
