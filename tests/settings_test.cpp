@@ -45,6 +45,8 @@ TEST(Settings, BadFilesAreClearErrors) {
       {R"({"host_keys": {"192.168.1.1": "aa:bb:cc"}})",
        "the host key of \"192.168.1.1\" must be a fingerprint"},
       {R"({"host_keys": {"192.168.1.1": 5}})", "the host key of \"192.168.1.1\" must be"},
+      {R"({"diff_ignore": "/Device/UpTime"})", "\"diff_ignore\" must be a list of texts"},
+      {R"({"diff_ignore": ["/a", 5]})", "\"diff_ignore\" must be a list of texts"},
   };
   for (const auto& [text, message] : cases) {
     try {
@@ -64,6 +66,13 @@ TEST(Settings, HostKeysMapAddressesToFingerprints) {
                 {"10.0.0.7", "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s"},
                 {"192.168.1.1", "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s"}}));
   EXPECT_TRUE(parse_settings("{}").host_keys.empty());
+}
+
+TEST(Settings, DiffIgnoreIsAListOfPointers) {
+  EXPECT_EQ(parse_settings(R"({"diff_ignore": ["/Device/UpTime", "/*/Stats"]})").diff_ignore,
+            (std::vector<std::string>{"/Device/UpTime", "/*/Stats"}));
+  EXPECT_TRUE(parse_settings(R"({"diff_ignore": []})").diff_ignore.empty());
+  EXPECT_TRUE(parse_settings("{}").diff_ignore.empty());
 }
 
 TEST(Settings, HostKeyFingerprintsAreOpenSshsForm) {

@@ -1,11 +1,15 @@
 // The subcommands of cpe-configure: `preview` (a whole run against the in-process router
-// emulator), `run` (a real run over SSH) and `batch` (many runs from a jobs file). Each returns
-// the process's exit status.
+// emulator), `run` (a real run over SSH), `batch` (many runs from a jobs file) and `diff` (what
+// changed between two dumps). Each returns the process's exit status.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/settings_options.h"
 
@@ -69,10 +73,35 @@ struct BatchArgs {
   SettingsArgs settings;
 };
 
+struct DiffArgs {
+  std::string before;                // a dump file or a RUN-ID
+  std::optional<std::string> after;  // the same; none: `before` is a RUN-ID (before/after)
+  std::vector<std::string> ignore;   // JSON Pointers left out, with those of the settings
+  std::string format = "text";       // or "json"
+};
+
+// The dump files of one run of the history; a dump the run did not keep is empty.
+struct RunDumpFiles {
+  std::optional<std::filesystem::path> before;  // read before clearing
+  std::optional<std::filesystem::path> after;   // read at the end
+};
+// Finds a run of the history by its RUN-ID; throws std::runtime_error with a message a
+// technician can act on (no such run, a history that cannot be read). Empty: there is no
+// history, and a RUN-ID cannot be compared.
+using RunDumpLookup = std::function<RunDumpFiles(const std::string& run_id)>;
+
+// YYYYMMDD-HHMMSS-WORKSTATION-XXXXXXXX. diff takes an argument that names an existing file as a
+// file, else one of this form as a RUN-ID.
+bool looks_like_run_id(std::string_view text);
+
 int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& err);
 int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err);
 int check_command(const CheckArgs& args, std::ostream& out, std::ostream& err);
 int batch_command(const BatchArgs& args, std::ostream& out, std::ostream& err);
+// 0 when the two dumps are the same (once the ignored members are left out), 1 when they differ,
+// 2 for bad input.
+int diff_command(const DiffArgs& args, const RunDumpLookup& runs, std::ostream& out,
+                 std::ostream& err);
 
 // Exit status for bad arguments or files given on the command line.
 inline constexpr int kUsageError = 2;

@@ -1,4 +1,4 @@
-// cpe-configure: the headless front end (preview, check, run, batch).
+// cpe-configure: the headless front end (preview, check, run, batch, diff).
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
@@ -26,6 +26,11 @@ constexpr const char* kExitStatuses =
     "  7    completed with problems\n"
     "  8    stopped before clearing the router: the sheet check found problems\n"
     "  130  ended at once: Ctrl-C at the password prompt, or a second Ctrl-C during a run\n"
+    "diff has a rule of its own:\n"
+    "  0    the two dumps are the same (the ignored members left out)\n"
+    "  1    they differ\n"
+    "  2    bad input: a missing file, a file that is not a dump, a bad pointer, a RUN-ID\n"
+    "       without the history\n"
     "\n"
     "\"cpe-configure help SUBCOMMAND\" prints a subcommand's options.";
 
@@ -35,7 +40,10 @@ std::vector<cpe::SubcommandWords> words_of(const CLI::App& app) {
   for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
     cpe::SubcommandWords entry{sub->get_name(), {}, 0};
     for (const CLI::Option* option : sub->get_options()) {
-      if (option->get_positional()) ++entry.positionals;
+      // As many words as the positional takes (diff: two).
+      if (option->get_positional()) {
+        entry.positionals += static_cast<std::size_t>(option->get_expected_max());
+      }
       // A flag expects no value (its type size reads 1 like any option's).
       const bool flag = option->get_expected_max() == 0;
       for (const std::string& name : option->get_lnames()) {
@@ -107,8 +115,8 @@ int print_help(const CLI::App& app, const std::vector<std::string>& arguments) {
   }
   if (sub == nullptr || arguments.size() > 1) {
     std::cerr << "cpe-configure help: argument " << (sub == nullptr ? 2 : 3)
-              << " was not expected; it is not shown. Name one subcommand: preview, check, run or "
-                 "batch\n";
+              << " was not expected; it is not shown. Name one subcommand: preview, check, run, "
+                 "batch or diff\n";
     return cpe::kUsageError;
   }
   std::cout << sub->help(app.get_name());
@@ -227,6 +235,27 @@ int run_main(int argc, char** argv) {
               "line is refused)");
   add_settings_options(b, batch.settings);
 
+  cpe::DiffArgs diff;
+  auto* d = app.add_subcommand("diff",
+                               "Compare two dumps: every value changed, added or removed, by its "
+                               "JSON Pointer path");
+  d->add_option("before", diff.before,
+                "The earlier dump: a file, or a RUN-ID (that run's dump read at the end)")
+      ->required();
+  d->add_option("after", diff.after,
+                "The later dump, the same way (none: BEFORE is a RUN-ID, whose dumps before "
+                "clearing and at the end are compared)");
+  d->add_option("--ignore", diff.ignore,
+                "Leave out the members at this JSON Pointer (* matches any one segment); "
+                "repeatable, with the settings' diff_ignore")
+      // One pointer per --ignore, so that the dumps may follow it.
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->take_all();
+  d->add_option("--format", diff.format, "text or json")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->capture_default_str();
+
   for (CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
     sub->footer(kExitStatuses);
   }
@@ -246,6 +275,8 @@ int run_main(int argc, char** argv) {
   if (p->parsed()) return cpe::preview_command(preview, std::cout, err);
   if (r->parsed()) return cpe::run_command(run, std::cout, err);
   if (c->parsed()) return cpe::check_command(check, std::cout, err);
+  // No history yet: a RUN-ID argument is refused.
+  if (d->parsed()) return cpe::diff_command(diff, cpe::RunDumpLookup{}, std::cout, err);
   return cpe::batch_command(batch, std::cout, err);
 }
 

@@ -1,8 +1,10 @@
 #include "core/json_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -158,9 +160,20 @@ class Writer {
   explicit Writer(std::string_view line_end, const JsonPieceSink* sink = nullptr)
       : line_end_(line_end), indent_(line_end), sink_(sink) {}
 
+  // No line ends and no indent.
+  void make_compact() { compact_ = true; }
+  // Writing stops once the text is longer than `bytes` (it is then longer, but not whole): a
+  // long text is only written as far as that.
+  void stop_after(std::size_t bytes) { stop_after_ = bytes; }
+  bool stopped() const { return stopped_; }
+
   std::string write(const DumpValue& top) {
-    if (!open(top)) write_scalar(top, out_);
+    if (!open(top)) write_value(top);
     while (!open_.empty()) {
+      if (out_.size() > stop_after_) {
+        stopped_ = true;
+        break;
+      }
       if (sink_ && out_.size() >= kPieceBytes) {
         if (!(*sink_)(out_)) return {};
         out_.clear();
@@ -178,15 +191,16 @@ class Writer {
       const DumpValue* child = nullptr;
       if (container.is_map()) {
         const DumpMember& member = container.members()[current.next];
-        write_text(member.key(), member.key_needs_escapes(), out_);
+        write_text_within(member.key(), member.key_needs_escapes());
         out_ += ':';
         child = &member.value;
       } else {
         child = &container.elements()[current.next];
       }
       ++current.next;  // before open(), which may move the stack
-      if (!open(*child)) write_scalar(*child, out_);
+      if (!open(*child)) write_value(*child);
     }
+    if (out_.size() > stop_after_) stopped_ = true;
     if (sink_) {
       if (!out_.empty()) (*sink_)(out_);
       return {};
@@ -208,7 +222,26 @@ class Writer {
     return true;
   }
 
+  void write_value(const DumpValue& value) {
+    if (value.is_text()) {
+      write_text_within(value.text(), value.text_needs_escapes());
+    } else {
+      write_scalar(value, out_);
+    }
+  }
+
+  // A text, or only as much of it as the stopping point needs.
+  void write_text_within(std::string_view text, bool needs_escapes) {
+    const std::size_t room = stop_after_ - std::min(stop_after_, out_.size());
+    if (text.size() > room) {
+      text = text.substr(0, room + 1);
+      needs_escapes = needs_json_escapes(text);
+    }
+    write_text(text, needs_escapes, out_);
+  }
+
   void new_line(std::size_t depth) {
+    if (compact_) return;
     const std::size_t length = line_end_.size() + 2 * depth;
     if (indent_.size() < length) indent_.resize(length + 64, ' ');
     out_.append(indent_.data(), length);
@@ -221,6 +254,9 @@ class Writer {
   std::vector<Open> open_;
   std::string out_;
   const JsonPieceSink* sink_;
+  bool compact_ = false;
+  std::size_t stop_after_ = std::numeric_limits<std::size_t>::max();
+  bool stopped_ = false;
 };
 
 DumpValue from_json(const ordered_json& value, DumpTree& tree, std::size_t depth) {
@@ -299,6 +335,37 @@ std::size_t written_json_size(const DumpValue& value, std::string_view line_end,
     return size <= limit;
   });
   return size;
+}
+
+std::string write_compact_json(const DumpValue& value) {
+  Writer writer("");
+  writer.make_compact();
+  return writer.write(value);
+}
+
+void write_compact_json(const DumpValue& value, const JsonPieceSink& sink) {
+  Writer writer("", &sink);
+  writer.make_compact();
+  writer.write(value);
+}
+
+std::string write_compact_json_cut(const DumpValue& value, std::size_t max_chars) {
+  Writer writer("");
+  writer.make_compact();
+  // A character is at most four bytes: past this many bytes there are more than max_chars.
+  writer.stop_after(4 * max_chars + 4);
+  std::string text = writer.write(value);
+  if (!writer.stopped() && utf8_length(text) <= max_chars) return text;
+  text.resize(first_characters(text, max_chars).size());
+  text += "...";
+  return text;
+}
+
+std::string json_string(std::string_view text) {
+  if (first_invalid_utf8(text)) throw JsonWriteError("a text for JSON is not UTF-8");
+  std::string out;
+  write_text(text, needs_json_escapes(text), out);
+  return out;
 }
 
 std::string write_json(const nlohmann::ordered_json& value, std::string_view line_end) {

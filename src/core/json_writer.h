@@ -57,6 +57,20 @@ void write_json(const DumpValue& value, std::string_view line_end, const JsonPie
 std::size_t written_json_size(const DumpValue& value, std::string_view line_end, std::size_t limit,
                               const std::function<void()>& poll = {});
 
+// The compact form, for a value quoted within a line of text: the same text with no line end and
+// no indent, "," and ":" with no blank around them, as Python's json.dumps(separators=(",", ":"),
+// ensure_ascii=False) writes it.
+std::string write_compact_json(const DumpValue& value);
+// The same handed to `sink` in pieces (as write_json above).
+void write_compact_json(const DumpValue& value, const JsonPieceSink& sink);
+// The compact form's first `max_chars` characters followed by "..." when it is longer, else the
+// whole: only the beginning of a large value is ever made, so the cost is that of the cut.
+std::string write_compact_json_cut(const DumpValue& value, std::size_t max_chars);
+
+// `text` as a JSON string, quoted and escaped as the texts of a dump are written. Throws
+// JsonWriteError when it is not UTF-8.
+std::string json_string(std::string_view text);
+
 inline constexpr std::size_t kMaxWrittenDepth = 512;
 
 // The same for a document built in the program (the batch report, tests). Throws

@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -110,6 +111,14 @@ Settings parse_settings(std::string_view json_text) {
       {"transcript_dir", text(s.transcript_dir)},
       {"host_keys",
        [&s](const Json& v, const std::string& k) { read_host_keys(v, k, s.host_keys); }},
+      {"diff_ignore",
+       [&s](const Json& v, const std::string& k) {
+         const bool texts = v.is_array() && std::all_of(v.begin(), v.end(), [](const Json& item) {
+                              return item.is_string();
+                            });
+         if (!texts) throw SettingsError("setting \"" + k + "\" must be a list of texts");
+         s.diff_ignore = v.get<std::vector<std::string>>();
+       }},
   };
   for (const auto& [key, value] : doc.items()) {
     const auto reader = readers.find(key);

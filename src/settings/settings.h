@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cpe {
 
@@ -36,6 +37,9 @@ struct Settings {
   // router listed here is only logged in to when it presents that key; others are taken as they
   // come (a reset router has a new key).
   std::map<std::string, std::string> host_keys;
+  // What `diff` leaves out: JSON Pointers (a segment "*" matches any one), such as members that
+  // change on every read. Kept as texts here; `diff` reads them as pointers.
+  std::vector<std::string> diff_ignore;
 
   // Not keys of the file: where it was found (settings_folder.h). `folder` holds credentials.json
   // and token.json (empty: the working directory); `file` is the settings file read (empty:

@@ -117,7 +117,8 @@ TEST_F(CommandLine, EveryArgumentErrorExitsTwoWithTheParsersMessageAndAHint) {
     return args;
   };
   const std::vector<Case> table = {
-      {{}, {"A subcommand is required", "name what to do first: preview, check, run or batch"}},
+      {{},
+       {"A subcommand is required", "name what to do first: preview, check, run, batch or diff"}},
       {{"rnu"}, {"argument 1 is not a subcommand; did you mean run?"}},
       {{"run", "--practise", "V4", "--device", "AX7501", "--router", "r", "--sheet", sheet},
        {"cpe-configure run: --practice is required",
@@ -140,6 +141,12 @@ TEST_F(CommandLine, EveryArgumentErrorExitsTwoWithTheParsersMessageAndAHint) {
       {{"batch", "jobs.csv", "--parallel", "0"}, {"--parallel"}},
       {{"batch", "jobs.csv", "--retries", "-1"}, {"--retries"}},
       {{"batch"}, {"jobs is required"}},
+      {{"diff"}, {"cpe-configure diff: before is required"}},
+      {{"diff", "a.json", "b.json", "--ignor", "/x"}, {"did you mean --ignore?"}},
+      {{"diff", "a.json", "b.json", "c.json"},
+       {"cpe-configure diff: argument 4 was not expected; it is not shown"}},
+      {{"diff", "a.json", "b.json", "--format", "yaml"},
+       {"cpe-configure diff: --format: yaml not in {text,json}"}},
       {{"check", "--practice", "V4", "--device", "AX7501", "--sheet", sheet, "--format", "yaml"},
        {"cpe-configure check: --format: yaml not in {text,json}"}},
       {{"check", "--practice", "V4", "--sheet", sheet, "--devise", "AX7501"},

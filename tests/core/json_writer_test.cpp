@@ -193,5 +193,58 @@ TEST(WriteJson, InPiecesAndItsSizeWithoutTheText) {
   }
 }
 
+// The compact form is the saved form without line ends and indent, whole or cut, and in pieces.
+TEST(WriteJson, CompactForm) {
+  struct Compact {
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<Compact> cases = {
+      {R"({ "a" : [1, 2.50, {"b": null}], "c": {}, "d": [], "e": "x\u0001\"y" })",
+       R"({"a":[1,2.5,{"b":null}],"c":{},"d":[],"e":"x\u0001\"y"})"},
+      {"[ ]", "[]"},
+      {"1e300", "1e+300"},
+      {R"("Gäste")", R"("Gäste")"},
+      {R"({"k\n":true})", R"({"k\n":true})"},
+  };
+  for (const Compact& c : cases) {
+    const DumpTree tree = read_dump_tree(c.text);
+    EXPECT_EQ(write_compact_json(tree.root()), c.expected) << c.text;
+    EXPECT_EQ(write_compact_json_cut(tree.root(), 200), c.expected) << c.text;
+    std::string joined;
+    write_compact_json(tree.root(), [&joined](std::string_view piece) {
+      joined += piece;
+      return true;
+    });
+    EXPECT_EQ(joined, c.expected);
+  }
+}
+
+TEST(WriteJson, CompactFormCutAfterItsFirstCharacters) {
+  struct Cut {
+    std::string text;
+    std::size_t max_chars;
+    std::string expected;
+  };
+  const std::string long_text = "\"" + std::string(5000000, 'a') + "\"";
+  const std::string long_key = "{\"" + std::string(5000000, 'k') + "\":1}";
+  const std::vector<Cut> cases = {
+      {"[1,2,3]", 7, "[1,2,3]"},       {"[1,2,3]", 6, "[1,2,3..."},
+      {"[1,2,3]", 1, "[..."},          {R"({"a":"üüü"})", 8, R"({"a":"üü...)"},
+      {R"("\n\n\n")", 3, R"("\n...)"}, {long_text, 4, "\"aaa..."},
+      {long_key, 4, "{\"kk..."},
+  };
+  for (const Cut& c : cases) {
+    const DumpTree tree = read_dump_tree(c.text);
+    EXPECT_EQ(write_compact_json_cut(tree.root(), c.max_chars), c.expected) << c.text.substr(0, 40);
+  }
+}
+
+TEST(WriteJson, JsonString) {
+  EXPECT_EQ(json_string("a\"b\\c\n\x01/ü"), R"("a\"b\\c\n\u0001/ü")");
+  EXPECT_EQ(json_string(""), R"("")");
+  EXPECT_THROW(json_string("\xff"), JsonWriteError);
+}
+
 }  // namespace
 }  // namespace cpe

@@ -59,9 +59,11 @@ TEST(Completion, OffersSubcommandsOptionsAndValues) {
     Words expected;
   };
   const std::vector<Case> cases = {
-      {{"cpe-configure", ""}, {"preview", "check", "run", "batch", "help", "--help", "--version"}},
+      {{"cpe-configure", ""},
+       {"preview", "check", "run", "batch", "diff", "help", "--help", "--version"}},
+      {{"cpe-configure", "d"}, {"diff"}},
       {{"cpe-configure", "p"}, {"preview"}},
-      {{"cpe-configure", "help", ""}, {"preview", "check", "run", "batch"}},
+      {{"cpe-configure", "help", ""}, {"preview", "check", "run", "batch", "diff"}},
       {{"cpe-configure", "help", "run", ""}, {}},
       {{"cpe-configure", "run", "--practice", ""}, {"V4", "V3"}},
       {{"cpe-configure", "run", "--device", ""}, {"AX7501", "EX5601-T0", "WX5600"}},
@@ -71,6 +73,9 @@ TEST(Completion, OffersSubcommandsOptionsAndValues) {
       {{"cpe-configure", "check", "--practice", "=", ""}, {"V4", "V3"}},
       {{"cpe-configure", "preview", "--print", ""}, {"commands", "log", "message"}},
       {{"cpe-configure", "check", "--format", ""}, {"text", "json"}},
+      {{"cpe-configure", "diff", "--format", ""}, {"text", "json"}},
+      {{"cpe-configure", "diff", "--ig"}, {"--ignore"}},
+      {{"cpe-configure", "diff", "--ignore", ""}, {}},
       {{"cpe-configure", "run", "--password-"}, {"--password-env", "--password-file"}},
       {{"cpe-configure", "batch", "--re"}, {"--report", "--retries"}},
       // Values of the technician's own get nothing offered.
@@ -105,6 +110,8 @@ TEST(Completion, OffersFileNamesWhereAFileIsAskedFor) {
       {{"cpe-configure", "batch", "j"}, {"jobs.csv"}},
       {{"cpe-configure", "batch", "--parallel", "2", "j"}, {"jobs.csv"}},
       {{"cpe-configure", "run", "--password-file", "jo"}, {"jobs.csv"}},
+      {{"cpe-configure", "diff", "cu"}, {"customer sheet.csv"}},
+      {{"cpe-configure", "diff", "jobs.csv", "--ignore", "/a", "s"}, {"sheets"}},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -116,7 +123,7 @@ TEST(Completion, OffersFileNamesWhereAFileIsAskedFor) {
 }
 
 TEST(Completion, OffersEveryOptionOfEachSubcommandAsItsHelpListsThem) {
-  for (const std::string sub : {"preview", "check", "run", "batch"}) {
+  for (const std::string sub : {"preview", "check", "run", "batch", "diff"}) {
     SCOPED_TRACE(sub);
     const testing::RunResult help = testing::run_program({CPE_CONFIGURE, sub, "--help"});
     ASSERT_EQ(help.exit_code, 0);
