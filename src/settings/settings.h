@@ -34,6 +34,11 @@ struct Settings {
   // router listed here is only logged in to when it presents that key; others are taken as they
   // come (a reset router has a new key).
   std::map<std::string, std::string> host_keys;
+  // The history of visits (a git repository): none by default. A relative folder is taken in the
+  // settings folder; load_named_settings makes it absolute.
+  std::string history_dir;
+  // A git URL or a bare repository's path the history pushes its branch to; empty: none.
+  std::string history_remote;
 
   // Not keys of the file: where it was found (settings_folder.h). `folder` holds credentials.json
   // and token.json (empty: the working directory); `file` is the settings file read (empty:
