@@ -1,11 +1,12 @@
 // The subcommands of cpe-configure: `preview` (a whole run against the in-process router
-// emulator), `run` (a real run over SSH) and `batch` (many runs from a jobs file). Each returns
-// the process's exit status.
+// emulator), `run` (a real run over SSH), `batch` (many runs from a jobs file) and `history` (the
+// runs the history holds). Each returns the process's exit status.
 #pragma once
 
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/settings_options.h"
 
@@ -67,10 +68,25 @@ struct BatchArgs {
   SettingsArgs settings;
 };
 
+struct HistoryArgs {
+  std::vector<std::string> action;  // empty: list; "show RUN-ID"; "push"
+  std::string router;
+  std::string host_key;
+  std::string sheet;
+  std::string serial;
+  std::string state;
+  std::string since;
+  std::string until;
+  int limit = 0;                // 0: every run
+  std::string format = "text";  // or "json"
+  SettingsArgs settings;
+};
+
 int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& err);
 int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err);
 int check_command(const CheckArgs& args, std::ostream& out, std::ostream& err);
 int batch_command(const BatchArgs& args, std::ostream& out, std::ostream& err);
+int history_command(const HistoryArgs& args, std::ostream& out, std::ostream& err);
 
 // Exit status for bad arguments or files given on the command line.
 inline constexpr int kUsageError = 2;
