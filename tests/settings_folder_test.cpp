@@ -166,8 +166,7 @@ TEST_F(SettingsFolderTest, TheHistoryFolderIsTakenInTheSettingsFolder) {
     EXPECT_EQ(load_settings_from(find_settings_folder(env), env).history_dir, c.expected);
   }
   // The working directory as the settings folder: the history is inside it.
-  write(home / "work" / "settings.json", R"({"history_dir": "history"})");
-  EXPECT_EQ(load_settings_from(find_settings_folder(env), env).history_dir,
+  EXPECT_EQ(history_folder_for({home / "work", true}, "history"),
             (home / "work" / "history").string());
 }
 

@@ -282,7 +282,7 @@ TEST_F(CommandLine, EverySubcommandFollowsTheSameExitRule) {
 TEST_F(CommandLine, HelpSubcommandPrintsTheHelpOfTheProgramOrOfOneSubcommand) {
   EXPECT_EQ(cpe_configure({"help"}).out, cpe_configure({"--help"}).out);
   EXPECT_EQ(cpe_configure({"help", "--help"}).out, cpe_configure({"--help"}).out);
-  for (const char* sub : {"preview", "check", "run", "batch"}) {
+  for (const char* sub : {"preview", "check", "run", "batch", "history"}) {
     const Output help = cpe_configure({"help", sub});
     EXPECT_EQ(help.status, 0) << sub;
     EXPECT_EQ(help.out, cpe_configure({sub, "--help"}).out) << sub;
