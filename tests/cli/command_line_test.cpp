@@ -107,7 +107,7 @@ TEST_F(CommandLine, EveryArgumentErrorExitsTwoWithTheParsersMessageAndAHint) {
     return args;
   };
   const std::vector<Case> table = {
-      {{}, {"A subcommand is required", "name what to do first: preview, check, run or batch"}},
+      {{}, {"A subcommand is required", "name what to do first: preview, check, run, batch or history"}},
       {{"rnu"}, {"argument 1 is not a subcommand; did you mean run?"}},
       {{"run", "--practise", "V4", "--device", "AX7501", "--router", "r", "--sheet", sheet},
        {"cpe-configure run: --practice is required",
