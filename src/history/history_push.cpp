@@ -140,14 +140,17 @@ void push_branches(const HistoryStore& store, const std::string& remote,
   const git::Remote handle(raw);
 
   std::vector<std::string> specs;
+  specs.reserve(branches.size());
   for (const std::string& branch : branches) {
     specs.push_back("refs/heads/" + branch + ":refs/heads/" + branch);
   }
   std::vector<char*> pointers;
+  pointers.reserve(specs.size());
   for (std::string& spec : specs) pointers.push_back(spec.data());
   const git_strarray refspecs{pointers.data(), pointers.size()};
 
-  git_push_options push = GIT_PUSH_OPTIONS_INIT;
+  git_push_options push{};
+  git_push_options_init(&push, GIT_PUSH_OPTIONS_VERSION);
   push.callbacks.certificate_check = check_certificate;
   push.callbacks.credentials = credentials;
   push.callbacks.push_update_reference = update_reference;

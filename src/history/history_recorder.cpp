@@ -94,6 +94,7 @@ void HistoryRecorder::State::process(std::vector<Pending>& batch,
     }
     const auto commit = [&](const std::vector<std::size_t>& which) {
       std::vector<RunRecord> records;
+      records.reserve(which.size());
       for (const std::size_t i : which) records.push_back(batch[i].record);
       const CommitOutcome done = store->commit(records, config.lock_wait);
       for (const std::size_t i : which) {

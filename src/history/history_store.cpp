@@ -1,5 +1,6 @@
 #include "history/history_store.h"
 
+#include <fcntl.h>
 #include <git2/sys/odb_backend.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,8 +22,9 @@ namespace fs = std::filesystem;
 
 constexpr fs::perms kPrivateFolder = fs::perms::owner_all;
 constexpr fs::perms kPrivateFile = fs::perms::owner_read | fs::perms::owner_write;
-// Loose objects are written with the fastest compression: a commit stays off the run's path,
-// and a dump compresses well enough at level 1.
+// Loose objects are written with the fastest compression (a dump compresses well enough at level
+// 1) and not synced one by one: the whole commit's objects reach the disk with one syncfs()
+// before the branch names it (objects_on_disk), which costs a tenth of an fsync per object.
 constexpr int kObjectCompression = 1;
 constexpr int kOwnBackendPriority = 100;
 
@@ -68,7 +70,7 @@ void use_private_objects(git_repository* repository, const fs::path& dir) {
   const git::Odb odb(odb_raw);
   git_odb_backend* backend = nullptr;
   git::check(
-      git_odb_backend_loose(&backend, (dir / "objects").c_str(), kObjectCompression, 1, 0700, 0600),
+      git_odb_backend_loose(&backend, (dir / "objects").c_str(), kObjectCompression, 0, 0700, 0600),
       "cannot open the history's objects");
   if (const int code = git_odb_add_backend(odb.get(), backend, kOwnBackendPriority); code < 0) {
     backend->free(backend);
@@ -102,7 +104,8 @@ git_repository* create_repository(const fs::path& dir) {
   std::random_device seed;
   const fs::path making = parent / ("." + dir.filename().string() + ".new-" +
                                     std::to_string(::getpid()) + "-" + std::to_string(seed()));
-  git_repository_init_options options = GIT_REPOSITORY_INIT_OPTIONS_INIT;
+  git_repository_init_options options{};
+  git_repository_init_options_init(&options, GIT_REPOSITORY_INIT_OPTIONS_VERSION);
   options.flags = GIT_REPOSITORY_INIT_BARE | GIT_REPOSITORY_INIT_MKPATH;
   options.description = "cpe-configure: the history of router visits";
   git_repository* made = nullptr;
@@ -123,6 +126,20 @@ git_repository* create_repository(const fs::path& dir) {
     }
   }
   return open_repository(dir);
+}
+
+// Everything written to the history's file system so far is on the disk, so that a branch never
+// names a commit whose objects a power cut could lose.
+void objects_on_disk(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw HistoryError("cannot open " + dir.string() + ": " + std::strerror(errno));
+  const int synced = ::syncfs(fd);
+  const int reason = errno;
+  ::close(fd);
+  if (synced != 0) {
+    throw HistoryError("cannot write the history to the disk: " +
+                       std::string(std::strerror(reason)));
+  }
 }
 
 void sleep_a_little(std::mt19937& random) {
@@ -358,6 +375,7 @@ CommitOutcome HistoryStore::commit(std::span<const RunRecord> records,
     git::check(git_commit_create(&commit_id, repository_, nullptr, author.get(), committer.get(),
                                  "UTF-8", message.c_str(), current.get(), has_tip ? 1 : 0, parents),
                "cannot write the commit");
+    objects_on_disk(dir_);
     git_reference* updated = nullptr;
     const std::string log = "cpe-configure: " + std::to_string(records.size()) + " run(s)";
     const int code = has_tip ? git_reference_create_matching(&updated, repository_, ref.c_str(),
@@ -408,7 +426,7 @@ std::vector<StoredRun> HistoryStore::runs(const DayRange& days) const {
     const git::Tree runs = subtree(repository_, root.get(), "runs");
     if (!runs) continue;
     // Folders by year, month and day: whole folders outside `days` are never read.
-    const auto each_folder = [this](const git_tree* tree, auto&& visit) {
+    const auto each_folder = [](const git_tree* tree, auto&& visit) {
       const std::size_t count = git_tree_entrycount(tree);
       for (std::size_t i = 0; i < count; ++i) {
         const git_tree_entry* entry = git_tree_entry_byindex(tree, i);
