@@ -46,6 +46,7 @@ bench: build
 	@$(BUILD_DIR)/bench/check_scaling
 	@$(BUILD_DIR)/bench/dump_export
 	@$(BUILD_DIR)/bench/dump_diff
+	@$(BUILD_DIR)/bench/history_bench
 
 # The operator window.
 run: build

@@ -18,6 +18,7 @@ packages=(
   nlohmann-json3-dev
   rapidjson-dev  # bench/dump_export only: the RapidJSON floor it measures against
   libssh-dev
+  libgit2-dev  # the history of visits (src/history/)
   libcurl4-openssl-dev
   libssl-dev
   libcpp-httplib-dev

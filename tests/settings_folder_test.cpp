@@ -148,6 +148,28 @@ TEST_F(SettingsFolderTest, LoadedSettingsCarryTheTranscriptsFolderToUse) {
   EXPECT_EQ(named.file, home / "other.json");
 }
 
+TEST_F(SettingsFolderTest, TheHistoryFolderIsTakenInTheSettingsFolder) {
+  const fs::path conf = home / "conf" / "cpe-configurator";
+  struct Case {
+    std::string history_dir;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"", ""},  // no history
+      {"history", (conf / "history").string()},
+      {"../visits/./history", (home / "conf" / "visits" / "history").string()},
+      {"/srv/history", "/srv/history"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.history_dir);
+    write(conf / "settings.json", "{\"history_dir\": \"" + c.history_dir + "\"}");
+    EXPECT_EQ(load_settings_from(find_settings_folder(env), env).history_dir, c.expected);
+  }
+  // The working directory as the settings folder: the history is inside it.
+  EXPECT_EQ(history_folder_for({home / "work", true}, "history"),
+            (home / "work" / "history").string());
+}
+
 TEST_F(SettingsFolderTest, TheHomeFolderIsRecognisedThroughALink) {
   fs::create_directory_symlink(home, home / "work" / "link-to-home");
   env.working_dir = home / "work" / "link-to-home";

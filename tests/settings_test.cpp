@@ -20,16 +20,21 @@ TEST(Settings, EveryKeyIsOptional) {
   EXPECT_EQ(s.answer_timeout_s, 60);
   EXPECT_EQ(s.pace_scale, 1);
   EXPECT_EQ(s.parking_space_acs_url.rfind("http://", 0), 0u);
+  EXPECT_EQ(s.history_dir, "");  // the history is off until a shop turns it on
+  EXPECT_EQ(s.history_remote, "");
 }
 
 TEST(Settings, ReadsGivenKeys) {
   const Settings s = parse_settings(
       R"({"pace_scale": 0, "answer_timeout_s": 1.5, "parking_space_acs_url": "http://acs.isp.test",
-          "transcript_dir": ""})");
+          "transcript_dir": "", "history_dir": "visits",
+          "history_remote": "ssh://git@server.test/srv/history.git"})");
   EXPECT_EQ(s.pace_scale, 0);
   EXPECT_EQ(s.answer_timeout_s, 1.5);
   EXPECT_EQ(s.parking_space_acs_url, "http://acs.isp.test");
   EXPECT_EQ(s.transcript_dir, "");
+  EXPECT_EQ(s.history_dir, "visits");
+  EXPECT_EQ(s.history_remote, "ssh://git@server.test/srv/history.git");
 }
 
 TEST(Settings, BadFilesAreClearErrors) {
@@ -41,6 +46,8 @@ TEST(Settings, BadFilesAreClearErrors) {
       {R"({"answer_timeout_s": -1})",
        "\"answer_timeout_s\" must be a number of seconds from 0 (no limit) to 86400, not -1"},
       {R"({"oauth_token_uri": 5})", "\"oauth_token_uri\" must be a text"},
+      {R"({"history_dir": true})", "\"history_dir\" must be a text"},
+      {R"({"history_remote": ["a"]})", "\"history_remote\" must be a text"},
       {R"({"host_keys": ["SHA256:x"]})", "\"host_keys\" must map router addresses to host keys"},
       {R"({"host_keys": {"192.168.1.1": "aa:bb:cc"}})",
        "the host key of \"192.168.1.1\" must be a fingerprint"},

@@ -1,6 +1,7 @@
 // The subcommands of cpe-configure: `preview` (a whole run against the in-process router
-// emulator), `run` (a real run over SSH), `batch` (many runs from a jobs file) and `diff` (what
-// changed between two dumps). Each returns the process's exit status.
+// emulator), `run` (a real run over SSH), `batch` (many runs from a jobs file), `diff` (what
+// changed between two dumps) and `history` (the runs the history holds). Each returns the
+// process's exit status.
 #pragma once
 
 #include <filesystem>
@@ -94,6 +95,20 @@ using RunDumpLookup = std::function<RunDumpFiles(const std::string& run_id)>;
 // file, else one of this form as a RUN-ID.
 bool looks_like_run_id(std::string_view text);
 
+struct HistoryArgs {
+  std::vector<std::string> action;  // empty: list; "show RUN-ID"; "push"
+  std::string router;
+  std::string host_key;
+  std::string sheet;
+  std::string serial;
+  std::string state;
+  std::string since;
+  std::string until;
+  int limit = 0;                // 0: every run
+  std::string format = "text";  // or "json"
+  SettingsArgs settings;
+};
+
 int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& err);
 int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err);
 int check_command(const CheckArgs& args, std::ostream& out, std::ostream& err);
@@ -102,6 +117,7 @@ int batch_command(const BatchArgs& args, std::ostream& out, std::ostream& err);
 // 2 for bad input.
 int diff_command(const DiffArgs& args, const RunDumpLookup& runs, std::ostream& out,
                  std::ostream& err);
+int history_command(const HistoryArgs& args, std::ostream& out, std::ostream& err);
 
 // Exit status for bad arguments or files given on the command line.
 inline constexpr int kUsageError = 2;

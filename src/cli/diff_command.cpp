@@ -14,6 +14,7 @@
 #include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/display_stream.h"
+#include "cli/history_run_dumps.h"
 #include "core/dump_diff.h"
 #include "core/dump_tree_reader.h"
 #include "core/json_writer.h"
@@ -217,7 +218,14 @@ int diff_command(const DiffArgs& args, const RunDumpLookup& runs, std::ostream& 
     const DiffIgnore ignore = read_patterns(settings->diff_ignore, args.ignore);
     std::vector<std::string> arguments{args.before};
     if (args.after) arguments.push_back(*args.after);
-    const auto [before_source, after_source] = sources_of(arguments, runs);
+    // Without a lookup of the caller's, RUN-IDs come from the history of the settings.
+    std::optional<HistoryRunDumps> history;
+    RunDumpLookup lookup = runs;
+    if (!lookup && !settings->history_dir.empty()) {
+      history.emplace(settings->history_dir);
+      lookup = [&history](const std::string& run_id) { return (*history)(run_id); };
+    }
+    const auto [before_source, after_source] = sources_of(arguments, lookup);
     const DumpTree before = read_dump(before_source);
     const DumpTree after = read_dump(after_source);
     const DiffCounts counts = args.format == "json"

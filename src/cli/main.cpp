@@ -1,4 +1,4 @@
-// cpe-configure: the headless front end (preview, check, run, batch, diff).
+// cpe-configure: the headless front end (preview, check, run, batch, diff, history).
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
@@ -15,7 +15,8 @@ namespace {
 constexpr const char* kExitStatuses =
     "Exit status:\n"
     "  0    completed\n"
-    "  1    a run that failed (batch: a job failed)\n"
+    "  1    a run that failed (batch: a job failed; history: the history could not be read\n"
+    "       or pushed)\n"
     "  2    bad arguments or input found before a run starts (a missing or unreadable sheet,\n"
     "       save path, settings or jobs file): nothing was sent\n"
     "  3    connect failed (no connection, login refused, another host key)\n"
@@ -116,7 +117,7 @@ int print_help(const CLI::App& app, const std::vector<std::string>& arguments) {
   if (sub == nullptr || arguments.size() > 1) {
     std::cerr << "cpe-configure help: argument " << (sub == nullptr ? 2 : 3)
               << " was not expected; it is not shown. Name one subcommand: preview, check, run, "
-                 "batch or diff\n";
+                 "batch, diff or history\n";
     return cpe::kUsageError;
   }
   std::cout << sub->help(app.get_name());
@@ -255,6 +256,31 @@ int run_main(int argc, char** argv) {
   d->add_option("--format", diff.format, "text or json")
       ->check(CLI::IsMember({"text", "json"}))
       ->capture_default_str();
+  cpe::HistoryArgs history;
+  auto* h = app.add_subcommand("history",
+                               "The runs the history holds, newest first (history_dir); "
+                               "\"history show RUN-ID\" one run, \"history push\" to "
+                               "history_remote");
+  h->add_option("action", history.action, "show RUN-ID, or push; none: list the runs")
+      ->expected(0, 2)
+      ->type_name("[show RUN-ID | push]");
+  h->add_option("--router", history.router, "Only runs on this router (any way of writing it)");
+  h->add_option("--host-key", history.host_key, "Only runs that met this host key (SHA256:...)");
+  h->add_option("--sheet", history.sheet,
+                "Only runs of sheets whose id, page or file name holds this");
+  h->add_option("--serial", history.serial, "Only runs on the router with this serial number");
+  h->add_option("--state", history.state,
+                "Only runs that left the router untouched, \"partly configured\" or configured")
+      ->check(CLI::IsMember({"untouched", "partly configured", "configured"}));
+  h->add_option("--since", history.since, "Only runs from this day on (YYYY-MM-DD, UTC)");
+  h->add_option("--until", history.until, "Only runs up to this day (YYYY-MM-DD, UTC)");
+  h->add_option("--limit", history.limit, "At most this many runs, the newest")
+      ->check(CLI::PositiveNumber);
+  h->add_option("--format", history.format, "text or json (the run.json records as a list)")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->capture_default_str();
+  h->add_option("--settings", history.settings.path,
+                "Settings file to read instead of the settings folder's settings.json");
 
   for (CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
     sub->footer(kExitStatuses);
@@ -275,8 +301,9 @@ int run_main(int argc, char** argv) {
   if (p->parsed()) return cpe::preview_command(preview, std::cout, err);
   if (r->parsed()) return cpe::run_command(run, std::cout, err);
   if (c->parsed()) return cpe::check_command(check, std::cout, err);
-  // No history yet: a RUN-ID argument is refused.
+  // RUN-IDs are looked up in the history the settings name.
   if (d->parsed()) return cpe::diff_command(diff, cpe::RunDumpLookup{}, std::cout, err);
+  if (h->parsed()) return cpe::history_command(history, std::cout, err);
   return cpe::batch_command(batch, std::cout, err);
 }
 

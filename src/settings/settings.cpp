@@ -109,6 +109,8 @@ Settings parse_settings(std::string_view json_text) {
       {"oauth_token_uri", text(s.oauth_token_uri)},
       {"oauth_wait_timeout_s", number(kOauthWaitRange, s.oauth_wait_timeout_s)},
       {"transcript_dir", text(s.transcript_dir)},
+      {"history_dir", text(s.history_dir)},
+      {"history_remote", text(s.history_remote)},
       {"host_keys",
        [&s](const Json& v, const std::string& k) { read_host_keys(v, k, s.host_keys); }},
       {"diff_ignore",

@@ -40,6 +40,11 @@ struct Settings {
   // What `diff` leaves out: JSON Pointers (a segment "*" matches any one), such as members that
   // change on every read. Kept as texts here; `diff` reads them as pointers.
   std::vector<std::string> diff_ignore;
+  // The history of visits (a git repository): none by default. A relative folder is taken in the
+  // settings folder; load_named_settings makes it absolute.
+  std::string history_dir;
+  // A git URL or a bare repository's path the history pushes its branch to; empty: none.
+  std::string history_remote;
 
   // Not keys of the file: where it was found (settings_folder.h). `folder` holds credentials.json
   // and token.json (empty: the working directory); `file` is the settings file read (empty:

@@ -82,11 +82,18 @@ Settings load_named_settings(const std::filesystem::path& file, const SettingsFo
   // The working directory's files keep their short names, as its messages always gave them.
   settings.folder = folder.is_working_dir ? std::filesystem::path() : folder.dir;
   settings.transcript_dir = transcripts_for(env, settings.transcript_dir);
+  settings.history_dir = history_folder_for(folder, settings.history_dir);
   return settings;
 }
 
 Settings load_settings_from(const SettingsFolder& folder, const FolderEnvironment& env) {
   return load_named_settings(settings_file_of(folder), folder, env);
+}
+
+std::string history_folder_for(const SettingsFolder& folder, const std::string& history_dir) {
+  const std::filesystem::path dir = history_dir;
+  if (history_dir.empty() || dir.is_absolute()) return history_dir;
+  return (folder.dir / dir).lexically_normal().string();
 }
 
 std::filesystem::path settings_file_of(const SettingsFolder& folder) {

@@ -43,11 +43,16 @@ SettingsFolder find_settings_folder(const FolderEnvironment& env);
 // $XDG_STATE_HOME/cpe-configurator/transcripts.
 std::string transcripts_for(const FolderEnvironment& env, const std::string& transcript_dir);
 
+// The history folder for a history_dir setting: empty stays empty (no history), an absolute one
+// as it is, a relative one inside the settings folder `folder`.
+std::string history_folder_for(const SettingsFolder& folder, const std::string& history_dir);
+
 // The settings.json of `folder`: "settings.json" for the working directory, else a full path.
 std::filesystem::path settings_file_of(const SettingsFolder& folder);
 
 // settings.json of `folder` (defaults when it has none), with the sign-in folder (empty for the
-// working directory) and the transcripts folder filled in. Throws SettingsError.
+// working directory), the transcripts folder and the history folder filled in. Throws
+// SettingsError.
 Settings load_settings_from(const SettingsFolder& folder, const FolderEnvironment& env);
 
 // The same with the settings file a technician named instead of the folder's settings.json.

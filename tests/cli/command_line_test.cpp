@@ -118,7 +118,8 @@ TEST_F(CommandLine, EveryArgumentErrorExitsTwoWithTheParsersMessageAndAHint) {
   };
   const std::vector<Case> table = {
       {{},
-       {"A subcommand is required", "name what to do first: preview, check, run, batch or diff"}},
+       {"A subcommand is required",
+        "name what to do first: preview, check, run, batch, diff or history"}},
       {{"rnu"}, {"argument 1 is not a subcommand; did you mean run?"}},
       {{"run", "--practise", "V4", "--device", "AX7501", "--router", "r", "--sheet", sheet},
        {"cpe-configure run: --practice is required",
@@ -299,7 +300,7 @@ TEST_F(CommandLine, EverySubcommandFollowsTheSameExitRule) {
 TEST_F(CommandLine, HelpSubcommandPrintsTheHelpOfTheProgramOrOfOneSubcommand) {
   EXPECT_EQ(cpe_configure({"help"}).out, cpe_configure({"--help"}).out);
   EXPECT_EQ(cpe_configure({"help", "--help"}).out, cpe_configure({"--help"}).out);
-  for (const char* sub : {"preview", "check", "run", "batch"}) {
+  for (const char* sub : {"preview", "check", "run", "batch", "history"}) {
     const Output help = cpe_configure({"help", sub});
     EXPECT_EQ(help.status, 0) << sub;
     EXPECT_EQ(help.out, cpe_configure({sub, "--help"}).out) << sub;

@@ -60,10 +60,17 @@ TEST(Completion, OffersSubcommandsOptionsAndValues) {
   };
   const std::vector<Case> cases = {
       {{"cpe-configure", ""},
-       {"preview", "check", "run", "batch", "diff", "help", "--help", "--version"}},
+       {"preview", "check", "run", "batch", "diff", "history", "help", "--help", "--version"}},
       {{"cpe-configure", "d"}, {"diff"}},
       {{"cpe-configure", "p"}, {"preview"}},
-      {{"cpe-configure", "help", ""}, {"preview", "check", "run", "batch", "diff"}},
+      {{"cpe-configure", "help", ""}, {"preview", "check", "run", "batch", "diff", "history"}},
+      {{"cpe-configure", "history", ""}, {"show", "push"}},
+      {{"cpe-configure", "history", "show", ""}, {}},
+      {{"cpe-configure", "history", "--state", "p"}, {"partly configured"}},
+      {{"cpe-configure", "history", "--format", ""}, {"text", "json"}},
+      {{"cpe-configure", "history", "--sheet", ""}, {}},
+      {{"cpe-configure", "history", "--s"},
+       {"--sheet", "--serial", "--since", "--settings", "--state"}},
       {{"cpe-configure", "help", "run", ""}, {}},
       {{"cpe-configure", "run", "--practice", ""}, {"V4", "V3"}},
       {{"cpe-configure", "run", "--device", ""}, {"AX7501", "EX5601-T0", "WX5600"}},
@@ -123,7 +130,7 @@ TEST(Completion, OffersFileNamesWhereAFileIsAskedFor) {
 }
 
 TEST(Completion, OffersEveryOptionOfEachSubcommandAsItsHelpListsThem) {
-  for (const std::string sub : {"preview", "check", "run", "batch", "diff"}) {
+  for (const std::string sub : {"preview", "check", "run", "batch", "diff", "history"}) {
     SCOPED_TRACE(sub);
     const testing::RunResult help = testing::run_program({CPE_CONFIGURE, sub, "--help"});
     ASSERT_EQ(help.exit_code, 0);
