@@ -191,3 +191,30 @@ TEST_F(HistoryCommand, WithoutAHistoryFolderTheHistoryIsOff) {
 
 }  // namespace
 }  // namespace cpe
+
+namespace cpe {
+namespace {
+
+// diff takes RUN-IDs from the history the settings name: one run's dumps before and after, or
+// the dumps read at the end of two visits.
+TEST_F(HistoryCommand, DiffComparesTheDumpsOfRunsInTheHistory) {
+  const auto diff = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"env", "-C", dir.string(), CPE_CONFIGURE, "diff"});
+    return testing::run_program(args, {}, std::chrono::seconds(60), (dir / "stderr.txt").string());
+  };
+  const testing::RunResult one = diff({ids[3]});
+  EXPECT_EQ(one.exit_code, 1) << testing::read_whole_file(dir / "stderr.txt");
+  EXPECT_EQ(one.out, "~ /WiFi/SSID/0/SSID: \"Customer\" -> \"\"\n1 changed, 0 added, 0 removed\n");
+
+  const testing::RunResult two = diff({ids[1], ids[4]});
+  EXPECT_EQ(two.exit_code, 1);
+  EXPECT_THAT(two.out, HasSubstr("~ /DeviceInfo/SerialNumber: \"S212Y310001\" -> \"S212Y310004\""));
+
+  const std::string unknown = "20240501-093012-ws-a-0000ffff";
+  const testing::RunResult missing = diff({unknown});
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_THAT(testing::read_whole_file(dir / "stderr.txt"), HasSubstr("holds no run " + unknown));
+}
+
+}  // namespace
+}  // namespace cpe
