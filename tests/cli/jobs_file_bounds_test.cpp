@@ -172,9 +172,11 @@ TEST(JobsFileWorstCaseProgram, BatchRefusesWithinItsMemoryBound) {
   write_lines(dir, "jobs.csv", kFileBytes, [](std::size_t) { return "1.2.3.4"; });
   const std::string err = (dir / "err.txt").string();
   const ChildPeak peak = peak_of_child([&](int) {
-    std::freopen(err.c_str(), "w", stderr);
-    std::freopen("/dev/null", "w", stdout);  // read-only use of a system path
-    ::chdir(dir.path().c_str());
+    const std::string out = (dir / "out.txt").string();
+    if (std::freopen(err.c_str(), "w", stderr) == nullptr ||
+        std::freopen(out.c_str(), "w", stdout) == nullptr || ::chdir(dir.path().c_str()) != 0) {
+      return 126;
+    }
     ::execl(CPE_CONFIGURE, CPE_CONFIGURE, "batch", "jobs.csv", static_cast<char*>(nullptr));
     return 127;
   });
