@@ -15,6 +15,10 @@ class SettingsError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What a run does with the router's dump before it clears the router: keep it on disk (a dump
+// that cannot be read is a warning), read none, or keep it or stop before clearing.
+enum class BeforeDump { keep, off, require };
+
 struct Settings {
   // The provider's hosted ACS, used when the sheet names the parking space: a plain HTTP URL of
   // scheme and host. The default names no real host; set the provider's own.
@@ -34,6 +38,8 @@ struct Settings {
   // router listed here is only logged in to when it presents that key; others are taken as they
   // come (a reset router has a new key).
   std::map<std::string, std::string> host_keys;
+  // "before_dump": "keep", "off" or "require".
+  BeforeDump before_dump = BeforeDump::keep;
 
   // Not keys of the file: where it was found (settings_folder.h). `folder` holds credentials.json
   // and token.json (empty: the working directory); `file` is the settings file read (empty:
