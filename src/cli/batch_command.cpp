@@ -228,7 +228,9 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
       pinned.host_keys[job.inputs.router_address] = job.host_key;
       pinned_services = real_services(pinned, cancel);
     }
-    const JobServices& job_services = job.host_key.empty() ? services : pinned_services;
+    // The job's attempts share its RUN-ID and its dump before clearing.
+    JobServices job_services = job.host_key.empty() ? services : pinned_services;
+    job_services.attempts = std::make_shared<JobAttempts>();
     const auto attempt = [&](int) {
       TerminalOperator op(out, TerminalStyle{.live = false}, job.privileges, job.save_path,
                           args.force);

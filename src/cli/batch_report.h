@@ -62,7 +62,9 @@ struct BatchRun {
 // sources: the check's when it stopped the job, else the run's), whether the sheet reads cleanly
 // as the other template version (other_template_clean), attempts (with the earlier ones'
 // outcome, error, seconds and transcript), start time, seconds (the whole job: its attempts and
-// the waits between them), the last attempt's seconds, saved file and transcript; and the
+// the waits between them), the last attempt's seconds, saved file and transcript, the RUN-ID
+// (run_id; the attempts of a job share it) and where the router's dump before clearing was kept
+// (before_dump); and the
 // totals: jobs, completed, with problems, did not complete, not started, by outcome, problems by
 // kind, attempts.
 std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run = {});
