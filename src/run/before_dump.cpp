@@ -33,19 +33,18 @@ std::string keep_or_warning(const BeforeDumpPorts& ports, const std::function<vo
 
 }  // namespace
 
-BeforeDumpResult read_before_dump(BeforeDump mode, const BeforeDumpPorts& ports) {
-  BeforeDumpResult result;
-  if (mode == BeforeDump::off) return result;
+void read_before_dump(BeforeDump mode, const BeforeDumpPorts& ports, BeforeDumpResult& result) {
+  result = {};
+  if (mode == BeforeDump::off) return;
   ports.op.insert_message(Pane::log, std::string(kReadingBeforeDump));
   const std::string warning = keep_or_warning(ports, stop_poll(ports.stop_requested), result);
   if (warning.empty()) {
     if (!result.path.empty()) ports.console << ConsoleLabel{"before dump"} << result.path << '\n';
-    return result;
+    return;
   }
   ports.console << ConsoleLabel{"before dump"} << warning << '\n';
   ports.op.insert_message(Pane::message, warning);
   if (mode == BeforeDump::require) throw BeforeDumpNotKept();
-  return result;
 }
 
 }  // namespace cpe

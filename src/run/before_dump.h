@@ -57,7 +57,8 @@ struct BeforeDumpResult {
 // into the message pane, one that cannot be written (FileWriteError) kBeforeDumpNotWritten and
 // the reason; with `mode` require either then throws
 // BeforeDumpNotKept. Any other DeviceError (an answer that is not UTF-8, a lost connection) and
-// RunCancelled go on to the caller: they end the run as for any command.
-BeforeDumpResult read_before_dump(BeforeDump mode, const BeforeDumpPorts& ports);
+// RunCancelled go on to the caller: they end the run as for any command. `result` tells what was
+// read and kept also when it throws.
+void read_before_dump(BeforeDump mode, const BeforeDumpPorts& ports, BeforeDumpResult& result);
 
 }  // namespace cpe

@@ -190,9 +190,10 @@ RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOption
         return result;
       }
       // What the router holds now is what "sys atcd" erases: it goes to disk first.
-      facts.before_dump = read_before_dump(options.before_dump,
-                                           {ctx.device, op, console, ports.stop_requested,
-                                            ports.keep_before_dump, ports.before_dump_cleaned});
+      read_before_dump(options.before_dump,
+                       {ctx.device, op, console, ports.stop_requested, ports.keep_before_dump,
+                        ports.before_dump_cleaned},
+                       facts.before_dump);
       if (ports.clearing) ports.clearing();
       // From the moment "sys atcd" may have reached the router.
       router = RouterState::partly_configured;
