@@ -45,6 +45,7 @@ bench: build
 	@$(BUILD_DIR)/bench/batch_scaling
 	@$(BUILD_DIR)/bench/check_scaling
 	@$(BUILD_DIR)/bench/dump_export
+	@$(BUILD_DIR)/bench/before_dump
 
 # The operator window.
 run: build
