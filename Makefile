@@ -47,6 +47,7 @@ bench: build
 	@$(BUILD_DIR)/bench/dump_export
 	@$(BUILD_DIR)/bench/dump_diff
 	@$(BUILD_DIR)/bench/history_bench
+	@$(BUILD_DIR)/bench/before_dump
 
 # The operator window.
 run: build

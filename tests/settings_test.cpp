@@ -251,5 +251,22 @@ TEST(Settings, FileIsBoundedAndRegular) {
   EXPECT_THROW(load_settings(dir / "folder.json"), SettingsError);
 }
 
+// What a run does with the router's dump before clearing: one of three words, "keep" by default.
+TEST(Settings, BeforeDumpIsKeepOffOrRequire) {
+  EXPECT_EQ(parse_settings("{}").before_dump, BeforeDump::keep);
+  EXPECT_EQ(parse_settings(R"({"before_dump": "keep"})").before_dump, BeforeDump::keep);
+  EXPECT_EQ(parse_settings(R"({"before_dump": "off"})").before_dump, BeforeDump::off);
+  EXPECT_EQ(parse_settings(R"({"before_dump": "require"})").before_dump, BeforeDump::require);
+  for (const char* bad : {R"({"before_dump": "Keep"})", R"({"before_dump": ""})",
+                          R"({"before_dump": true})", R"({"before_dump": null})"}) {
+    try {
+      parse_settings(bad);
+      ADD_FAILURE() << "accepted " << bad;
+    } catch (const SettingsError& e) {
+      EXPECT_STREQ(e.what(), "setting \"before_dump\" must be \"keep\", \"off\" or \"require\"");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cpe

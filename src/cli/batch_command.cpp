@@ -247,7 +247,9 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     Settings job_settings = settings;
     if (!job.host_key.empty()) job_settings.host_keys[job.inputs.router_address] = job.host_key;
     const auto host_key = std::make_shared<JobHostKey>();
-    const JobServices job_services = real_services(job_settings, cancel, host_key);
+    JobServices job_services = real_services(job_settings, cancel, host_key);
+    // The job's attempts share its RUN-ID and its dump before clearing.
+    job_services.attempts = std::make_shared<JobAttempts>();
     const auto attempt = [&](int) {
       TerminalOperator op(out, TerminalStyle{.live = false}, job.privileges, job.save_path,
                           args.force);

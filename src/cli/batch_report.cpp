@@ -171,6 +171,8 @@ Json job_json(const BatchResult& r) {
   job["last_attempt_seconds"] = rounded(r.report.seconds);
   job["file"] = ok ? text_or_null(r.job.save_path) : Json(nullptr);
   job["transcript"] = text_or_null(r.report.transcript);
+  job["run_id"] = text_or_null(r.report.result.run_id);
+  job["before_dump"] = text_or_null(r.report.result.before_dump);
   return job;
 }
 

@@ -70,7 +70,9 @@ struct BatchRun {
 // outcome, error, seconds and transcript), retry ("not started" when a hang-up kept the next
 // attempt from starting, else null), host_key_changed (an attempt after the router was cleared
 // met another key than the first attempt), start time, seconds (the whole job: its attempts and
-// the waits between them), the last attempt's seconds, saved file and transcript; and the
+// the waits between them), the last attempt's seconds, saved file and transcript, the RUN-ID
+// (run_id; the attempts of a job share it) and where the router's dump before clearing was kept
+// (before_dump); and the
 // totals: jobs, completed, with problems, did not complete, not started, by outcome, problems by
 // kind, attempts.
 std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run = {});

@@ -85,6 +85,8 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   std::vector<std::string> requests;
   JobServices services;
   services.settings = settings;
+  // The dump before clearing is read from the model as a run reads it, and written nowhere.
+  services.keep_before_dump = false;
   services.connect = [emulator, &requests](const std::string& address, const std::string& port,
                                            const std::string& user, const std::string& password) {
     return std::unique_ptr<Device>(std::make_unique<RecordingDevice>(

@@ -63,6 +63,18 @@ class ConnectionLost : public DeviceError {
   using DeviceError::DeviceError;
 };
 
+// No answer came within the answer time-out. The connection may still serve other requests.
+class AnswerTimeout : public DeviceError {
+ public:
+  using DeviceError::DeviceError;
+};
+
+// The router printed more for one command than the client takes; the request was abandoned.
+class AnswerTooLarge : public DeviceError {
+ public:
+  using DeviceError::DeviceError;
+};
+
 // The sheet service answered with an HTTP error. what() names the status and Google's message.
 class SheetHttpError : public std::runtime_error {
  public:

@@ -6,10 +6,12 @@
 
 #include "core/console_label.h"
 #include "core/layouts.h"
+#include "run/before_dump.h"
 #include "run/device_ops.h"
 #include "run/dump_export.h"
 #include "run/section_sequence.h"
 #include "run/sheet_check.h"
+#include "run/sheet_digest.h"
 
 namespace cpe {
 namespace {
@@ -94,17 +96,29 @@ const char* router_state_name(RouterState state) {
 
 namespace {
 
+// What a run learns on its way, whichever way it ends.
+struct RunFacts {
+  RouterState router = RouterState::untouched;
+  std::string host_key;
+  std::string sheet_sha256;
+  BeforeDumpResult before_dump;
+};
+
 RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOptions& options,
-                       RouterState& router);
+                       RunFacts& facts);
 
 }  // namespace
 
 RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOptions& options) {
-  RouterState router = RouterState::untouched;
-  RunResult result = run_sequence(inputs, ports, options, router);
-  result.router_state = router;
-  if (router == RouterState::partly_configured) {
-    ports.console << ConsoleLabel{"router"} << router_state_name(router) << '\n';
+  RunFacts facts;
+  RunResult result = run_sequence(inputs, ports, options, facts);
+  result.router_state = facts.router;
+  result.host_key = facts.host_key;
+  result.sheet_sha256 = facts.sheet_sha256;
+  result.before_dump = facts.before_dump.path;
+  result.router_serial = facts.before_dump.router_serial;
+  if (facts.router == RouterState::partly_configured) {
+    ports.console << ConsoleLabel{"router"} << router_state_name(facts.router) << '\n';
     ports.op.insert_message(Pane::message, std::string(kPartlyConfigured));
   }
   return result;
@@ -113,7 +127,8 @@ RunResult do_the_dance(const RunInputs& inputs, RunPorts& ports, const RunOption
 namespace {
 
 RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOptions& options,
-                       RouterState& router) {
+                       RunFacts& facts) {
+  RouterState& router = facts.router;
   std::ostream& console = ports.console;
   Operator& op = ports.op;
   const auto stopped = [&](RunOutcome outcome, const std::string& error) {
@@ -154,12 +169,12 @@ RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOption
     return result;
   };
   try {
-    if (const std::string key = ctx.device.host_key_fingerprint(); !key.empty()) {
-      op.insert_message(Pane::log, "Host key: " + key);
-    }
+    facts.host_key = ctx.device.host_key_fingerprint();
+    if (!facts.host_key.empty()) op.insert_message(Pane::log, "Host key: " + facts.host_key);
     ports.sheet.get_sheet_credentials();
     try {
       const Grid grid = ports.sheet.read_sheet_grid(inputs.sheet_address, inputs.sheet_page);
+      facts.sheet_sha256 = sheet_sha256(grid);
       if (grid.empty()) {
         console << "No data found.\n";
         op.insert_message(Pane::message, "No data found.");
@@ -175,6 +190,11 @@ RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOption
         result.problem_list = std::move(checked.problem_list);
         return result;
       }
+      // What the router holds now is what "sys atcd" erases: it goes to disk first.
+      read_before_dump(options.before_dump,
+                       {ctx.device, op, console, ports.stop_requested, ports.keep_before_dump,
+                        ports.before_dump_cleaned},
+                       facts.before_dump);
       if (ports.clearing) ports.clearing();
       // From the moment "sys atcd" may have reached the router.
       router = RouterState::partly_configured;
@@ -182,7 +202,7 @@ RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOption
       configure_sections(inputs, grid, state, ctx);
       router = RouterState::configured;
       export_dump(ctx.device, op, grid, inputs.boxes, state, console, ports.stop_requested,
-                  ports.keep_unsaved_dump);
+                  ports.keep_unsaved_dump, ports.after_dump_cleaned);
 
       op.insert_message(Pane::log, "Closing Secure Shell");
       console << "Closing Secure Shell ...\n";

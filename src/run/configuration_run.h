@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "core/run_state.h"
 #include "ports/ports.h"
+#include "run/dump_reading.h"
 #include "run/explanation.h"
 #include "run/kept_dump.h"
 #include "run/run_problems.h"
@@ -45,11 +47,21 @@ struct RunPorts {
   std::function<std::string(const DumpContent& content)> keep_unsaved_dump = {};
   // Told just before "sys atcd" goes out; may throw RunCancelled (then nothing is sent).
   std::function<void()> clearing = {};
+  // Writes the dump read before clearing (synced to disk) and returns where; empty: it is read
+  // but written nowhere (a preview). Throws FileWriteError.
+  std::function<std::string(const DumpContent& content)> keep_before_dump = {};
+  // Told the cleaned dump read before clearing, once, whether or not it is kept.
+  DumpHook before_dump_cleaned = {};
+  // Told the export's cleaned dump, once, before any privilege list is written into it and
+  // whether or not it is saved.
+  DumpHook after_dump_cleaned = {};
 };
 
 // Settings that reach the translators.
 struct RunOptions {
   std::string parking_space_acs_url = Settings{}.parking_space_acs_url;
+  // The dump before clearing (run/before_dump.h).
+  BeforeDump before_dump = Settings{}.before_dump;
 };
 
 enum class RunOutcome {
@@ -104,6 +116,16 @@ struct RunResult {
   RouterState router_state = RouterState::untouched;
   // Where a dump that the operator's path could not take was kept instead; empty: none was.
   std::string kept_dump = {};
+  // The run's name, "YYYYMMDD-HHMMSS-WORKSTATION-XXXXXXXX" (run/run_id.h); set by run_job.
+  std::string run_id = {};
+  // Where the router's dump read before clearing was kept; empty: it was not.
+  std::string before_dump = {};
+  // "SHA256:..." of the host key the router presented; empty: none (not connected, in-process).
+  std::string host_key = {};
+  // The value of the first "SerialNumber" member of the dump before clearing, depth first.
+  std::optional<std::string> router_serial = {};
+  // SHA-256 (hex) of the sheet's grid as read (run/sheet_digest.h); empty: no grid was read.
+  std::string sheet_sha256 = {};
 };
 
 // Carries out one run. Never throws: every failure ends the run with its line in the message pane

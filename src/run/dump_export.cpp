@@ -7,10 +7,10 @@
 #include "core/cfg_sections/cfg_privilege.h"
 #include "core/console_label.h"
 #include "core/extraction.h"
-#include "core/json_writer.h"
 #include "core/models.h"
 #include "core/romd_dump.h"
 #include "files/output_path.h"
+#include "run/dump_reading.h"
 
 namespace cpe {
 namespace {
@@ -48,17 +48,14 @@ void add_privileges(DumpTree& dump, const std::string& path, const Grid& grid,
 
 void export_dump(Device& device, Operator& op, const Grid& grid, std::string_view boxes,
                  RunState& state, std::ostream& console, const StopRequested& stop_requested,
-                 const DumpKeeper& keep) {
+                 const DumpKeeper& keep, const DumpHook& cleaned) {
   std::string path = op.get_save_path();
   console << ConsoleLabel{"save path"} << path << '\n';
 
   // Reading, measuring and writing a large dump take seconds: a stop ends each within a second.
-  const auto poll = [&stop_requested] {
-    if (stop_requested && stop_requested()) throw RunCancelled();
-  };
-  DumpTree dump = parse_romd_dump(device.exec(std::string(kDumpCommand)), poll);
-  clean_wifi(dump);
-  clean_login_groups(dump);
+  const std::function<void()> poll = stop_poll(stop_requested);
+  DumpTree dump = fetch_cleaned_dump(device, poll);
+  if (cleaned) cleaned(dump);
 
   if (op.is_checked_usergroup()) add_privileges(dump, path, grid, boxes, state, op, console);
 
@@ -66,19 +63,7 @@ void export_dump(Device& device, Operator& op, const Grid& grid, std::string_vie
     op.insert_message(Pane::message, "ROM-D dump not saved: no file was chosen");
     return;
   }
-  // Measured before anything is written, without the text being held: a small dump of deep
-  // nesting can be many times its size once indented.
-  if (written_json_size(dump.root(), kPlatformLineEnd, kMaxSavedDumpBytes, poll) >
-      kMaxSavedDumpBytes) {
-    throw DumpFormatError("the ROM-D dump would take more than 256 MiB when saved");
-  }
-  const DumpContent content = [&](const FileSink& write) {
-    write_json(dump.root(), kPlatformLineEnd, [&](std::string_view piece) {
-      poll();
-      write(piece);
-      return true;
-    });
-  };
+  const DumpContent content = saved_dump_content(dump, poll);
   while (true) {
     try {
       write_output_file(path, content);

@@ -11,6 +11,7 @@
 #include "core/grid.h"
 #include "core/run_state.h"
 #include "ports/ports.h"
+#include "run/dump_reading.h"
 #include "run/kept_dump.h"
 
 namespace cpe {
@@ -19,7 +20,8 @@ namespace cpe {
 //  1. asks `op` for the save path and writes it on `console`;
 //  2. sends kDumpCommand on `device` (one exec request: no pane line, no pause) and reads the
 //     answer as the dump;
-//  3-5. cleans the Wi-Fi names and keys and the login groups' passwords;
+//  3-5. cleans the Wi-Fi names and keys and the login groups' passwords (run/dump_reading.h),
+//     then tells `cleaned` (when given) of the cleaned dump, whether or not it is saved;
 //  6-7. when the operator's privileges box is ticked: log pane "Adding Access Privileges ... ",
 //     the privilege rows (`state.traversal_dict` "accp") of `grid` fed to
 //     cfg_privilege::set_privilege with the device's table (a device other than the AX 7501 and
@@ -48,6 +50,6 @@ namespace cpe {
 using DumpKeeper = std::function<std::string(const DumpContent& content)>;
 void export_dump(Device& device, Operator& op, const Grid& grid, std::string_view boxes,
                  RunState& state, std::ostream& console, const StopRequested& stop_requested = {},
-                 const DumpKeeper& keep = {});
+                 const DumpKeeper& keep = {}, const DumpHook& cleaned = {});
 
 }  // namespace cpe

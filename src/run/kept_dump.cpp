@@ -50,14 +50,11 @@ fs::path state_folder() {
   return {};
 }
 
-std::string keep_dump(const DumpContent& content, const fs::path& transcript,
-                      const std::string& fallback_name, const fs::path& state) {
-  const std::string stem = transcript.empty() ? fallback_name : transcript.stem().string();
-  std::vector<fs::path> folders;
-  if (!transcript.empty()) folders.push_back(transcript.parent_path());
-  if (!state.empty()) folders.push_back(state);
+std::string keep_dump_in(const DumpContent& content, const std::vector<fs::path>& folders,
+                         const std::string& stem) {
   std::string tried;
   for (const fs::path& folder : folders) {
+    if (folder.empty()) continue;
     try {
       make_private_folders(folder);
       const fs::path target = free_name(folder, stem);
@@ -69,6 +66,15 @@ std::string keep_dump(const DumpContent& content, const fs::path& transcript,
   }
   if (tried.empty()) tried = "there is no transcripts folder and no state folder";
   throw FileWriteError(tried);
+}
+
+std::string keep_dump(const DumpContent& content, const fs::path& transcript,
+                      const std::string& fallback_name, const fs::path& state) {
+  const std::string stem = transcript.empty() ? fallback_name : transcript.stem().string();
+  std::vector<fs::path> folders;
+  if (!transcript.empty()) folders.push_back(transcript.parent_path());
+  folders.push_back(state);
+  return keep_dump_in(content, folders, stem);
 }
 
 std::string keep_dump(std::string_view text, const fs::path& transcript,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/atomic_write.h"
 
@@ -18,6 +19,14 @@ std::filesystem::path state_folder();
 
 // The saved dump's text, handed piece by piece to a sink, so it is never held whole.
 using DumpContent = std::function<void(const FileSink&)>;
+
+// Writes `content` (mode 0600) as `<stem>.romd.json` in the first of `folders` (empty ones passed
+// over) that takes it, each made (0700) when missing. An existing file is never replaced: "-1",
+// "-2" ... are added to the name. Returns the path written; throws FileWriteError naming every
+// place tried when none takes it.
+std::string keep_dump_in(const DumpContent& content,
+                         const std::vector<std::filesystem::path>& folders,
+                         const std::string& stem);
 
 // Writes `content` (mode 0600) as `<transcript name without .log>.romd.json` in the transcript's
 // folder, or, when there is no transcript or that folder does not take it, as

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "run/kept_dump.h"
+#include "run/run_id.h"
 #include "run/transcript.h"
 #include "secrets/secret_memory.h"
 
@@ -77,6 +78,9 @@ JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
                   std::ostream& console) {
   const auto started = std::chrono::steady_clock::now();
   JobReport report;
+  const std::shared_ptr<JobAttempts> attempts =
+      services.attempts ? services.attempts : std::make_shared<JobAttempts>();
+  if (attempts->run_id.empty()) attempts->run_id = new_run_id();
 
   std::optional<Transcript> transcript;
   if (!services.settings.transcript_dir.empty()) {
@@ -160,12 +164,40 @@ JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
   }
   RunOptions options;
   options.parking_space_acs_url = services.settings.parking_space_acs_url;
+  options.before_dump = services.settings.before_dump;
+  // An earlier attempt of the job may have cleared the router: what it kept stands.
+  const bool read_before = !attempts->reached_clearing;
+  if (!read_before) options.before_dump = BeforeDump::off;
+  if (services.keep_before_dump && read_before) {
+    ports.keep_before_dump = [&transcript, id = attempts->run_id](const DumpContent& content) {
+      std::vector<std::filesystem::path> folders;
+      if (transcript) folders.push_back(transcript->path().parent_path());
+      folders.push_back(state_folder());
+      std::string path = keep_dump_in(content, folders, id + ".before");
+      if (transcript) transcript->note("dump before clearing kept in " + path);
+      return path;
+    };
+  }
+  ports.before_dump_cleaned = services.before_dump_cleaned;
+  ports.after_dump_cleaned = services.after_dump_cleaned;
+  ports.clearing = [inner = std::move(ports.clearing), &attempts] {
+    if (inner) inner();
+    attempts->reached_clearing = true;
+  };
 
   report.result = do_the_dance(inputs, ports, options);
   if (services.host_key && report.result.router_state != RouterState::untouched) {
     services.host_key->router_cleared();
   }
   report.result.kept_dump = kept_at;
+  report.result.run_id = attempts->run_id;
+  if (read_before) {
+    attempts->before_dump = report.result.before_dump;
+    attempts->router_serial = report.result.router_serial;
+  } else {
+    report.result.before_dump = attempts->before_dump;
+    report.result.router_serial = attempts->router_serial;
+  }
   report.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return report;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -22,6 +23,16 @@ namespace cpe {
 using SheetOpener = std::function<std::unique_ptr<Sheet>(
     const std::string& address, std::function<void(const std::string&)> tell_operator)>;
 
+// What the attempts of one batch job share: the job's RUN-ID, and its dump before clearing, which
+// only the first attempt that reaches the clearing reads (a later one would read a router that
+// attempt may have cleared already). Attempts run one after another, never at once.
+struct JobAttempts {
+  std::string run_id;  // made by the first attempt
+  bool reached_clearing = false;
+  std::string before_dump;
+  std::optional<std::string> router_serial;
+};
+
 struct JobServices {
   ConnectFn connect;
   SheetOpener open_sheet;
@@ -36,10 +47,19 @@ struct JobServices {
   // (wiring/real_services.h); run_job tells it when the router has been cleared and shows the
   // key it took instead. Null: no memory across runs.
   std::shared_ptr<JobHostKey> host_key = {};
+  // The dump before clearing is written beside the transcript, or in the state folder when there
+  // is no transcript; false: it is read but written nowhere (a preview).
+  bool keep_before_dump = true;
+  // Shared by the attempts of one job (see JobAttempts); null: every run is on its own.
+  std::shared_ptr<JobAttempts> attempts = {};
+  // Told the cleaned dump before clearing and the export's cleaned dump (before any privilege
+  // list is written into it), each once, whether or not it is kept or saved. Must not throw.
+  DumpHook before_dump_cleaned = {};
+  DumpHook after_dump_cleaned = {};
 };
 
 struct JobReport {
-  RunResult result;
+  RunResult result;  // result.run_id names the run
   double seconds = 0;
   std::string transcript;  // empty when none was written
 };

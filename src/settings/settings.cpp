@@ -65,6 +65,16 @@ void read_host_keys(const Json& value, const std::string& key,
   }
 }
 
+void read_before_dump(const Json& value, const std::string& key, BeforeDump& out) {
+  static const std::map<std::string, BeforeDump> kModes = {
+      {"keep", BeforeDump::keep}, {"off", BeforeDump::off}, {"require", BeforeDump::require}};
+  const auto mode = value.is_string() ? kModes.find(value.get<std::string>()) : kModes.end();
+  if (mode == kModes.end()) {
+    throw SettingsError("setting \"" + key + "\" must be \"keep\", \"off\" or \"require\"");
+  }
+  out = mode->second;
+}
+
 }  // namespace
 
 bool is_host_key_fingerprint(std::string_view text) {
@@ -121,6 +131,8 @@ Settings parse_settings(std::string_view json_text) {
          if (!texts) throw SettingsError("setting \"" + k + "\" must be a list of texts");
          s.diff_ignore = v.get<std::vector<std::string>>();
        }},
+      {"before_dump",
+       [&s](const Json& v, const std::string& k) { read_before_dump(v, k, s.before_dump); }},
   };
   for (const auto& [key, value] : doc.items()) {
     const auto reader = readers.find(key);

@@ -17,6 +17,10 @@ class SettingsError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What a run does with the router's dump before it clears the router: keep it on disk (a dump
+// that cannot be read is a warning), read none, or keep it or stop before clearing.
+enum class BeforeDump { keep, off, require };
+
 struct Settings {
   // The provider's hosted ACS, used when the sheet names the parking space: an http or https URL
   // with a host and nothing a shell would act on (parking_url.h). The default names no real host;
@@ -45,6 +49,8 @@ struct Settings {
   std::string history_dir;
   // A git URL or a bare repository's path the history pushes its branch to; empty: none.
   std::string history_remote;
+  // "before_dump": "keep", "off" or "require".
+  BeforeDump before_dump = BeforeDump::keep;
 
   // Not keys of the file: where it was found (settings_folder.h). `folder` holds credentials.json
   // and token.json (empty: the working directory); `file` is the settings file read (empty:

@@ -298,8 +298,8 @@ void SshDevice::fail_lost(const std::string& command) const {
 }
 
 void SshDevice::fail_timeout(const std::string& command) const {
-  throw DeviceError("no answer from the router within " + seconds_text(options_.answer_timeout_s) +
-                    " s to: " + command);
+  throw AnswerTimeout("no answer from the router within " +
+                      seconds_text(options_.answer_timeout_s) + " s to: " + command);
 }
 
 void SshDevice::wait(const std::string& command, const Deadline& deadline) {
@@ -370,8 +370,8 @@ std::string SshDevice::exec(const std::string& command) {
   // closed on the way out.
   const std::size_t limit = answer_limit(command);
   const auto over_limit = [&](const char* stream) {
-    throw DeviceError(std::string("the router's ") + stream + " to " + command + " exceeded " +
-                      size_text(limit));
+    throw AnswerTooLarge(std::string("the router's ") + stream + " to " + command + " exceeded " +
+                         size_text(limit));
   };
   std::string answer;
   std::size_t error_bytes = 0;

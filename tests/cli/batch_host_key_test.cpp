@@ -49,8 +49,9 @@ class BatchHostKey : public testing::CliFolder {
   // The transcripts, oldest first (the later attempts' names end in -1, -2, ...).
   std::vector<std::string> transcripts() {
     std::vector<fs::path> files;
+    // The transcripts, not the dump before clearing kept beside them.
     for (const auto& entry : fs::directory_iterator(dir / "transcripts")) {
-      files.push_back(entry.path());
+      if (entry.path().extension() == ".log") files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
       return a.string().size() != b.string().size() ? a.string().size() < b.string().size() : a < b;
@@ -93,11 +94,11 @@ TEST_F(BatchHostKey, AnotherKeyBeforeClearingEndsTheJobWithoutSendingThePassword
   EXPECT_THAT(texts[1], HasSubstr("message | An error occurred: " + error + "\n"));
 }
 
-// The first attempt clears the router and loses it; the reset router answers the repeat with a
+// The first attempt reads the dump, clears the router and loses it; the reset router answers the repeat with a
 // new key, which is taken, named in the report, the summary and the repeat's transcript.
 TEST_F(BatchHostKey, AnotherKeyAfterClearingIsTakenAndNamed) {
   testing::EmulatorProcess router({"--model", "AX7501", "--host-key", first.path.string(),
-                                   "--host-key", second.path.string(), "--drop-after", "0",
+                                   "--host-key", second.path.string(), "--drop-after", "1",
                                    "--drop-connections", "1", "--log", requests.string()});
   const auto run = batch(router.port());
   EXPECT_EQ(run.exit_code, 0) << run.out;

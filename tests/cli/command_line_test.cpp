@@ -94,12 +94,11 @@ class CommandLine : public testing::CliFolder {
   }
 
   std::vector<fs::path> transcripts() const {
-    if (!fs::exists(dir / "transcripts")) return {};
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(dir / "transcripts")) {
-      found.push_back(entry.path());
-    }
-    return found;
+    return testing::files_ending(dir / "transcripts", ".log");
+  }
+  // The router's dumps before clearing kept beside the transcripts.
+  std::vector<fs::path> before_dumps() const {
+    return testing::files_ending(dir / "transcripts", ".before.romd.json");
   }
 };
 
@@ -436,6 +435,11 @@ TEST_F(CommandLine, RunReportsItsResultAsJson) {
   EXPECT_EQ(report["file"], "config.json");
   ASSERT_EQ(transcripts().size(), 1u);
   EXPECT_EQ(report["transcript"], "transcripts/" + transcripts()[0].filename().string());
+  const std::string run_id = report["run_id"].get<std::string>();
+  EXPECT_TRUE(std::regex_match(run_id, std::regex("[0-9]{8}-[0-9]{6}-[A-Za-z0-9._-]+-[0-9a-f]{8}")))
+      << run_id;
+  EXPECT_EQ(report["before_dump"], "transcripts/" + run_id + ".before.romd.json");
+  ASSERT_EQ(before_dumps().size(), 1u);
   EXPECT_TRUE(std::regex_match(report["started"].get<std::string>(),
                                std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z")));
   EXPECT_GE(report["seconds"].get<double>(), 0.0);
@@ -1074,8 +1078,17 @@ TEST_F(CommandLine, BatchTriesALostConnectionAgainAndListsTheJobsThatDidNotCompl
   // Each attempt is a whole run from the start, with a transcript of its own.
   const auto received = read_lines(drops_log);
   EXPECT_EQ(std::count(received.begin(), received.end(), "sys atcd"), 2);
-  EXPECT_EQ(received[6], "sys atcd") << "the repeat began after the sixth request";
+  EXPECT_EQ(received[0], "zycli cfgdump romd") << "the first attempt read the dump before clearing";
+  EXPECT_EQ(received[6], "sys atcd")
+      << "the repeat began after the sixth request, without reading the dump again";
+  EXPECT_EQ(std::count(received.begin(), received.end(), "zycli cfgdump romd"), 2);
   EXPECT_EQ(received.back(), "zycli cfgdump romd");
+  // The repeat's report names the dump the first attempt kept, under the job's one RUN-ID.
+  ASSERT_EQ(before_dumps().size(), 1u);
+  EXPECT_EQ(dropped["before_dump"], "transcripts/" + before_dumps()[0].filename().string());
+  EXPECT_EQ(before_dumps()[0].filename().string(),
+            dropped["run_id"].get<std::string>() + ".before.romd.json");
+  EXPECT_THAT(read(before_dumps()[0]), HasSubstr("\"SSID\":\"\""));
   EXPECT_EQ(read(refuses_log), "");
   EXPECT_EQ(transcripts().size(), 3u);
   EXPECT_TRUE(fs::exists(dir / "a.json"));

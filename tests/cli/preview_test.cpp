@@ -83,8 +83,10 @@ TEST(Preview, ExampleSheetsRunToTheEnd) {
         << c.args;
     const auto sent = lines(run.out);
     ASSERT_GE(sent.size(), 3u) << c.args;
-    EXPECT_THAT(std::vector<std::string>(sent.begin(), sent.begin() + 2),
-                ElementsAre("sys atcd", "sys atcr reboot -f > /dev/null 2>&1 &"));
+    // The dump before clearing, read from the model as a run reads it from the router.
+    EXPECT_THAT(
+        std::vector<std::string>(sent.begin(), sent.begin() + 3),
+        ElementsAre("zycli cfgdump romd", "sys atcd", "sys atcr reboot -f > /dev/null 2>&1 &"));
     EXPECT_EQ(count_lines(sent, "zycli save_default save romd"), c.saves) << c.args;
     EXPECT_EQ(count_lines(sent, "cfg wan get"), c.lists_interfaces ? 1 : 0) << c.args;
     EXPECT_EQ(sent.back(), "zycli cfgdump romd") << c.args;
@@ -106,7 +108,9 @@ TEST(Preview, LogPaneHoldsEveryCommandWithItsAnswerAndAnEmptyLine) {
   const Output run = cpe_configure("preview --practice V4 --device AX7501 --print log --sheet " +
                                    example("best-practice-v4.csv"));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.rfind("Clearing Configuration and ROM-D\n", 0), 0u);
+  EXPECT_EQ(run.out.rfind(
+                "Reading the router's dump before clearing\nClearing Configuration and ROM-D\n", 0),
+            0u);
   EXPECT_THAT(run.out, HasSubstr("cfg firewall edit --Level Medium --enableDos 1\n"
                                  "Operation succeeded\n\n\n\n"));
   EXPECT_THAT(run.out, HasSubstr("Closing Secure Shell\nConnection Closed.\n"));

@@ -20,6 +20,7 @@
 namespace cpe {
 namespace {
 
+using testing::files_ending;
 using ::testing::HasSubstr;
 using ::testing::Not;
 namespace fs = std::filesystem;
@@ -74,18 +75,32 @@ TEST_F(RouterRun, CompletesOverSshWithThePasswordFromAVariable) {
 
   // Every request the router received is in the transcript, and the password is not.
   ASSERT_TRUE(fs::exists(dir / "transcripts"));
-  const auto transcripts =
-      std::vector<fs::directory_entry>(fs::directory_iterator(dir / "transcripts"), {});
+  const auto transcripts = files_ending(dir / "transcripts", ".log");
   ASSERT_EQ(transcripts.size(), 1u);
-  const std::string transcript = read(transcripts[0].path());
+  const std::string transcript = read(transcripts[0]);
   EXPECT_THAT(transcript, Not(HasSubstr(testing::kEmulatorPassword)));
   const auto received = read_lines(router_log);
   ASSERT_GT(received.size(), 40u);
   for (const std::string& request : received) {
     EXPECT_THAT(transcript, HasSubstr("| " + request + "\n")) << request;
   }
-  EXPECT_EQ(received.front(), "sys atcd");
+  EXPECT_EQ(received[0], "zycli cfgdump romd");
+  EXPECT_EQ(received[1], "sys atcd");
   EXPECT_EQ(received.back(), "zycli cfgdump romd");
+
+  // The router's dump from before the clearing, beside the transcript, readable by its owner only.
+  const auto before = files_ending(dir / "transcripts", ".before.romd.json");
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_EQ(fs::status(before[0]).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_THAT(transcript, HasSubstr("dump before clearing kept in transcripts/" +
+                                    before[0].filename().string()));
+  const auto kept = nlohmann::ordered_json::parse(read(before[0]));
+  EXPECT_EQ(kept["DeviceInfo"]["ModelName"], "AX7501");
+  for (const auto& ssid : kept["WiFi"]["SSID"]) EXPECT_EQ(ssid["SSID"], "");
+  EXPECT_NE(kept["X_ZYXEL_LoginCfg"]["LogGp"][1]["Page"],
+            dump["X_ZYXEL_LoginCfg"]["LogGp"][1]["Page"])
+      << "no privilege lists in the dump before clearing";
+  EXPECT_THAT(read(before[0]), Not(HasSubstr(testing::kEmulatorPassword)));
 }
 
 TEST_F(RouterRun, PasswordFromAFile) {
@@ -198,8 +213,10 @@ TEST_F(RouterRun, BatchRunsEveryJobAndReportsTheOneThatFailed) {
   EXPECT_TRUE(fs::exists(dir / "a.json"));
   EXPECT_TRUE(fs::exists(dir / "b.json"));
   EXPECT_FALSE(fs::exists(dir / "c.json"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "transcripts"), fs::directory_iterator()),
-            3);
+  EXPECT_EQ(files_ending(dir / "transcripts", ".log").size(), 3u);
+  // The two jobs that logged in kept the dump before clearing; the refused one read nothing.
+  EXPECT_EQ(files_ending(dir / "transcripts", ".before.romd.json").size(), 2u);
+  EXPECT_EQ(report["jobs"][2]["before_dump"], nullptr);
   EXPECT_THAT(run.out, Not(HasSubstr(testing::kEmulatorPassword)));
 }
 
@@ -255,10 +272,16 @@ TEST_F(RouterRun, RunsForOneRouterKeepATranscriptEach) {
   for (std::thread& t : workers) t.join();
   EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 0), kRuns);
   std::set<std::string> transcripts;
-  for (const auto& entry : fs::directory_iterator(dir / "transcripts")) {
-    transcripts.insert(entry.path().string());
+  for (const fs::path& path : files_ending(dir / "transcripts", ".log")) {
+    transcripts.insert(path.string());
   }
   EXPECT_EQ(transcripts.size(), static_cast<std::size_t>(kRuns));
+  // Every run kept its own dump before clearing, under its own RUN-ID.
+  const auto before = files_ending(dir / "transcripts", ".before.romd.json");
+  EXPECT_EQ(before.size(), static_cast<std::size_t>(kRuns));
+  for (const fs::path& path : before) {
+    EXPECT_THAT(path.filename().string(), Not(HasSubstr(".before-"))) << "a RUN-ID met twice";
+  }
   EXPECT_EQ(fs::status(dir / "transcripts").permissions(), fs::perms::owner_all);
   for (const std::string& name : transcripts) {
     EXPECT_EQ(fs::status(name).permissions(), fs::perms::owner_read | fs::perms::owner_write);

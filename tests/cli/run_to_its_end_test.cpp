@@ -42,10 +42,7 @@ class RunToItsEnd : public testing::CliFolder {
     return args;
   }
   std::string transcript() {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(dir / "transcripts")) {
-      files.push_back(entry.path());
-    }
+    const std::vector<fs::path> files = testing::files_ending(dir / "transcripts", ".log");
     EXPECT_EQ(files.size(), 1u);
     return files.empty() ? "" : testing::read_whole_file(files[0]);
   }
@@ -60,19 +57,21 @@ class RunToItsEnd : public testing::CliFolder {
   }
 };
 
-// `run ... | head -3`: the reader goes after the third line, which is the clearing.
+// `run ... | head -4`: the reader goes after the fourth line, which is the clearing.
 TEST_F(RunToItsEnd, RunWhoseReaderWentAwayReachesTheDumpAndItsOwnExitStatus) {
   const fs::path router_log = dir / "router.log";
   testing::EmulatorProcess router({"--model", "AX7501", "--log", router_log.string()});
   const auto run = start(run_with_password(router.port()));
-  ASSERT_TRUE(run->read_lines(3, seconds(30)));
-  EXPECT_THAT(run->out(), HasSubstr("Clearing Configuration and ROM-D"));
+  ASSERT_TRUE(run->read_lines(4, seconds(30)));
+  EXPECT_THAT(run->out(), HasSubstr("Reading the router's dump before clearing\n"
+                                    "Clearing Configuration and ROM-D"));
   run->close_output();
   EXPECT_EQ(run->wait(seconds(60)), 0);
 
   const auto received = testing::read_file_lines(router_log);
-  ASSERT_FALSE(received.empty());
-  EXPECT_EQ(received.front(), "sys atcd");
+  ASSERT_GE(received.size(), 2u);
+  EXPECT_EQ(received[0], "zycli cfgdump romd");
+  EXPECT_EQ(received[1], "sys atcd");
   EXPECT_EQ(received.back(), "zycli cfgdump romd");
   const std::string text = transcript();
   for (const std::string& request : received) {
@@ -103,6 +102,30 @@ TEST_F(RunToItsEnd, HangUpAfterClearingIsNotedAndTheRunEndsByItsOwnRule) {
   // The transcript's last line is whole.
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');
+}
+
+// The process killed (SIGKILL: nothing of it runs any more) while the router works on "sys atcd":
+// the dump from before the clearing is on disk, whole, readable by its owner only.
+TEST_F(RunToItsEnd, KilledRightAfterTheClearingLeavesTheDumpFromBeforeItOnDisk) {
+  const fs::path router_log = dir / "router.log";
+  testing::EmulatorProcess router(
+      {"--model", "AX7501", "--log", router_log.string(), "--hang-on", "sys atcd"});
+  const auto run = start(run_with_password(router.port()));
+  ASSERT_TRUE(router_received(router_log, "sys atcd"));
+  run->signal(SIGKILL);
+  run->wait(seconds(10));
+
+  const auto kept = testing::files_ending(dir / "transcripts", ".before.romd.json");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(fs::status(kept[0]).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  const auto dump = nlohmann::ordered_json::parse(testing::read_whole_file(kept[0]));
+  EXPECT_EQ(dump["DeviceInfo"]["SerialNumber"], "S220Y00000042");
+  EXPECT_EQ(dump["X_ZYXEL_LoginCfg"]["LogGp"].size(), 4u);
+  // Beside it only the transcript: no temporary file was left.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "transcripts"), fs::directory_iterator()),
+            2);
+  EXPECT_EQ(testing::read_file_lines(router_log),
+            (std::vector<std::string>{"zycli cfgdump romd", "sys atcd"}));
 }
 
 // SIGHUP while connecting (a server that never greets): the run stops, the router untouched.

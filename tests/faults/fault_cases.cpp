@@ -135,10 +135,10 @@ std::vector<FaultCase> fault_cases() {
                      s.emulator_args = {"--drop-after", std::to_string(c.clean->starts.at(13))};
                    },
                    [](const CaseContext& c) {
-                     return Expected{RunOutcome::failed,
-                                     "Run stopped: the connection to the router was lost (",
-                                     ") at: zycli cfgdump romd", "zycli cfgdump romd",
-                                     requests_until(*c.clean, "zycli cfgdump romd")};
+                     return Expected{
+                         RunOutcome::failed, "Run stopped: the connection to the router was lost (",
+                         ") at: zycli cfgdump romd", "zycli cfgdump romd",
+                         requests_until(*c.clean, "zycli cfgdump romd", c.clean->starts.at(13))};
                    }});
   cases.push_back({"AnswerNeverComes", true, true,
                    [](Scenario& s, const CaseContext&) {
@@ -460,13 +460,14 @@ void expect_fault_end(const Expected& expected, RunOutcome outcome, const std::s
                       const std::vector<std::string>& transcripts, const FaultRig& rig) {
   EXPECT_EQ(static_cast<int>(outcome), static_cast<int>(expected.outcome));
   const std::vector<std::string> received = rig.router_requests();
-  // A run that has cleared the router and not saved its last section says so after its end.
-  const auto got = [&received](const std::string& request) {
-    return std::find(received.begin(), received.end(), request) != received.end();
-  };
+  // A run that has cleared the router and not saved its last section says so after its end. (The
+  // dump read before the clearing comes before "sys atcd"; the export's after it.)
+  const auto cleared = std::find(received.begin(), received.end(), "sys atcd");
+  const bool exported = cleared != received.end() &&
+                        std::find(cleared, received.end(), "zycli cfgdump romd") != received.end();
   std::string pane = message_pane;
   const std::string partly = std::string(kPartlyConfigured) + "\n";
-  if (got("sys atcd") && !got("zycli cfgdump romd")) {
+  if (cleared != received.end() && !exported) {
     EXPECT_TRUE(pane.ends_with(partly)) << pane;
     if (pane.ends_with(partly)) pane.resize(pane.size() - partly.size());
   } else {

@@ -150,7 +150,11 @@ TEST_P(SheetCheckRun, ProblemsStopTheRunBeforeTheRouterIsClearedUnlessForced) {
   const RunResult forced =
       run_sheet_on_emulator(forced_folder, c.grid, {.args = {"--force"}, .practice = c.practice});
   EXPECT_EQ(forced.exit_code, c.name == std::string("OneLineCsv") ? 0 : 7) << forced.out;
-  EXPECT_EQ(read_lines(forced_folder / "router.log").front(), "sys atcd");
+  // Forced past the check: the dump before clearing first, then the clearing.
+  const auto received = read_lines(forced_folder / "router.log");
+  ASSERT_GE(received.size(), 2u);
+  EXPECT_EQ(received[0], "zycli cfgdump romd");
+  EXPECT_EQ(received[1], "sys atcd");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, SheetCheckRun, ::testing::ValuesIn(sheet_check_cases()),

@@ -162,7 +162,20 @@ class WindowTest : public ::testing::Test {
     const std::filesystem::path dir = folder + "/transcripts";
     if (!std::filesystem::exists(dir)) return paths;
     for (const auto& file : std::filesystem::directory_iterator(dir)) {
-      paths.push_back(file.path().string());
+      if (file.path().extension() == ".log") paths.push_back(file.path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  }
+  // The router's dumps before clearing that the runs kept beside their transcripts.
+  std::vector<std::string> before_dumps() const {
+    std::vector<std::string> paths;
+    const std::filesystem::path dir = folder + "/transcripts";
+    if (!std::filesystem::exists(dir)) return paths;
+    for (const auto& file : std::filesystem::directory_iterator(dir)) {
+      if (file.path().filename().string().ends_with(".before.romd.json")) {
+        paths.push_back(file.path().string());
+      }
     }
     std::sort(paths.begin(), paths.end());
     return paths;

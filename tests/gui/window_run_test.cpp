@@ -117,8 +117,12 @@ TEST_F(WindowRun, WholeRunShowsInThePanesWhatTheRunIssuedInOrder) {
   // The message pane begins with the same heading (the settings line stays in the log pane).
   EXPECT_EQ(message_pane().toStdString(), log.substr(0, settings_start) + reference.message_pane +
                                               "Transcript: " + written[0] + "\n");
-  EXPECT_THAT(log.substr(heading_end), ::testing::StartsWith("Host key: SHA256:abc\n"
-                                                             "Clearing Configuration and ROM-D\n"));
+  EXPECT_THAT(log.substr(heading_end),
+              ::testing::StartsWith("Host key: SHA256:abc\n"
+                                    "Reading the router's dump before clearing\n"
+                                    "Clearing Configuration and ROM-D\n"));
+  // The window's run keeps the dump before clearing beside its transcript, as the command line's.
+  EXPECT_EQ(before_dumps().size(), 1u);
   EXPECT_THAT(log, ::testing::EndsWith("Closing Secure Shell\nConnection Closed.\n"));
   EXPECT_THAT(reference.message_pane,
               ::testing::EndsWith("Successfully finished with ZyCLI \n SSH Connection Closed\n"));

@@ -71,9 +71,9 @@ TEST_F(WindowSavePath, BadPathsAreRefusedWithTheirReasonUntilOneCanTakeTheDump) 
   EXPECT_TRUE(fs::exists(good));
   EXPECT_FALSE(fs::exists("/nonexistent-dir"));
   EXPECT_THAT(message_pane().toStdString(), HasSubstr("ROM-D dump saved to " + good + "\n"));
-  // The dump was fetched once, after the answer.
+  // The dump was fetched once before clearing and once for the export, after the answer.
   EXPECT_EQ(std::count(recorded.events.begin(), recorded.events.end(), "exec zycli cfgdump romd"),
-            1);
+            2);
 }
 
 // The file the run reads, the settings' files, a link in a folder others may write and a FIFO
@@ -147,8 +147,9 @@ TEST_F(WindowSavePath, AFailedWriteAsksAgainAndTheDumpIsSavedAfterAll) {
   EXPECT_EQ(recorded.save_dialogs, 2);
   EXPECT_TRUE(fs::exists(good));
   EXPECT_THAT(message_pane().toStdString(), HasSubstr("ROM-D dump saved to " + good + "\n"));
+  // Once before clearing, once for the export: a failed write does not fetch it again.
   EXPECT_EQ(std::count(recorded.events.begin(), recorded.events.end(), "exec zycli cfgdump romd"),
-            1);
+            2);
 }
 
 TEST_F(WindowSavePath, CancelAfterAFailedWriteEndsTheRunConfiguredWithoutTheDump) {

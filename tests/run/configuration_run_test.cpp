@@ -42,6 +42,7 @@ class WholeRun : public ::testing::Test {
       auto device = std::make_unique<testing::FakeDevice>(events);
       device->fingerprint = "SHA256:abc";
       device->fail_on = fail_on;
+      device->fail_skips = fail_skips;
       return device;
     };
   }
@@ -86,6 +87,7 @@ class WholeRun : public ::testing::Test {
   std::ostringstream console;
   ConnectFn connect;
   std::string fail_on;
+  int fail_skips = 0;
 };
 
 TEST_F(WholeRun, StartsWithConnectionLinesAndNeverShowsThePassword) {
@@ -99,7 +101,10 @@ TEST_F(WholeRun, StartsWithConnectionLinesAndNeverShowsThePassword) {
   EXPECT_EQ(events[1], "log Host key: SHA256:abc");
   EXPECT_EQ(events[2], "credentials");
   EXPECT_EQ(events[3], "read doc-id cpe-config");
-  EXPECT_EQ(events[4], "log Clearing Configuration and ROM-D");
+  EXPECT_EQ(events[4], "log Reading the router's dump before clearing");
+  EXPECT_EQ(events[5], "exec zycli cfgdump romd");
+  EXPECT_EQ(events[6], "log Clearing Configuration and ROM-D");
+  EXPECT_EQ(events[7], "exec sys atcd");
 }
 
 TEST_F(WholeRun, ApplicableDeviceRunsEverySectionAndSavesFourteenTimes) {
@@ -332,23 +337,26 @@ TEST_F(WholeRun, DeviceFailureSendsNothingMore) {
 TEST_F(WholeRun, EveryEndNamesTheRoutersState) {
   struct Case {
     std::string fail_on;
+    int skips;  // requests for `fail_on` answered before one fails
     std::string password;
     RunOutcome outcome;
     RouterState state;
   };
   const std::vector<Case> cases = {
-      {"", kPassword, RunOutcome::completed, RouterState::configured},
-      {"", "wrong", RunOutcome::connect_failed, RouterState::untouched},
-      {"sys atcd", kPassword, RunOutcome::failed, RouterState::partly_configured},
-      {"cfg firewall", kPassword, RunOutcome::failed, RouterState::partly_configured},
-      {"cfg logset", kPassword, RunOutcome::failed, RouterState::partly_configured},
-      {"zycli cfgdump", kPassword, RunOutcome::failed, RouterState::configured},
+      {"", 0, kPassword, RunOutcome::completed, RouterState::configured},
+      {"", 0, "wrong", RunOutcome::connect_failed, RouterState::untouched},
+      {"zycli cfgdump", 0, kPassword, RunOutcome::failed, RouterState::untouched},  // before
+      {"sys atcd", 0, kPassword, RunOutcome::failed, RouterState::partly_configured},
+      {"cfg firewall", 0, kPassword, RunOutcome::failed, RouterState::partly_configured},
+      {"cfg logset", 0, kPassword, RunOutcome::failed, RouterState::partly_configured},
+      {"zycli cfgdump", 1, kPassword, RunOutcome::failed, RouterState::configured},  // export
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fail_on + " / " + c.password);
+    SCOPED_TRACE(c.fail_on + " after " + std::to_string(c.skips) + " / " + c.password);
     events.clear();
     op.message_pane.clear();
     fail_on = c.fail_on;
+    fail_skips = c.skips;
     const RunResult result =
         run(std::string(kBestPracticeV4), std::string(kZyxelAX7501), c.password);
     EXPECT_EQ(result.outcome, c.outcome);

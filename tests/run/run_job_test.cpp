@@ -185,3 +185,97 @@ TEST_F(JobRunner, AttemptsOfOneJobMeetOneHostKeyUntilTheRouterIsCleared) {
 
 }  // namespace
 }  // namespace cpe
+
+namespace cpe {
+namespace {
+
+// The dump before clearing goes beside the transcript as RUN-ID.before.romd.json (0600), and the
+// transcript says where.
+TEST_F(JobRunner, TheDumpBeforeClearingIsKeptBesideTheTranscriptUnderTheRunsName) {
+  testing::FakeOperator op(events);
+  const JobReport report = run_job(inputs, services, op, console);
+  ASSERT_EQ(report.result.outcome, RunOutcome::completed);
+  EXPECT_THAT(report.result.run_id, ::testing::MatchesRegex("[0-9]{8}-[0-9]{6}-.+-[0-9a-f]{8}"));
+  const fs::path kept = dir / (report.result.run_id + ".before.romd.json");
+  EXPECT_EQ(report.result.before_dump, kept.string());
+  ASSERT_TRUE(fs::exists(kept));
+  EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  std::ifstream in(report.transcript);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_THAT(text, HasSubstr("dump before clearing kept in " + kept.string()));
+}
+
+// Without transcripts the dump goes where a kept dump goes: the state folder; a preview's goes
+// nowhere.
+TEST_F(JobRunner, WithoutTranscriptsTheDumpGoesToTheStateFolderAndAPreviewKeepsNone) {
+  const fs::path state = dir / "state";
+  const char* old_state = std::getenv("XDG_STATE_HOME");
+  const std::string saved_state = old_state ? old_state : "";
+  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+  services.settings.transcript_dir = "";
+  testing::FakeOperator op(events);
+  const JobReport report = run_job(inputs, services, op, console);
+  EXPECT_EQ(report.result.before_dump,
+            (state / "cpe-configurator" / (report.result.run_id + ".before.romd.json")).string());
+  EXPECT_TRUE(fs::exists(report.result.before_dump));
+
+  services.keep_before_dump = false;
+  int told = 0;
+  services.before_dump_cleaned = [&told](const DumpTree&) { ++told; };
+  const JobReport preview = run_job(inputs, services, op, console);
+  EXPECT_EQ(preview.result.before_dump, "");
+  EXPECT_EQ(told, 1) << "read and told, written nowhere";
+  EXPECT_EQ(std::distance(fs::directory_iterator(state / "cpe-configurator"), {}), 1);
+  if (old_state) {
+    ::setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_STATE_HOME");
+  }
+}
+
+// The attempts of one batch job share its RUN-ID; once one has reached the clearing, the later
+// ones do not read the router's dump again and name the one kept.
+TEST_F(JobRunner, LaterAttemptsOfAJobDoNotReadTheDumpAgain) {
+  services.attempts = std::make_shared<JobAttempts>();
+  int fails = 1;
+  services.connect = [this, &fails](const std::string&, const std::string&, const std::string&,
+                                    const std::string&) -> std::unique_ptr<Device> {
+    auto device = std::make_unique<testing::FakeDevice>(events);
+    if (fails-- > 0) device->fail_on = "cfg wan get";  // after the clearing
+    return device;
+  };
+  testing::FakeOperator op(events);
+  const JobReport first = run_job(inputs, services, op, console);
+  ASSERT_EQ(first.result.router_state, RouterState::partly_configured);
+  ASSERT_FALSE(first.result.before_dump.empty());
+  events.clear();
+  const JobReport second = run_job(inputs, services, op, console);
+  EXPECT_EQ(second.result.outcome, RunOutcome::completed);
+  EXPECT_EQ(second.result.run_id, first.result.run_id);
+  EXPECT_EQ(second.result.before_dump, first.result.before_dump);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "exec zycli cfgdump romd"), 1)
+      << "the export's only";
+  EXPECT_EQ(std::find(events.begin(), events.end(), "log Reading the router's dump before clearing"),
+            events.end());
+}
+
+// An attempt that ended before the clearing leaves the next one to read the dump.
+TEST_F(JobRunner, AnAttemptThatNeverClearedLeavesTheReadToTheNext) {
+  services.attempts = std::make_shared<JobAttempts>();
+  int fails = 1;
+  services.connect = [this, &fails](const std::string&, const std::string&, const std::string&,
+                                    const std::string&) -> std::unique_ptr<Device> {
+    auto device = std::make_unique<testing::FakeDevice>(events);
+    if (fails-- > 0) device->fail_on = "zycli cfgdump romd";
+    return device;
+  };
+  testing::FakeOperator op(events);
+  const JobReport first = run_job(inputs, services, op, console);
+  ASSERT_EQ(first.result.router_state, RouterState::untouched);
+  const JobReport second = run_job(inputs, services, op, console);
+  EXPECT_EQ(second.result.outcome, RunOutcome::completed);
+  EXPECT_FALSE(second.result.before_dump.empty());
+}
+
+}  // namespace
+}  // namespace cpe

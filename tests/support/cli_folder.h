@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cpe::testing {
@@ -27,6 +28,18 @@ inline std::vector<std::string> read_file_lines(const std::filesystem::path& pat
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// The files directly in `folder` whose names end with `ending`, sorted; none when it is missing.
+inline std::vector<std::filesystem::path> files_ending(const std::filesystem::path& folder,
+                                                       std::string_view ending) {
+  std::vector<std::filesystem::path> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().filename().string().ends_with(ending)) found.push_back(entry.path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 class CliFolder : public ::testing::Test {

@@ -21,7 +21,7 @@ class FakeDevice : public Device {
 
   std::string exec(const std::string& command) override {
     events_.push_back("exec " + command);
-    if (!fail_on.empty() && command.find(fail_on) != std::string::npos) {
+    if (!fail_on.empty() && command.find(fail_on) != std::string::npos && fail_skips-- <= 0) {
       throw DeviceError("connection dropped");
     }
     if (answer) return answer(command);
@@ -36,6 +36,7 @@ class FakeDevice : public Device {
 
   std::function<std::string(const std::string&)> answer;
   std::string fail_on;
+  int fail_skips = 0;  // requests for `fail_on` that are still answered before one fails
   std::string fingerprint;
 
  private:
