@@ -23,6 +23,7 @@
 #include "core/sheet_address.h"
 #include "core/single_line_text.h"
 #include "files/output_path.h"
+#include "history/history_recorder.h"
 #include "run/job_host_key.h"
 #include "run/preflight.h"
 #include "settings/settings.h"
@@ -32,6 +33,7 @@
 #include "ssh/system_address_lookup.h"
 #include "threads/mutex.h"
 #include "wiring/real_services.h"
+#include "wiring/run_history.h"
 
 namespace cpe {
 
@@ -228,6 +230,11 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   };
   Mutex err_mutex;  // the workers' --verbose lines, one job's at a time
   const RetryPolicy policy{args.retries, kRetryBaseDelayS * settings.pace_scale};
+  // One recorder for the batch: jobs that end together may share a commit.
+  std::optional<HistoryRecorder> history;
+  if (!settings.history_dir.empty()) {
+    history.emplace(HistoryConfig{settings.history_dir, settings.history_remote});
+  }
 
   const auto run_one = [&](const BatchJob& job) {
     const std::string name = "line " + std::to_string(job.line) + ": " +
@@ -250,6 +257,9 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     JobServices job_services = real_services(job_settings, cancel, host_key);
     // The job's attempts share its RUN-ID and its dump before clearing.
     job_services.attempts = std::make_shared<JobAttempts>();
+    const auto job_started = std::chrono::system_clock::now();
+    const RunHistoryCapture captured;
+    if (history) captured.attach(job_services);
     const auto attempt = [&](int) {
       TerminalOperator op(out, TerminalStyle{.live = false}, job.privileges, job.save_path,
                           args.force);
@@ -301,9 +311,19 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     }
     if (result.retry_not_started) line += "; retry: not started";
     progress.finished(line, ran_to_its_end(result.report.result.outcome));
+    if (history) {
+      const int job_status = exit_status(result.report.result.outcome);
+      if (auto record = captured.record(job.inputs, job.sheet, result.report,
+                                        run_report_json(result, job_status), job_started)) {
+        history->record(std::move(*record));
+      }
+    }
     return result;
   };
   const std::vector<BatchResult> results = run_jobs(jobs, args.parallel, run_one);
+  // The jobs' records are committed while the batch goes on; the end waits for the last ones.
+  std::vector<std::string> history_warnings;
+  if (history) history_warnings = history->flush(kPushWaitAtExit).warnings;
   progress.end();
 
   out << '\n';
@@ -329,6 +349,9 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
       err << "cpe-configure batch: the failed jobs were not written: " << e.what() << '\n';
       status = exit_status(RunOutcome::failed);
     }
+  }
+  for (const std::string& warning : history_warnings) {
+    err << "cpe-configure batch: " << warning << '\n';
   }
   out << std::flush;
   return status;

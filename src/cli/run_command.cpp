@@ -21,6 +21,7 @@
 #include "core/single_line_text.h"
 #include "emulator/emulator_device.h"
 #include "files/output_path.h"
+#include "history/history_recorder.h"
 #include "run/input_files.h"
 #include "run/preflight.h"
 #include "run/run_job.h"
@@ -35,6 +36,7 @@
 #include "sheets/utc_time.h"
 #include "ssh/ssh_device.h"
 #include "wiring/real_services.h"
+#include "wiring/run_history.h"
 
 namespace cpe {
 
@@ -116,6 +118,7 @@ std::string now_utc() {
 }  // namespace
 
 int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err) {
+  const auto started_clock = std::chrono::system_clock::now();
   const std::string started_at = now_utc();
   // With --report - standard output carries the report alone; the run's text goes to standard
   // error.
@@ -258,10 +261,24 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   const bool save_path_existed =
       !args.save.empty() &&
       std::filesystem::exists(std::filesystem::status(args.save, status_error));
+  // The history records the run off its path; only the exit waits for it, and not for long.
+  std::optional<HistoryRecorder> history;
+  const RunHistoryCapture captured;
+  if (!settings.history_dir.empty()) {
+    history.emplace(HistoryConfig{settings.history_dir, settings.history_remote});
+    captured.attach(services);
+  }
   BatchResult result = run_as_job(args, started_at);
   result.report = run_job(std::move(inputs), services, op, console);
   const JobReport& report = result.report;
   const RunOutcome outcome = report.result.outcome;
+  const int status = exit_status(outcome);
+  if (history) {
+    if (auto record = captured.record(result.job.inputs, args.sheet, report,
+                                      run_report_json(result, status), started_clock)) {
+      history->record(std::move(*record));
+    }
+  }
   const bool saved = !args.save.empty() && (outcome == RunOutcome::completed ||
                                             outcome == RunOutcome::completed_with_problems);
   shown << closing_line(args.save, saved, save_path_existed, report.result, report.transcript)
@@ -270,8 +287,13 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
     for (const std::string& line : failure_lines(report.result)) err << line << '\n';
     err << std::flush;
   }
-  const int status = exit_status(outcome);
-  return write_report(result, status) ? status : 1;
+  const bool reported = write_report(result, status);
+  if (history) {
+    for (const std::string& warning : history->flush(kPushWaitAtExit).warnings) {
+      err << "cpe-configure run: " << warning << '\n';
+    }
+  }
+  return reported ? status : 1;
 }
 
 }  // namespace cpe

@@ -8,6 +8,7 @@
 #include "core/layouts.h"
 #include "run/before_dump.h"
 #include "run/device_ops.h"
+#include "run/dump_change.h"
 #include "run/dump_export.h"
 #include "run/section_sequence.h"
 #include "run/sheet_check.h"
@@ -201,8 +202,19 @@ RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOption
       nuke(ctx);
       configure_sections(inputs, grid, state, ctx);
       router = RouterState::configured;
+      // What the visit changed: the kept dump before clearing against the export's.
+      std::optional<DiffCounts> change;
+      const DumpHook after_cleaned = [&](const DumpTree& after) {
+        if (ports.after_dump_cleaned) ports.after_dump_cleaned(after);
+        if (facts.before_dump.path.empty()) return;
+        std::string why_not;
+        change = dump_change(facts.before_dump.path, after, options.diff_ignore, why_not);
+        if (!change) console << "The dump before clearing was not compared: " << why_not << '\n';
+      };
       export_dump(ctx.device, op, grid, inputs.boxes, state, console, ports.stop_requested,
-                  ports.keep_unsaved_dump, ports.after_dump_cleaned);
+                  ports.keep_unsaved_dump, after_cleaned);
+      if (change)
+        op.insert_message(Pane::message, dump_change_line(*change, options.history_run_id));
 
       op.insert_message(Pane::log, "Closing Secure Shell");
       console << "Closing Secure Shell ...\n";

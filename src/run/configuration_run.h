@@ -62,6 +62,10 @@ struct RunOptions {
   std::string parking_space_acs_url = Settings{}.parking_space_acs_url;
   // The dump before clearing (run/before_dump.h).
   BeforeDump before_dump = Settings{}.before_dump;
+  // What the count of the dump's changes at the end leaves out (diff_ignore).
+  std::vector<std::string> diff_ignore = {};
+  // The run's RUN-ID when it goes into the history: the count's line names `cpe-configure diff`.
+  std::string history_run_id = {};
 };
 
 enum class RunOutcome {

@@ -56,6 +56,9 @@ struct JobServices {
   // list is written into it), each once, whether or not it is kept or saved. Must not throw.
   DumpHook before_dump_cleaned = {};
   DumpHook after_dump_cleaned = {};
+  // The front end records the run in the history (history/history_recorder.h): the run's line on
+  // what its dump changed names `cpe-configure diff RUN-ID`.
+  bool recorded_in_history = false;
 };
 
 struct JobReport {

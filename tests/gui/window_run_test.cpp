@@ -115,8 +115,17 @@ TEST_F(WindowRun, WholeRunShowsInThePanesWhatTheRunIssuedInOrder) {
   const std::vector<std::string> written = transcripts();
   ASSERT_EQ(written.size(), 1u);
   // The message pane begins with the same heading (the settings line stays in the log pane).
-  EXPECT_EQ(message_pane().toStdString(), log.substr(0, settings_start) + reference.message_pane +
-                                              "Transcript: " + written[0] + "\n");
+  // The window's run kept the dump before clearing (the reference run kept none): what the visit
+  // changed stands right before the closing line.
+  const std::string shown = message_pane().toStdString();
+  const std::size_t change_at = shown.find("The router's dump changed: ");
+  ASSERT_NE(change_at, std::string::npos) << shown;
+  const std::string change_line =
+      shown.substr(change_at, shown.find('\n', change_at) + 1 - change_at);
+  std::string expected_messages = reference.message_pane;
+  expected_messages.insert(expected_messages.find("Successfully finished with ZyCLI"), change_line);
+  EXPECT_EQ(shown,
+            log.substr(0, settings_start) + expected_messages + "Transcript: " + written[0] + "\n");
   EXPECT_THAT(log.substr(heading_end),
               ::testing::StartsWith("Host key: SHA256:abc\n"
                                     "Reading the router's dump before clearing\n"
