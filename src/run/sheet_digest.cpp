@@ -7,46 +7,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/json_writer.h"
+
 namespace cpe {
 namespace {
-
-void append_json_string(std::string& out, const std::string& text) {
-  out += '"';
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          std::array<char, 8> escape{};
-          std::snprintf(escape.data(), escape.size(), "\\u%04x", static_cast<unsigned>(c));
-          out += escape.data();
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
 
 struct DigestContextFree {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
@@ -61,7 +25,7 @@ std::string grid_json(const Grid& grid) {
     out += '[';
     for (std::size_t c = 0; c < grid[r].size(); ++c) {
       if (c > 0) out += ',';
-      append_json_string(out, grid[r][c]);
+      out += json_string(grid[r][c]);
     }
     out += ']';
   }
