@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 
+#include "files/descriptor.h"
 #include "secrets/secret_memory.h"
 
 namespace cpe {
@@ -127,20 +128,6 @@ std::string seconds_text(std::chrono::milliseconds wait) {
 }
 
 // Closes the descriptor it holds.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Why a file of `status`'s kind is no source of a password, or nothing.
 std::optional<std::string> file_kind_problem(const struct stat& status) {
   if (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode)) return std::nullopt;

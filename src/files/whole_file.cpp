@@ -7,27 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/descriptor.h"
+
 namespace cpe {
 namespace {
-
-// Closes the descriptor however the read ends.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 [[noreturn]] void too_large(std::size_t max_bytes) {
   throw FileReadError("it is larger than " + std::to_string(max_bytes) + " bytes");
