@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -14,6 +15,8 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStringList>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QTimer>
 #include <QTreeView>
@@ -36,9 +39,39 @@ using Row = std::array<QString, kRunColumnCount>;
 constexpr std::array<const char*, kRunColumnCount> kHeadings = {
     "Time (UTC)", "Router", "Device", "Practice", "Sheet", "Outcome", "Router state", "RUN-ID"};
 constexpr std::size_t kRunIdColumn = kRunColumnCount - 1;
+// Where the list is too narrow for every column at its widest text (a small screen, a sheet given
+// by its long address), these give up width in this order, each down to its least, their text
+// cut where it says least (whole in the tool tip): the sheet in the middle; the RUN-ID at its
+// start, whose date and time the first column shows; then the outcome, router, device and
+// practice. The time and the router state are never cut.
+struct Shrinkable {
+  int column;
+  int least;
+  Qt::TextElideMode cut;
+};
+constexpr std::array<Shrinkable, 6> kShrinkOrder = {{{4, 120, Qt::ElideMiddle},
+                                                     {7, 150, Qt::ElideLeft},
+                                                     {5, 100, Qt::ElideRight},
+                                                     {1, 100, Qt::ElideMiddle},
+                                                     {2, 90, Qt::ElideMiddle},
+                                                     {3, 90, Qt::ElideMiddle}}};
+
+// Cuts each column's text as kShrinkOrder says.
+class CuttingDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    for (const Shrinkable& s : kShrinkOrder) {
+      if (s.column == index.column()) option->textElideMode = s.cut;
+    }
+  }
+};
 
 // The dialog's size where the screen has room; on a smaller screen it takes what there is.
-constexpr int kDialogWidth = 1180;
+constexpr int kDialogWidth = 1320;
 constexpr int kDialogHeight = 720;
 constexpr int kScreenMargin = 40;
 
@@ -209,8 +242,10 @@ HistoryDialog::HistoryDialog(std::filesystem::path history_dir,
   runs_->setSelectionMode(QAbstractItemView::SingleSelection);
   runs_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   runs_->setAllColumnsShowFocus(true);
+  runs_->setItemDelegate(new CuttingDelegate(runs_));
   runs_->header()->setStretchLastSection(false);
   runs_->header()->setSectionsMovable(false);
+  runs_->viewport()->installEventFilter(this);
 
   diff_pane_ = new QPlainTextEdit;
   diff_pane_->setObjectName("history_diff");
@@ -219,13 +254,22 @@ HistoryDialog::HistoryDialog(std::filesystem::path history_dir,
   diff_pane_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   // One difference a line, as the command line prints them; a long value scrolls sideways.
   diff_pane_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  diff_pane_->setPlaceholderText("Choose a run to see what changed on its router");
+
+  diff_heading_ = new QLabel;
+  diff_heading_->setObjectName("history_diff_heading");
+  diff_heading_->setTextFormat(Qt::PlainText);
+  diff_heading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* below = new QWidget;
+  auto* below_layout = new QVBoxLayout(below);
+  below_layout->setContentsMargins(0, 0, 0, 0);
+  below_layout->addWidget(diff_heading_);
+  below_layout->addWidget(diff_pane_, 1);
 
   auto* split = new QSplitter(Qt::Vertical);
   split->setObjectName("history_split");
   split->setChildrenCollapsible(false);
   split->addWidget(runs_);
-  split->addWidget(diff_pane_);
+  split->addWidget(below);
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
 
@@ -283,9 +327,37 @@ void HistoryDialog::reload() {
   const bool any = !listing.rows.empty();
   static_cast<RunListModel*>(runs_->model())->set_rows(std::move(listing.rows));
   runs_->header()->resizeSections(QHeaderView::ResizeToContents);
+  for (std::size_t column = 0; column < kRunColumnCount; ++column) {
+    widest_[column] = runs_->header()->sectionSize(static_cast<int>(column));
+  }
+  fit_columns();
+  diff_heading_->setText(any ? QString() : QString("No run to compare"));
+  diff_pane_->setPlaceholderText(any ? QString("Choose a run to see what changed on its router")
+                                     : QString());
   runs_->setFocus();
   if (any) {
     runs_->setCurrentIndex(runs_->model()->index(0, 0));
+  }
+}
+
+bool HistoryDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == runs_->viewport() && event->type() == QEvent::Resize) fit_columns();
+  return QDialog::eventFilter(watched, event);
+}
+
+void HistoryDialog::fit_columns() {
+  std::array<int, kRunColumnCount> widths = widest_;
+  int short_of = -runs_->viewport()->width();
+  for (const int width : widths) short_of += width;
+  for (const Shrinkable& s : kShrinkOrder) {
+    if (short_of <= 0) break;
+    int& width = widths.at(static_cast<std::size_t>(s.column));
+    const int given = std::clamp(width - s.least, 0, short_of);
+    width -= given;
+    short_of -= given;
+  }
+  for (std::size_t column = 0; column < kRunColumnCount; ++column) {
+    runs_->header()->resizeSection(static_cast<int>(column), widths.at(column));
   }
 }
 
@@ -297,6 +369,8 @@ void HistoryDialog::show_diff_of(const QModelIndex& index) {
   stop_worker();
   chosen_run_ = run_id;
   shown_run_.clear();
+  diff_heading_->setText("Run " + run_id +
+                         ": its dump before clearing against its dump at the end");
   const std::uint64_t generation = ++generation_;
   if (ignore_problem_) {
     on_diff_ready(generation, run_id, QStringList{*ignore_problem_});

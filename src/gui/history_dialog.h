@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/dump_diff.h"
+#include "history/history_query.h"
 
 class QLabel;
 class QModelIndex;
@@ -47,7 +49,14 @@ class HistoryDialog : public QDialog {
   // worked out.
   const QString& shown_run() const { return shown_run_; }
 
+ protected:
+  // The list's width changed: the columns are fitted to it again (fit_columns).
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // Every column as wide as its widest text where the list has room; where it has not, some give
+  // up width, down to a least each (kShrinkOrder).
+  void fit_columns();
   void show_diff_of(const QModelIndex& index);
   // The difference of choice `generation` has been worked out: into the pane, a piece at a time.
   void on_diff_ready(std::uint64_t generation, const QString& run_id, const QStringList& pieces);
@@ -62,7 +71,10 @@ class HistoryDialog : public QDialog {
 
   QLabel* status_ = nullptr;
   QTreeView* runs_ = nullptr;
+  QLabel* diff_heading_ = nullptr;
   QPlainTextEdit* diff_pane_ = nullptr;
+  // Each column's width for its widest text.
+  std::array<int, kRunColumnCount> widest_{};
 
   // The run whose difference is shown or being worked out, and the number of that choice: a
   // result of an earlier one is dropped.

@@ -188,16 +188,31 @@ TEST_F(WindowHistory, ListsTheRunsNewestFirstInTheColumnsOfTheHistoryCommand) {
   EXPECT_EQ(
       status_of(dialog),
       "3 runs in the history " + QString::fromStdString(history_dir().string()) + ", newest first");
-  // No column is cut: each is as wide as its widest text.
+  // Where the list has room, no column is cut: each is as wide as its widest text. Where it has
+  // not, the time and the router state still are; the others give up width down to a least, their
+  // text whole in the tool tip.
   const QHeaderView* header = list_of(dialog)->header();
   const QFontMetrics metrics(list_of(dialog)->font());
-  for (int c = 0; c < model->columnCount(); ++c) {
-    SCOPED_TRACE(c);
-    for (int r = 0; r < model->rowCount(); ++r) {
-      EXPECT_GE(header->sectionSize(c),
-                metrics.horizontalAdvance(model->index(r, c).data().toString()));
+  const std::map<int, int> least = {{1, 100}, {2, 90}, {3, 90}, {4, 120}, {5, 100}, {7, 150}};
+  for (const int width : {1300, 700}) {
+    SCOPED_TRACE(width);
+    dialog->resize(width, 500);
+    QCoreApplication::processEvents();
+    for (int c = 0; c < model->columnCount(); ++c) {
+      SCOPED_TRACE(c);
+      for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex cell = model->index(r, c);
+        const int text = metrics.horizontalAdvance(cell.data().toString());
+        if (width == 700 && least.count(c) != 0) {
+          EXPECT_GE(header->sectionSize(c), std::min(text, least.at(c)));
+          EXPECT_EQ(cell.data(Qt::ToolTipRole), cell.data());
+        } else {
+          EXPECT_GE(header->sectionSize(c), text);
+        }
+      }
     }
   }
+  EXPECT_LT(header->sectionSize(4), metrics.horizontalAdvance("examples/customer-0815.csv"));
 }
 
 TEST_F(WindowHistory, TheChosenRunShowsItsDifferenceLinesAndCountsFromTheKeyboard) {
