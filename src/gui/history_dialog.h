@@ -41,10 +41,6 @@ class HistoryDialog : public QDialog {
   HistoryDialog(const HistoryDialog&) = delete;
   HistoryDialog& operator=(const HistoryDialog&) = delete;
 
-  // Reads the list of runs again (the window may have recorded one since) and selects the newest.
-  // A history that cannot be read leaves the list empty and says why above it.
-  void reload();
-
   // The RUN-ID whose difference (or why it has none) the pane shows; empty while it is being
   // worked out.
   const QString& shown_run() const { return shown_run_; }
@@ -54,6 +50,9 @@ class HistoryDialog : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Reads the list of runs and chooses the newest. A history that cannot be read leaves the list
+  // empty and says why above it.
+  void reload();
   // Every column as wide as its widest text where the list has room; where it has not, some give
   // up width, down to a least each (kShrinkOrder).
   void fit_columns();

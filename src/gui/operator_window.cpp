@@ -263,14 +263,12 @@ void OperatorWindow::update_history_entry() {
 
 void OperatorWindow::show_history() {
   if (history_settings_.history_dir.empty()) return;
-  if (history_dialog_ != nullptr && history_dialog_->isVisible()) {
-    history_dialog_->reload();
-  } else {
-    delete history_dialog_;
-    history_dialog_ =
-        new HistoryDialog(history_settings_.history_dir, history_settings_.diff_ignore, this);
-    history_dialog_->setAttribute(Qt::WA_DeleteOnClose);
-  }
+  // A new one each time: the settings may name another history or other diff_ignore patterns
+  // by now, and the list is read afresh.
+  delete history_dialog_;
+  history_dialog_ =
+      new HistoryDialog(history_settings_.history_dir, history_settings_.diff_ignore, this);
+  history_dialog_->setAttribute(Qt::WA_DeleteOnClose);
   history_dialog_->show();
   history_dialog_->raise();
   history_dialog_->activateWindow();

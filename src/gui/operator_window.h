@@ -90,7 +90,7 @@ class OperatorWindow : public QMainWindow {
   void on_closing();
   // "File" > "History", in the menu while the settings name a history_dir: the runs of the
   // history and the difference of the one chosen, in a dialog beside the window (a run may go on
-  // meanwhile). Opened again, it reads the list again.
+  // meanwhile). Opened again, it is made anew with the settings read when the menu opened.
   void show_history();
 
   // "Preferences" > "Show Message": the message pane's text in an information box when the

@@ -213,6 +213,15 @@ TEST_F(WindowHistory, ListsTheRunsNewestFirstInTheColumnsOfTheHistoryCommand) {
     }
   }
   EXPECT_LT(header->sectionSize(4), metrics.horizontalAdvance("examples/customer-0815.csv"));
+
+  // Opened again, the list is read again: a run recorded meanwhile is on top, in one dialog.
+  make_history({{4, 4, "192.168.1.1", "configured", "examples/customer-4711.csv"}});
+  dialog = open_history();
+  ASSERT_NE(dialog, nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(window->findChildren<HistoryDialog*>().size(), 1);
+  ASSERT_EQ(list_of(dialog)->model()->rowCount(), 4);
+  EXPECT_EQ(row(list_of(dialog)->model(), 0).last(), ids[4]);
 }
 
 TEST_F(WindowHistory, TheChosenRunShowsItsDifferenceLinesAndCountsFromTheKeyboard) {
