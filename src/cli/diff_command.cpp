@@ -16,7 +16,7 @@
 #include "cli/display_stream.h"
 #include "cli/history_run_dumps.h"
 #include "core/dump_diff.h"
-#include "core/dump_tree_reader.h"
+#include "core/dump_to_compare.h"
 #include "core/json_writer.h"
 #include "core/romd_dump.h"
 #include "files/whole_file.h"
@@ -44,21 +44,6 @@ bool names_existing_file(const std::string& argument) {
   return std::filesystem::exists(argument, ec);
 }
 
-const char* kind_name(const DumpValue& value) {
-  switch (value.kind()) {
-    case DumpKind::list:
-      return "a list";
-    case DumpKind::text:
-      return "a text";
-    case DumpKind::null:
-      return "null";
-    case DumpKind::boolean:
-      return "true or false";
-    default:
-      return "a number";
-  }
-}
-
 // The dump in `source`, or the reason it is none. The messages never quote the file's text.
 DumpTree read_dump(const DumpSource& source) {
   std::string text;
@@ -67,39 +52,7 @@ DumpTree read_dump(const DumpSource& source) {
   } catch (const FileReadError& e) {
     throw DiffInputError("cannot read " + source.name + ": " + e.what());
   }
-  if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
-    throw DiffInputError(source.name + " is empty, not a dump");
-  }
-  const std::size_t size = text.size();
-  DumpTree dump;
-  try {
-    dump = read_dump_tree(std::move(text), kMaxDumpDepth, {kMaxDumpValues, {}});
-  } catch (const JsonReadError& e) {
-    switch (e.reason()) {
-      case JsonReadError::Reason::ends_early:
-        throw DiffInputError(source.name + " is not JSON: it ends before the JSON is complete (" +
-                             std::to_string(size) + " bytes)");
-      case JsonReadError::Reason::too_deep:
-        throw DiffInputError(source.name + " is nested deeper than " +
-                             std::to_string(kMaxDumpDepth) + " levels");
-      case JsonReadError::Reason::number_too_large:
-        throw DiffInputError(source.name + " holds a number too large to be read");
-      case JsonReadError::Reason::too_large:
-        throw DiffInputError(source.name + " is larger than 4 GiB");
-      case JsonReadError::Reason::too_many_values:
-        throw DiffInputError(source.name + " holds more than " + std::to_string(kMaxDumpValues) +
-                             " values");
-      case JsonReadError::Reason::not_json:
-        break;
-    }
-    throw DiffInputError(source.name + " is not JSON: it stops being JSON at line " +
-                         std::to_string(e.line()) + ", column " + std::to_string(e.column()));
-  }
-  if (!dump.root().is_map()) {
-    throw DiffInputError(source.name + " is JSON but " + kind_name(dump.root()) +
-                         ", not a dump (a dump is a map)");
-  }
-  return dump;
+  return read_dump_to_compare(std::move(text), source.name);
 }
 
 // The two dumps the arguments name: two files or runs (a run stands for its dump read at the

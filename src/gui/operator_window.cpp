@@ -36,6 +36,7 @@
 #include "core/models.h"
 #include "core/sheet_address.h"
 #include "gui/connect_error_text.h"
+#include "gui/history_dialog.h"
 #include "gui/remembered_inputs.h"
 #include "gui/required_fields.h"
 #include "gui/run_observer.h"
@@ -227,13 +228,50 @@ void OperatorWindow::build_menus() {
   filemenu->setObjectName("filemenu");
   filemenu->setTearOffEnabled(false);
   check_sheet_entry_ = filemenu->addAction("Check Sheet", this, &OperatorWindow::check_sheet);
-  QAction* close_entry = filemenu->addAction("Close", this, &OperatorWindow::on_closing);
-  close_entry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  close_entry_ = filemenu->addAction("Close", this, &OperatorWindow::on_closing);
+  close_entry_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  file_menu_ = filemenu;
+  history_entry_ = new QAction("History", this);
+  history_entry_->setObjectName("history_entry");
+  connect(history_entry_, &QAction::triggered, this, &OperatorWindow::show_history);
+  history_settings_ = services_.settings;
+  update_history_entry();
+  connect(filemenu, &QMenu::aboutToShow, this, [this] {
+    if (!services_.read_settings) return;
+    try {
+      history_settings_ = services_.read_settings();
+    } catch (const SettingsError&) {
+      // The menu keeps the entry as it was; the next run or check says what is wrong with the
+      // file, in the message pane.
+      return;
+    }
+    update_history_entry();
+  });
 
   QMenu* actionmenu = menubar->addMenu("&Preferences");
   actionmenu->setObjectName("actionmenu");
   actionmenu->setTearOffEnabled(false);
   actionmenu->addAction("Show Message", this, &OperatorWindow::show_message);
+}
+
+void OperatorWindow::update_history_entry() {
+  const bool on = !history_settings_.history_dir.empty();
+  const bool in_menu = file_menu_->actions().contains(history_entry_);
+  if (on && !in_menu) file_menu_->insertAction(close_entry_, history_entry_);
+  if (!on && in_menu) file_menu_->removeAction(history_entry_);
+}
+
+void OperatorWindow::show_history() {
+  if (history_settings_.history_dir.empty()) return;
+  // A new one each time: the settings may name another history or other diff_ignore patterns
+  // by now, and the list is read afresh.
+  delete history_dialog_;
+  history_dialog_ =
+      new HistoryDialog(history_settings_.history_dir, history_settings_.diff_ignore, this);
+  history_dialog_->setAttribute(Qt::WA_DeleteOnClose);
+  history_dialog_->show();
+  history_dialog_->raise();
+  history_dialog_->activateWindow();
 }
 
 QFrame* OperatorWindow::build_left_frame(QWidget* area) {

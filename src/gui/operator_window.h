@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -32,6 +33,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -40,6 +42,7 @@ class QScrollArea;
 
 namespace cpe {
 
+class HistoryDialog;
 class WindowOperator;
 
 inline constexpr const char* kWindowTitle = "Trivane Quessel Configurator V.0.5 - Dornvik";
@@ -85,6 +88,11 @@ class OperatorWindow : public QMainWindow {
   // closes the window. During a run it asks the stop question instead (No by default); Yes stops
   // the run and closes the window once the run has ended.
   void on_closing();
+  // "File" > "History", in the menu while the settings name a history_dir: the runs of the
+  // history and the difference of the one chosen, in a dialog beside the window (a run may go on
+  // meanwhile). Opened again, it is made anew with the settings read when the menu opened.
+  void show_history();
+
   // "Preferences" > "Show Message": the message pane's text in an information box when the
   // privileges check box is ticked, on the console when it is not.
   void show_message();
@@ -129,6 +137,9 @@ class OperatorWindow : public QMainWindow {
 
  private:
   void build_menus();
+  // Puts "History" in the File menu or takes it out, as the settings read now say; called when
+  // the menu opens, so a changed settings file counts from then on.
+  void update_history_entry();
   QFrame* build_left_frame(QWidget* area);
   QFrame* build_right_frame(QWidget* area);
   // Keeps each frame at its fraction of the window size plus its offset; above the default size
@@ -199,6 +210,12 @@ class OperatorWindow : public QMainWindow {
   QCheckBox* check_userfix_ = nullptr;
   QPushButton* run_button_ = nullptr;
   QAction* check_sheet_entry_ = nullptr;
+  QMenu* file_menu_ = nullptr;
+  QAction* close_entry_ = nullptr;
+  QAction* history_entry_ = nullptr;
+  // The settings the History entry was last put in the menu or taken out with.
+  Settings history_settings_;
+  QPointer<HistoryDialog> history_dialog_;
   QProgressBar* progress_bar_ = nullptr;
   QPlainTextEdit* log_window_ = nullptr;
   QPlainTextEdit* message_window_ = nullptr;

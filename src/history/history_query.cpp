@@ -146,19 +146,28 @@ SelectedRuns select_runs(const std::vector<StoredRun>& stored, const HistoryFilt
   return selected;
 }
 
+std::array<std::string, kRunColumnCount> run_columns(const Json& run) {
+  std::string time = text_of(run, "started_at");
+  if (time.size() >= 16) time = time.substr(0, 10) + " " + time.substr(11, 5);
+  const std::string port = text_of(run, "port");
+  std::array<std::string, kRunColumnCount> cells = {
+      time,
+      text_of(run, "router") + (port.empty() ? "" : ":" + port),
+      text_of(run, "device"),
+      text_of(run, "practice"),
+      text_of(run, "sheet"),
+      text_of(run, "outcome"),
+      text_of(run, "router_state"),
+      text_of(run, "run_id")};
+  for (std::string& cell : cells) cell = single_line(cell.empty() ? "-" : cell);
+  return cells;
+}
+
 std::vector<std::string> run_lines(const std::vector<Json>& runs) {
-  std::vector<std::vector<std::string>> rows;
+  std::vector<std::array<std::string, kRunColumnCount>> rows;
   rows.reserve(runs.size());
-  for (const Json& run : runs) {
-    std::string time = text_of(run, "started_at");
-    if (time.size() >= 16) time = time.substr(0, 10) + " " + time.substr(11, 5);
-    const std::string port = text_of(run, "port");
-    rows.push_back({time, text_of(run, "router") + (port.empty() ? "" : ":" + port),
-                    text_of(run, "device"), text_of(run, "practice"), text_of(run, "sheet"),
-                    text_of(run, "outcome"), text_of(run, "router_state"), text_of(run, "run_id")});
-    for (std::string& cell : rows.back()) cell = single_line(cell.empty() ? "-" : cell);
-  }
-  std::vector<std::size_t> widths(8, 0);
+  for (const Json& run : runs) rows.push_back(run_columns(run));
+  std::vector<std::size_t> widths(kRunColumnCount, 0);
   for (const auto& row : rows) {
     for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
   }

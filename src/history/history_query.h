@@ -2,6 +2,7 @@
 // first, as one line each or as their run.json records.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -41,8 +42,14 @@ struct SelectedRuns {
 SelectedRuns select_runs(const std::vector<StoredRun>& stored, const HistoryFilter& filter,
                          const AddressLookup& lookup);
 
+inline constexpr std::size_t kRunColumnCount = 8;
+
+// The columns of a run as the listing shows them: time (UTC, "YYYY-MM-DD HH:MM"), router:port,
+// device, practice, sheet, outcome, router state and RUN-ID, each on one line, "-" for none.
+std::array<std::string, kRunColumnCount> run_columns(const nlohmann::ordered_json& run);
+
 // One line per run: time (UTC, "YYYY-MM-DD HH:MM"), router:port, device, practice, sheet,
-// outcome, router state and RUN-ID, in columns.
+// outcome, router state and RUN-ID (run_columns), in columns.
 std::vector<std::string> run_lines(const std::vector<nlohmann::ordered_json>& runs);
 
 }  // namespace cpe
