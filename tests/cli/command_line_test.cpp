@@ -1224,7 +1224,11 @@ TEST_F(CommandLine, CtrlCStopsTheBatchAndTheJobsNotStartedNeverConnect) {
   const int status = batch.wait(std::chrono::seconds(30));
   const auto took = Clock::now() - asked;
   EXPECT_EQ(status, 6) << batch.out() << batch.err();
-  EXPECT_LT(took, testing::with_load_margin(std::chrono::seconds(1)))
+  // The stop itself takes at most a second; then the report and the failed-jobs file are each
+  // synced to disk, which a disk still writing back a fresh build may hold up for a while. A
+  // stop that waited for the answer would take the whole answer time-out (60 s).
+  constexpr auto kTwoSyncedFiles = std::chrono::seconds(2);
+  EXPECT_LT(took, testing::with_load_margin(std::chrono::seconds(1)) + kTwoSyncedFiles)
       << "the stop waited for the answer";
   EXPECT_THAT(batch.out(), HasSubstr("line 2: 127.0.0.1:" + second.port() + " not started"));
   const auto report = nlohmann::json::parse(read(dir / "batch-report.json"));
