@@ -320,11 +320,19 @@ TEST_F(WindowHistory, AHistoryThatCannotBeReadSaysSoInTheDialog) {
   }
 }
 
+// Two dumps of some 8 MB each that differ in every value; under the thread sanitizer, which
+// slows the comparison some twentyfold, a tenth of that still keeps it busy while the dialog
+// closes.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kLargeDumpValues = 40000;
+#else
+constexpr int kLargeDumpValues = 400000;
+#endif
+
 TEST_F(WindowHistory, ClosingTheDialogWhileALargeDumpIsComparedStopsIt) {
-  // Two dumps of some 8 MB each that differ in every value.
   std::string before = "{\"List\": [";
   std::string after = "{\"List\": [";
-  for (int i = 0; i < 400000; ++i) {
+  for (int i = 0; i < kLargeDumpValues; ++i) {
     const std::string sep = i == 0 ? "" : ",";
     before += sep + "{\"N\": " + std::to_string(i) + "}";
     after += sep + "{\"N\": " + std::to_string(i + 1) + "}";
@@ -352,7 +360,8 @@ TEST_F(WindowHistory, ClosingTheDialogWhileALargeDumpIsComparedStopsIt) {
   HistoryDialog* dialog = open_history();
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(wait_for_diff(dialog, ids[7]));
-  EXPECT_TRUE(pane_of(dialog).endsWith("400000 changed, 0 added, 0 removed"));
+  EXPECT_TRUE(
+      pane_of(dialog).endsWith(QString::number(kLargeDumpValues) + " changed, 0 added, 0 removed"));
 }
 
 }  // namespace
