@@ -6,24 +6,6 @@
 #include "core/romd_dump.h"
 
 namespace cpe {
-namespace {
-
-const char* kind_name(const DumpValue& value) {
-  switch (value.kind()) {
-    case DumpKind::list:
-      return "a list";
-    case DumpKind::text:
-      return "a text";
-    case DumpKind::null:
-      return "null";
-    case DumpKind::boolean:
-      return "true or false";
-    default:
-      return "a number";
-  }
-}
-
-}  // namespace
 
 DumpTree read_dump_to_compare(std::string text, const std::string& name,
                               const std::function<void()>& poll) {
@@ -60,7 +42,7 @@ DumpTree read_dump_to_compare(std::string text, const std::string& name,
                          std::to_string(e.line()) + ", column " + std::to_string(e.column()));
   }
   if (!dump.root().is_map()) {
-    throw DumpInputError(name + " is JSON but " + kind_name(dump.root()) +
+    throw DumpInputError(name + " is JSON but " + dump_value_shape(dump.root()) +
                          ", not a dump (a dump is a map)");
   }
   return dump;

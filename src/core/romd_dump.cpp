@@ -9,7 +9,38 @@
 namespace cpe {
 namespace {
 
-const char* shape_name(const DumpValue& value) {
+void require_map(const DumpValue& value, const std::string& where) {
+  if (!value.is_map()) {
+    throw DumpFormatError("the ROM-D dump's " + where + " is " + dump_value_shape(value) +
+                          ", not a map");
+  }
+}
+
+// The entries of a list member that the cleaning walks; each must be a map.
+void require_list_of_maps(const DumpValue& value, const std::string& where) {
+  if (!value.is_list()) {
+    throw DumpFormatError("the ROM-D dump's " + where + " is " + dump_value_shape(value) +
+                          ", not a list");
+  }
+  const auto entries = value.elements();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].is_map()) {
+      throw DumpFormatError("the ROM-D dump's " + where + ", entry " + std::to_string(i) + " is " +
+                            dump_value_shape(entries[i]) + ", not a map");
+    }
+  }
+}
+
+void require_dump_map(const DumpTree& dump) {
+  if (!dump.root().is_map()) {
+    throw DumpFormatError(std::string("the ROM-D dump is ") + dump_value_shape(dump.root()) +
+                          ", not a map");
+  }
+}
+
+}  // namespace
+
+const char* dump_value_shape(const DumpValue& value) {
   switch (value.kind()) {
     case DumpKind::map:
       return "a map";
@@ -25,36 +56,6 @@ const char* shape_name(const DumpValue& value) {
       return "a number";
   }
 }
-
-void require_map(const DumpValue& value, const std::string& where) {
-  if (!value.is_map()) {
-    throw DumpFormatError("the ROM-D dump's " + where + " is " + shape_name(value) + ", not a map");
-  }
-}
-
-// The entries of a list member that the cleaning walks; each must be a map.
-void require_list_of_maps(const DumpValue& value, const std::string& where) {
-  if (!value.is_list()) {
-    throw DumpFormatError("the ROM-D dump's " + where + " is " + shape_name(value) +
-                          ", not a list");
-  }
-  const auto entries = value.elements();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!entries[i].is_map()) {
-      throw DumpFormatError("the ROM-D dump's " + where + ", entry " + std::to_string(i) + " is " +
-                            shape_name(entries[i]) + ", not a map");
-    }
-  }
-}
-
-void require_dump_map(const DumpTree& dump) {
-  if (!dump.root().is_map()) {
-    throw DumpFormatError(std::string("the ROM-D dump is ") + shape_name(dump.root()) +
-                          ", not a map");
-  }
-}
-
-}  // namespace
 
 DumpTree parse_romd_dump(std::string answer, const std::function<void()>& poll) {
   const std::string what = "the answer to \"" + std::string(kDumpCommand) + "\"";
@@ -90,7 +91,7 @@ DumpTree parse_romd_dump(std::string answer, const std::function<void()>& poll) 
                           std::to_string(size) + ")");
   }
   if (!dump.root().is_map()) {
-    throw DumpFormatError(what + " is JSON but " + shape_name(dump.root()) +
+    throw DumpFormatError(what + " is JSON but " + dump_value_shape(dump.root()) +
                           ", not the ROM-D dump's map");
   }
   return dump;
@@ -189,7 +190,7 @@ void inject_privileges(DumpTree& dump, std::string_view admin_privilege,
   }
   if (!groups->is_list()) {
     throw DumpFormatError(std::string("the ROM-D dump's \"X_ZYXEL_LoginCfg\", \"LogGp\" is ") +
-                          shape_name(*groups) + ", not a list of login groups");
+                          dump_value_shape(*groups) + ", not a list of login groups");
   }
   const auto entries = groups->elements();
   if (entries.size() < 3) {

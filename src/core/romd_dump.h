@@ -42,6 +42,10 @@ inline constexpr std::size_t kMaxDumpValues = 4'000'000;
 // The largest saved dump, as write_json lays it out: past it the dump is not saved.
 inline constexpr std::size_t kMaxSavedDumpBytes = std::size_t{256} << 20;
 
+// "a map", "a list", "a text", "null", "true or false" or "a number": what a message says a value
+// is where another was expected.
+const char* dump_value_shape(const DumpValue& value);
+
 // Reads the answer as one JSON document whose top is a map, keeping the members' order (a key
 // given twice keeps its first place and its last value). Throws DumpFormatError for an empty
 // answer, text that is not JSON (naming line and column), nesting deeper than kMaxDumpDepth
