@@ -22,16 +22,6 @@ fs::path folder_of(const fs::path& path) {
   return path.has_parent_path() ? path.parent_path() : fs::path(".");
 }
 
-// " (looked for in /the/working/folder)" for a relative path, so a technician who started the
-// tool from another folder sees where the file was expected.
-std::string looked_in(const fs::path& path) {
-  if (path.is_absolute()) return "";
-  std::error_code error;
-  const fs::path here = fs::current_path(error);
-  if (error) return "";
-  return " (looked for in " + here.string() + ")";
-}
-
 // A link is followed only when nobody but this user or root could have made it point where it
 // points: its owner is one of them, and no other user may add or replace names in its folder. A
 // sticky folder (/tmp) counts as writable by others too: its other users may still have put the
@@ -187,6 +177,14 @@ void write_into(const fs::path& path, const OutputTarget& target,
 }
 
 }  // namespace
+
+std::string looked_in(const fs::path& path) {
+  if (path.is_absolute()) return "";
+  std::error_code error;
+  const fs::path here = fs::current_path(error);
+  if (error) return "";
+  return " (looked for in " + here.string() + ")";
+}
 
 std::optional<std::string> output_path_problem(const std::string& path, OutputTarget* target) {
   if (path.empty()) return "no file is named";

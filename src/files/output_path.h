@@ -21,6 +21,10 @@ namespace cpe {
 
 // A file that an output path must not name, and how a refusal calls it ("the sheet", "the
 // password file", "the save path of jobs file line 3").
+// " (looked for in /the/working/folder)" for a relative path, so that a technician who started
+// the tool from another folder sees where a file was expected; empty for an absolute one.
+std::string looked_in(const std::filesystem::path& path);
+
 struct NamedFile {
   std::string path;
   std::string role;

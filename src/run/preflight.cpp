@@ -15,20 +15,6 @@ namespace cpe {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// " (looked for in /the/working/folder)" for a relative path, so a technician who started the
-// tool from another folder sees where the file was expected.
-std::string looked_in(const fs::path& path) {
-  if (path.is_absolute()) return "";
-  std::error_code error;
-  const fs::path here = fs::current_path(error);
-  if (error) return "";
-  return " (looked for in " + here.string() + ")";
-}
-
-}  // namespace
-
 std::optional<std::string> save_path_problem(const std::string& path) {
   if (path.empty()) return std::nullopt;
   return output_path_problem(path);
