@@ -27,6 +27,7 @@ packages=(
   qt6-base-dev
   openssh-client
   openssh-server
+  git  # the shop's server (git-receive-pack) in the ssh:// push test; the tool itself never runs git
   sshpass
   python3-paramiko
   xvfb

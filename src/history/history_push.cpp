@@ -1,6 +1,7 @@
 #include "history/history_push.h"
 
 #include <charconv>
+#include <cstdlib>
 
 #include "history/git_support.h"
 
@@ -67,6 +68,15 @@ int credentials(git_credential** out, const char* /*url*/, const char* user_from
   const char* user = user_from_url != nullptr && *user_from_url != '\0' ? user_from_url : "git";
   if ((allowed & GIT_CREDENTIAL_USERNAME) != 0) return git_credential_username_new(out, user);
   if ((allowed & GIT_CREDENTIAL_SSH_KEY) != 0 && state.agent_attempts++ == 0) {
+    // libssh2's own words for a missing agent ("failed connecting with agent") do not say what
+    // to do about it.
+    const char* agent = std::getenv("SSH_AUTH_SOCK");
+    if (agent == nullptr || *agent == '\0') {
+      return refuse(state,
+                    "no SSH agent to sign in with (SSH_AUTH_SOCK is not set); start ssh-agent "
+                    "and add the key with ssh-add",
+                    GIT_EAUTH);
+    }
     return git_credential_ssh_key_from_agent(out, user);
   }
   return refuse(state,
