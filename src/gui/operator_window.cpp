@@ -25,6 +25,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
@@ -757,8 +758,17 @@ void OperatorWindow::carry_out_run(const RunInputs& inputs, const Settings& sett
     job.connect = naming_the_router(job.connect);
     job = observed(std::move(job), RunObserver{[this](RunPhase phase) { operator_->phase(phase); },
                                                [this] { run_.mark_router_touched(); }});
+    const std::unique_ptr<RunRecording> recording =
+        services_.record_run ? services_.record_run(settings) : nullptr;
+    if (recording) recording->attach(job);
     const JobReport report = run_job(inputs, job, *operator_, *services_.console);
     result = report.result;
+    if (recording) {
+      if (auto recorded = recording->ended(inputs, report)) {
+        QMetaObject::invokeMethod(
+            this, [this, recorded = *recorded] { watch_history(recorded); }, Qt::QueuedConnection);
+      }
+    }
     if (!report.transcript.empty()) {
       std::error_code error;
       const std::filesystem::path path = std::filesystem::absolute(report.transcript, error);
@@ -773,6 +783,28 @@ void OperatorWindow::carry_out_run(const RunInputs& inputs, const Settings& sett
   }
   QMetaObject::invokeMethod(
       this, [this, result] { on_run_ended(result); }, Qt::QueuedConnection);
+}
+
+void OperatorWindow::watch_history(const std::shared_future<RecordOutcome>& recorded) {
+  history_pending_.push_back(recorded);
+  if (history_poll_ == nullptr) {
+    history_poll_ = new QTimer(this);
+    history_poll_->setInterval(200);
+    connect(history_poll_, &QTimer::timeout, this, &OperatorWindow::show_history_outcomes);
+  }
+  history_poll_->start();
+}
+
+void OperatorWindow::show_history_outcomes() {
+  // In the order the runs were handed over, so the warnings stand in the runs' order.
+  while (!history_pending_.empty() &&
+         history_pending_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    for (const std::string& warning : history_pending_.front().get().warnings) {
+      insert_message(Pane::message, QString::fromStdString(warning));
+    }
+    history_pending_.erase(history_pending_.begin());
+  }
+  if (history_pending_.empty()) history_poll_->stop();
 }
 
 void OperatorWindow::check_sheet() {

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,7 @@ class QProgressBar;
 class QPushButton;
 class QResizeEvent;
 class QScrollArea;
+class QTimer;
 
 namespace cpe {
 
@@ -184,6 +186,10 @@ class OperatorWindow : public QMainWindow {
   // The worker thread's body.
   void carry_out_run(const RunInputs& inputs, const Settings& settings,
                      const std::shared_ptr<CancelToken>& token);
+  // Shows the warnings of a run's record in the history once its commit (and push) is done,
+  // without waiting for it.
+  void watch_history(const std::shared_future<RecordOutcome>& recorded);
+  void show_history_outcomes();
   // The worker thread's body of a sheet check.
   void carry_out_check(const SheetCheckRequest& request, const Settings& settings,
                        const std::shared_ptr<CancelToken>& token);
@@ -227,6 +233,10 @@ class OperatorWindow : public QMainWindow {
   // The left column's rows: each label with its field, in their order.
   std::vector<std::pair<QLabel*, QWidget*>> left_rows_;
   bool labels_beside_ = false;
+
+  // The records of runs handed to the history whose commit is not done yet, oldest first.
+  std::vector<std::shared_future<RecordOutcome>> history_pending_;
+  QTimer* history_poll_ = nullptr;
 
   // The run in progress, if any.
   RunController run_;

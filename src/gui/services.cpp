@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "gui/history_recording.h"
 #include "sheets/google_sheet.h"
 #include "wiring/real_services.h"
 
@@ -18,6 +19,7 @@ WindowServices make_services(const Settings& settings) {
   services.router_model = real.router_model;
   services.open_sheet = real.open_sheet;
   services.sheet_sign_in_problem = sheet_sign_in_problem;
+  services.record_run = window_history_recording();
   return services;
 }
 

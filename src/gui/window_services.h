@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "gui/run_recording.h"
 #include "ports/ports.h"
 #include "run/cancellation.h"
 #include "run/configuration_run.h"
@@ -41,6 +42,9 @@ struct WindowServices {
   RouterModelFn router_model;
   // The run's diagnostics, and the message pane's text for "Show Message" with the box not ticked.
   std::ostream* console = &std::cout;
+  // Recording the window's runs in the history of visits, given the settings read at a run's
+  // start; empty, or nothing made for those settings (no history_dir): the run is not recorded.
+  std::function<std::unique_ptr<RunRecording>(const Settings&)> record_run;
   // The INI file in which the window keeps its inputs from one start to the next (see
   // gui/remembered_inputs.h); empty: it starts with its defaults and keeps nothing.
   std::string remembered_inputs_file;

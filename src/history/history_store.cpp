@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -194,6 +195,36 @@ git_oid run_tree(git_repository* repository, const RunFiles& files) {
   return written;
 }
 
+// The files of every run, made side by side: the runs of a batch that end together arrive
+// together, and reading and cleaning their dumps is most of a commit's time. Only the writing of
+// the objects that follows needs the repository, one writer at a time.
+std::vector<RunFiles> prepared_files(std::span<const RunRecord> records) {
+  std::vector<RunFiles> files(records.size());
+  const std::size_t threads =
+      std::min<std::size_t>(records.size(), std::max(1U, std::thread::hardware_concurrency()));
+  std::vector<std::exception_ptr> failures(threads);
+  const auto prepare = [&](std::size_t first) {
+    try {
+      for (std::size_t i = first; i < records.size(); i += threads)
+        files[i] = run_files(records[i]);
+    } catch (...) {
+      // Carried to the committing thread, which throws it as if it had made the files itself.
+      failures[first] = std::current_exception();
+    }
+  };
+  if (threads <= 1) {
+    prepare(0);
+  } else {
+    std::vector<std::jthread> workers;
+    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(prepare, t);
+    prepare(0);
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  return files;
+}
+
 git::Tree tree_of_branch(git_repository* repository, const std::string& branch) {
   git_oid tip{};
   if (git_reference_name_to_id(&tip, repository, ("refs/heads/" + branch).c_str()) < 0) {
@@ -333,12 +364,13 @@ CommitOutcome HistoryStore::commit(std::span<const RunRecord> records,
   // branch moves under this writer.
   std::vector<std::pair<std::vector<std::string>, git_oid>> folders;
   std::vector<const RunRecord*> named;
-  for (const RunRecord& record : records) {
-    const RunFiles files = run_files(record);
+  const std::vector<RunFiles> prepared = prepared_files(records);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const RunFiles& files = prepared[i];
     for (const std::string& note : files.notes)
-      outcome.notes.push_back(record.run_id + ": " + note);
+      outcome.notes.push_back(records[i].run_id + ": " + note);
     folders.emplace_back(files.folder, run_tree(repository_, files));
-    named.push_back(&record);
+    named.push_back(&records[i]);
   }
   const std::string message = commit_message(named);
   const git::Signature author = author_of(records.front());
@@ -378,10 +410,12 @@ CommitOutcome HistoryStore::commit(std::span<const RunRecord> records,
     objects_on_disk(dir_);
     git_reference* updated = nullptr;
     const std::string log = "cpe-configure: " + std::to_string(records.size()) + " run(s)";
-    const int code = has_tip ? git_reference_create_matching(&updated, repository_, ref.c_str(),
-                                                             &commit_id, 1, &tip, log.c_str())
-                             : git_reference_create(&updated, repository_, ref.c_str(), &commit_id,
-                                                    0, log.c_str());
+    // Compared under the branch's lock: the tip this commit was made on, or (the zero id) no
+    // branch yet. libgit2 checks a plain create's "not there yet" before it takes the lock, so
+    // two first commits racing could both pass and the later one drop the earlier.
+    const git_oid expected = has_tip ? tip : git_oid{};
+    const int code = git_reference_create_matching(&updated, repository_, ref.c_str(), &commit_id,
+                                                   1, &expected, log.c_str());
     if (code == 0) {
       git_reference_free(updated);
       make_ref_private(dir_, outcome.branch);

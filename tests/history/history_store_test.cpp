@@ -6,8 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "history/run_files.h"
@@ -182,6 +184,40 @@ TEST(HistoryStore, CommitsFromManyThreadsAreAllKept) {
   ASSERT_TRUE(store);
   EXPECT_EQ(store->runs().size(), static_cast<std::size_t>(kThreads * kRunsEach));
   EXPECT_EQ(testing::branch_history(dir, "workstations/ws-a").commits, kThreads * kRunsEach);
+}
+
+// The first commit of a branch is where writers race hardest: none of them finds a tip. Each
+// round is a fresh history with one commit from each writer, started together.
+TEST(HistoryStore, FirstCommitsRacingForANewBranchAreAllKept) {
+  const testing::ScratchDir scratch;
+  constexpr int kWriters = 8;
+  constexpr int kRounds = 25;
+  for (int round = 0; round < kRounds; ++round) {
+    const fs::path dir = scratch / ("history-" + std::to_string(round));
+    HistoryStore::open_or_create(dir);
+    std::vector<std::optional<HistoryStore>> stores(kWriters);
+    for (auto& store : stores) store = HistoryStore::open_existing(dir);
+    std::atomic<int> waiting{kWriters};
+    std::vector<std::string> failures(kWriters);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kWriters; ++t) {
+      writers.emplace_back([&, t] {
+        RunRecord run = testing::sample_run("ws-a", static_cast<unsigned>(round * 100 + t),
+                                            testing::utc(2024, 5, 2, 10, round, t));
+        --waiting;
+        while (waiting.load() > 0) std::this_thread::yield();
+        try {
+          stores[t]->commit(std::span(&run, 1));
+        } catch (const std::exception& e) {
+          failures[t] = e.what();
+        }
+      });
+    }
+    for (std::thread& writer : writers) writer.join();
+    for (const std::string& failure : failures) EXPECT_EQ(failure, "");
+    ASSERT_EQ(testing::branch_history(dir, "workstations/ws-a").commits, kWriters)
+        << "round " << round;
+  }
 }
 
 TEST(HistoryStore, CommitsFromTwoProcessesAreAllKept) {
