@@ -54,16 +54,21 @@ bench: build
 run: build
 	@$(BUILD_DIR)/src/gui/cpe-configurator
 
-# docs/screenshot.png: the window as it opens on a 1280 x 1024 screen, rendered by the program
-# itself under Xvfb; docs/screenshot-1366x768.png: the same on a laptop's 1366 x 768 screen;
-# docs/screenshot-run.png: the window at 1366 x 700 in the middle of a run against zyxel-emulator.
-screenshot: build
-	@mkdir -p docs
-	@BUILD_DIR=$(BUILD_DIR) scripts/window-screenshot.sh 1280x1024 docs/screenshot.png
-	@BUILD_DIR=$(BUILD_DIR) scripts/window-screenshot.sh 1366x768 docs/screenshot-1366x768.png
-	@BUILD_DIR=$(BUILD_DIR) scripts/screenshot.sh docs/screenshot-run.png
+# screenshot.png: the window as it opens on a 1280 x 1024 screen, rendered by the program itself
+# under Xvfb; screenshot-1366x768.png: the same on a laptop's 1366 x 768 screen;
+# screenshot-run.png: the window at 1366 x 700 in the middle of a run against zyxel-emulator.
+# They go to build/screenshots/; SCREENSHOT_DIR=docs replaces the README's pictures.
+SCREENSHOT_DIR ?= build/screenshots
+screenshot: configure
+	@cmake --build --preset $(PRESET) --target cpe-configurator window-run-screenshot zyxel-emulator
+	@mkdir -p $(SCREENSHOT_DIR)
+	@BUILD_DIR=$(BUILD_DIR) scripts/window-screenshot.sh 1280x1024 $(SCREENSHOT_DIR)/screenshot.png
+	@BUILD_DIR=$(BUILD_DIR) scripts/window-screenshot.sh 1366x768 $(SCREENSHOT_DIR)/screenshot-1366x768.png
+	@BUILD_DIR=$(BUILD_DIR) scripts/screenshot.sh $(SCREENSHOT_DIR)/screenshot-run.png
 
-demo: build
+# The programs the demo runs, not the tests.
+demo: configure
+	@cmake --build --preset $(PRESET) --target cpe-configure zyxel-emulator
 	@PACE=$(PACE) BUILD_DIR=$(BUILD_DIR) scripts/demo.sh
 
 # Coverage-guided fuzzing (clang's libFuzzer with the address and undefined-behaviour
@@ -76,14 +81,17 @@ fuzz: bootstrap
 	@cmake --build --preset fuzz
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz.sh
 
-# The Debian package build/release/cpe-configurator_VERSION_ARCH.deb (release preset, Debian's
-# hardening flags, stripped binaries, dependencies from dpkg-shlibdeps).
+# The Debian packages build/release/cpe-configure_VERSION_ARCH.deb, cpe-configurator_... and
+# cpe-configurator-emulator_... (release preset, Debian's hardening flags, stripped binaries,
+# dependencies from dpkg-shlibdeps), from the programs and their files alone: no test is built.
+PACKAGED_TARGETS = cpe-configure cpe-configurator zyxel-emulator installed_documents
 package: PRESET = release
-package: build
+package: configure
+	@cmake --build --preset $(PRESET) --target $(PACKAGED_TARGETS)
 	@cd $(BUILD_DIR) && cpack -G DEB
 
-# The package built and checked without changing the machine: unpacked into a temporary folder,
-# each program's --version from there, the manual pages through man, lintian,
+# The packages built and checked without changing the machine: each unpacked into a temporary
+# folder, each program's --version from there, the manual pages through man, lintian,
 # desktop-file-validate and hardening-check.
 package-check: PRESET = release
 package-check: package
@@ -92,7 +100,8 @@ package-check: package
 # The programs and their files under PREFIX (e.g. make install PREFIX=$$HOME/.local).
 PREFIX ?= /usr/local
 install: PRESET = release
-install: build
+install: configure
+	@cmake --build --preset $(PRESET) --target $(PACKAGED_TARGETS)
 	@cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
 clean:

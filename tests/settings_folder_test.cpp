@@ -133,6 +133,98 @@ TEST_F(SettingsFolderTest, TranscriptsStayBesideAWritableWorkingDirectoryThatIsN
   }
 }
 
+TEST(SystemFolder, TheRootAndTheSystemsOwnFoldersAreSystemFolders) {
+  struct Case {
+    std::string dir;
+    bool system;
+  };
+  const std::vector<Case> cases = {
+      {"/", true},
+      {"/usr", true},
+      {"/usr/", true},
+      {"/usr/local/share", true},
+      {"/etc", true},
+      {"/etc/cpe-configurator", true},
+      {"/proc/self", true},
+      {"/sys", true},
+      {"/dev", true},
+      {"/boot/efi", true},
+      {"/run/user/0", true},
+      {"/home/../etc", true},
+      {"//", true},
+      {"/usrx", false},
+      {"/running", false},
+      {"/home/tech", false},
+      {"/srv/cpe", false},
+      {"/var/tmp", false},
+      {"/usr/../srv/cpe", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    EXPECT_EQ(is_system_folder(c.dir), c.system);
+  }
+  // Through a link: a folder that stands for one of the system's is one.
+  const fs::path link =
+      fs::temp_directory_path() / ("cpe_system_link_" + std::to_string(::getpid()));
+  fs::remove(link);
+  fs::create_directory_symlink("/etc", link);
+  EXPECT_TRUE(is_system_folder(link));
+  fs::remove(link);
+}
+
+TEST_F(SettingsFolderTest, ASystemFolderSendsTranscriptsAndTheReportToTheStateFolder) {
+  struct Case {
+    fs::path working_dir;
+    bool takes_files;
+  };
+  // Only the choice is made: nothing is written in these folders.
+  const std::vector<Case> cases = {
+      {"/", false},           {"/usr/local/bin", false}, {"/etc", false},
+      {"/run/user/0", false}, {"/srv/cpe", true},        {"/var/tmp/cpe", true},
+  };
+  env.xdg_state_home = (home / "state").string();
+  const fs::path state = home / "state" / "cpe-configurator";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.working_dir.string());
+    env.working_dir = c.working_dir;
+    env.working_dir_writable = true;  // as / is for root
+    EXPECT_EQ(working_dir_takes_files(env), c.takes_files);
+    EXPECT_EQ(transcripts_for(env, "transcripts"),
+              c.takes_files ? "transcripts" : (state / "transcripts").string());
+    EXPECT_EQ(
+        default_report_for(env, "batch-report.json"),
+        c.takes_files ? fs::path("batch-report.json") : state / "reports" / "batch-report.json");
+  }
+}
+
+TEST_F(SettingsFolderTest, TheDefaultReportFollowsTheWorkingDirectoryRules) {
+  struct Case {
+    bool writable;
+    bool working_dir_is_home;
+    std::string xdg_state_home;  // relative to the home folder; "-": as given; empty: unset
+    std::string expected;        // "~/" stands for the home folder
+  };
+  const std::vector<Case> cases = {
+      {true, false, "state", "batch-report.json"},
+      {false, false, "state", "~/state/cpe-configurator/reports/batch-report.json"},
+      {true, true, "state", "~/state/cpe-configurator/reports/batch-report.json"},
+      {true, true, "", "~/.local/state/cpe-configurator/reports/batch-report.json"},
+      // Not an absolute path: XDG's default.
+      {true, true, "-state", "~/.local/state/cpe-configurator/reports/batch-report.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    env.working_dir_writable = c.writable;
+    env.working_dir = c.working_dir_is_home ? home : home / "work";
+    env.xdg_state_home = c.xdg_state_home.empty()          ? ""
+                         : c.xdg_state_home.front() == '-' ? c.xdg_state_home.substr(1)
+                                                           : (home / c.xdg_state_home).string();
+    const fs::path expected =
+        c.expected.rfind("~/", 0) == 0 ? home / c.expected.substr(2) : fs::path(c.expected);
+    EXPECT_EQ(default_report_for(env, "batch-report.json"), expected);
+  }
+}
+
 TEST_F(SettingsFolderTest, LoadedSettingsCarryTheTranscriptsFolderToUse) {
   write(home / "conf" / "cpe-configurator" / "settings.json", R"({"transcript_dir": "runs"})");
   EXPECT_EQ(load_settings_from(find_settings_folder(env), env).transcript_dir, "runs");

@@ -5,8 +5,10 @@
 
 #include "cli/argument_hints.h"
 #include "cli/commands.h"
+#include "cli/default_report.h"
 #include "cli/display_stream.h"
 #include "core/models.h"
+#include "files/atomic_write.h"
 #include "secrets/secret_memory.h"
 
 namespace {
@@ -304,6 +306,15 @@ int run_main(int argc, char** argv) {
   // RUN-IDs are looked up in the history the settings name.
   if (d->parsed()) return cpe::diff_command(diff, cpe::RunDumpLookup{}, std::cout, err);
   if (h->parsed()) return cpe::history_command(history, std::cout, err);
+  if (b->get_option("--report")->count() == 0) {
+    try {
+      batch.report = cpe::default_batch_report();
+    } catch (const cpe::FileWriteError& e) {
+      err << "cpe-configure batch: no folder for the report: " << e.what()
+          << "; no router was touched\n";
+      return cpe::kUsageError;
+    }
+  }
   return cpe::batch_command(batch, std::cout, err);
 }
 

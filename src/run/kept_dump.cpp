@@ -1,29 +1,14 @@
 #include "run/kept_dump.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "files/output_path.h"
+#include "files/private_folders.h"
 
 namespace cpe {
 namespace fs = std::filesystem;
 namespace {
-
-// Makes the folders of `dir` that are missing, each readable by its owner only.
-void make_private_folders(const fs::path& dir) {
-  fs::path made;
-  for (const auto& part : dir) {
-    made /= part;
-    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
-      throw FileWriteError("cannot create the folder " + made.string() + ": " +
-                           std::strerror(errno));
-    }
-  }
-}
 
 // `folder`/`stem`.romd.json, or with "-1", "-2" ... when that file exists already.
 fs::path free_name(const fs::path& folder, const std::string& stem) {

@@ -44,7 +44,52 @@ bool same_folder(const std::filesystem::path& a, const std::filesystem::path& b)
   return !error && same;
 }
 
+// The folders whose contents belong to the system: a run's files never go there.
+constexpr const char* kSystemFolders[] = {"/usr", "/etc", "/proc", "/sys", "/dev", "/boot", "/run"};
+
+// `dir` with its links followed as far as it exists, else as written, without "." and "..".
+std::filesystem::path resolved(const std::filesystem::path& dir) {
+  std::error_code error;
+  std::filesystem::path real = std::filesystem::weakly_canonical(dir, error);
+  return error ? dir.lexically_normal() : real;
+}
+
+// Whether `dir` is `top` or below it, both written without links, "." or "..".
+bool is_within(const std::filesystem::path& dir, const std::filesystem::path& top) {
+  auto part = dir.begin();
+  for (const auto& top_part : top) {
+    if (part == dir.end() || *part != top_part) return false;
+    ++part;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool is_system_folder(const std::filesystem::path& dir) {
+  std::filesystem::path real = resolved(dir);
+  // "/usr/" and "/usr" are the same folder.
+  if (real.has_relative_path() && real.filename().empty()) real = real.parent_path();
+  if (real == real.root_path()) return true;
+  for (const char* top : kSystemFolders) {
+    if (is_within(real, top)) return true;
+  }
+  return false;
+}
+
+bool working_dir_takes_files(const FolderEnvironment& env) {
+  return env.working_dir_writable && !same_folder(env.working_dir, env.home) &&
+         !is_system_folder(env.working_dir);
+}
+
+std::filesystem::path state_folder_of(const FolderEnvironment& env) {
+  return xdg_base(env.xdg_state_home, env.home, ".local/state") / "cpe-configurator";
+}
+
+std::filesystem::path default_report_for(const FolderEnvironment& env, const std::string& name) {
+  if (working_dir_takes_files(env)) return name;
+  return state_folder_of(env) / "reports" / name;
+}
 
 FolderEnvironment process_folder_environment() {
   FolderEnvironment env;
@@ -68,12 +113,8 @@ SettingsFolder find_settings_folder(const FolderEnvironment& env) {
 std::string transcripts_for(const FolderEnvironment& env, const std::string& transcript_dir) {
   const std::filesystem::path dir = transcript_dir;
   if (transcript_dir.empty() || dir.is_absolute()) return transcript_dir;
-  if (env.working_dir_writable && !same_folder(env.working_dir, env.home)) {
-    return transcript_dir;
-  }
-  return (xdg_base(env.xdg_state_home, env.home, ".local/state") / "cpe-configurator" /
-          "transcripts")
-      .string();
+  if (working_dir_takes_files(env)) return transcript_dir;
+  return (state_folder_of(env) / "transcripts").string();
 }
 
 Settings load_named_settings(const std::filesystem::path& file, const SettingsFolder& folder,

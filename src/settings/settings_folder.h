@@ -1,9 +1,10 @@
 // Where the tool keeps its files. settings.json, credentials.json and token.json come from one
 // folder: the working directory when it holds any of them, else the user's configuration folder
 // ($XDG_CONFIG_HOME/cpe-configurator/), never some from each, so that a settings.json met in a
-// strange folder cannot send a token stored elsewhere to the endpoints it names. Transcripts stay
-// beside the working directory unless it cannot take them (not writable, or the home folder a
-// desktop launcher starts in); then they go to $XDG_STATE_HOME/cpe-configurator/transcripts/.
+// strange folder cannot send a token stored elsewhere to the endpoints it names. Transcripts and
+// a batch's report stay in the working directory unless it should not take them (not writable,
+// the home folder a desktop launcher starts in, or a system folder such as the `/` a service
+// starts in); then they go to $XDG_STATE_HOME/cpe-configurator/transcripts/ and .../reports/.
 #pragma once
 
 #include <filesystem>
@@ -37,11 +38,26 @@ struct SettingsFolder {
 // The folder for `env` (only the working directory is looked into).
 SettingsFolder find_settings_folder(const FolderEnvironment& env);
 
+// A system folder: `/`, or /usr, /etc, /proc, /sys, /dev, /boot, /run or a folder below one of
+// them (after links are followed, so /bin and /var/run count too).
+bool is_system_folder(const std::filesystem::path& dir);
+
+// Whether the working directory takes the files a run leaves: writable, not the home folder and
+// not a system folder.
+bool working_dir_takes_files(const FolderEnvironment& env);
+
+// $XDG_STATE_HOME/cpe-configurator (an absolute XDG_STATE_HOME only), else
+// ~/.local/state/cpe-configurator.
+std::filesystem::path state_folder_of(const FolderEnvironment& env);
+
 // The transcripts folder for a transcript_dir setting: an absolute one as it is; an empty one
 // stays empty (no transcripts); a relative one as it is (inside the working directory) when the
-// working directory is writable and not the home folder, else
-// $XDG_STATE_HOME/cpe-configurator/transcripts.
+// working directory takes files, else $XDG_STATE_HOME/cpe-configurator/transcripts.
 std::string transcripts_for(const FolderEnvironment& env, const std::string& transcript_dir);
+
+// Where a batch's report goes when no --report is given: `name` in the working directory when it
+// takes files, else in $XDG_STATE_HOME/cpe-configurator/reports.
+std::filesystem::path default_report_for(const FolderEnvironment& env, const std::string& name);
 
 // The history folder for a history_dir setting: empty stays empty (no history), an absolute one
 // as it is, a relative one inside the settings folder `folder`.

@@ -37,7 +37,7 @@ TEST_F(InstallTree, HoldsEveryProgramAndFileWhereItIsLookedFor) {
     std::string path;
     bool executable;
   };
-  const std::vector<Entry> entries = {
+  std::vector<Entry> entries = {
       {"bin/cpe-configure", true},
       {"bin/cpe-configurator", true},
       {"bin/zyxel-emulator", true},
@@ -48,9 +48,13 @@ TEST_F(InstallTree, HoldsEveryProgramAndFileWhereItIsLookedFor) {
       {"share/applications/cpe-configurator.desktop", false},
       {"share/icons/hicolor/scalable/apps/cpe-configurator.svg", false},
       {"share/icons/hicolor/48x48/apps/cpe-configurator.png", false},
-      {"share/doc/cpe-configurator/copyright", false},
-      {"share/doc/cpe-configurator/changelog.gz", false},
   };
+  for (const std::string package :
+       {"cpe-configure", "cpe-configurator", "cpe-configurator-emulator"}) {
+    for (const std::string file : {"copyright", "changelog.gz", "README.md.gz"}) {
+      entries.push_back({"share/doc/" + package + "/" + file, false});
+    }
+  }
   for (const Entry& entry : entries) {
     SCOPED_TRACE(entry.path);
     const fs::path file = prefix / entry.path;
