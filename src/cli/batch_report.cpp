@@ -236,6 +236,17 @@ std::string batch_report_json(const std::vector<BatchResult>& results, const Bat
   doc["started"] = text_or_null(run.started_at);
   doc["seconds"] = rounded(run.seconds);
   doc["exit_status"] = run.exit_status;
+  if (!run.refused.empty()) {
+    doc["outcome"] = "bad input";
+    Json refused = Json::array();
+    for (const std::string& problem : run.refused) {
+      refused.push_back({{"kind", "bad_input"},
+                         {"command", nullptr},
+                         {"text", single_line(problem)},
+                         {"sources", Json::array()}});
+    }
+    doc["problem_list"] = std::move(refused);
+  }
   doc["jobs"] = std::move(jobs);
   Json outcomes = Json::object();
   for (const auto& [name, count] : totals.by_outcome) outcomes[name] = count;

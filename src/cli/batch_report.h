@@ -72,6 +72,9 @@ struct BatchRun {
   std::string started_at;  // UTC, as BatchResult::started_at
   double seconds = 0;
   int exit_status = 0;
+  // The problems of a batch refused before any router was touched (the jobs file's, the
+  // options'): the report's outcome is then "bad input" and its problem_list holds them.
+  std::vector<std::string> refused = {};
 };
 
 // The JSON report: the batch's start, seconds and exit status; per job its line, router, port (a
@@ -87,7 +90,8 @@ struct BatchRun {
 // (run_id; the attempts of a job share it) and where the router's dump before clearing was kept
 // (before_dump); and the
 // totals: jobs, completed, with problems, did not complete, not started, by outcome, problems by
-// kind, attempts.
+// kind, attempts. A refused batch (run.refused) has no jobs, the outcome "bad input" and a
+// problem_list of kind "bad_input" entries with their text.
 std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run = {});
 
 // The JSON report of a single `run`: "report_format", then what a job of the batch report holds

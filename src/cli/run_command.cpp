@@ -45,12 +45,6 @@
 
 namespace cpe {
 
-std::string router_and_port(const std::string& address, const std::string& port) {
-  // An IPv6 address in brackets, as ssh and browsers write it, so the port stays apart.
-  const bool v6 = address.find(':') != std::string::npos;
-  return (v6 ? "[" + address + "]" : address) + ":" + port;
-}
-
 std::string closing_line(const std::string& save_path, bool saved, bool save_path_existed,
                          const RunResult& result, const std::string& transcript) {
   std::string line;

@@ -45,4 +45,9 @@ std::variant<std::string, AddressMistake> written_router_address(const std::stri
   return text;
 }
 
+std::string router_and_port(const std::string& address, const std::string& port) {
+  const bool v6 = address.find(':') != std::string::npos;
+  return (v6 ? "[" + address + "]" : address) + ":" + port;
+}
+
 }  // namespace cpe

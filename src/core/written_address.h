@@ -25,4 +25,8 @@ inline constexpr const char* kBracketsHoldIpv6 =
 // brackets; else the mistake (blanks alone are no address). Nothing is looked up.
 std::variant<std::string, AddressMistake> written_router_address(const std::string& written);
 
+// "ADDRESS:PORT" for the lines that name a router, an IPv6 address in brackets so that the port
+// stays apart.
+std::string router_and_port(const std::string& address, const std::string& port);
+
 }  // namespace cpe
