@@ -462,13 +462,13 @@ int batch_command(const BatchArgs& args, std::ostream& report_out, std::ostream&
     result.host_key = host_key->first();
     result.host_key_changed = host_key->changed();
     result.new_host_key = host_key->changed_to();
-    // What the router was left as stands beside the outcome: "stopped" may mean cleared.
-    std::string line = name + " " + job_outcome_name(result) + " (router " +
-                       router_state_name(result.report.result.router_state) + ")";
+    std::string line = name + " " + job_outcome_name(result);
     if (!result.report.result.error.empty()) {
       line += ": " + single_line(result.report.result.error);
     }
     if (result.retry_not_started) line += "; retry: not started";
+    // What the router was left as ends the line: "stopped" or "failed" may mean cleared.
+    line += std::string("; router ") + router_state_name(result.report.result.router_state);
     progress.finished(line, ran_to_its_end(result.report.result.outcome));
     if (history) {
       const int job_status = exit_status(result.report.result.outcome);
