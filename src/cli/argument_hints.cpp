@@ -76,7 +76,7 @@ Walk walk(const std::vector<std::string>& arguments,
       for (const OptionWord& o : w.subcommand->options) {
         if (o.name == name) option = &o;
       }
-    } else if (name == "-h" || name == "--help" || name == "--version") {
+    } else if (name == "-h" || name == "--help" || name == "--version" || name == "-V") {
       w.roles[i] = Role::kOption;
       continue;
     }
@@ -97,6 +97,22 @@ Walk walk(const std::vector<std::string>& arguments,
     w.roles[i] = Role::kUnknownOption;
   }
   return w;
+}
+
+// The option a habit from ssh stands for: -p for the port ("-p 22").
+std::optional<std::string> ssh_habit(std::string_view name, const std::vector<std::string>& known) {
+  if (name == "-p" && std::find(known.begin(), known.end(), "--port") != known.end()) {
+    return "--port";
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> known_options(const Walk& w) {
+  std::vector<std::string> known;
+  if (w.subcommand) {
+    for (const OptionWord& o : w.subcommand->options) known.push_back(o.name);
+  }
+  return known;
 }
 
 }  // namespace
@@ -162,10 +178,7 @@ std::vector<std::string> argument_hints(const std::vector<std::string>& argument
   }
 
   const Walk w = walk(arguments, subcommands);
-  std::vector<std::string> known;
-  if (w.subcommand) {
-    for (const OptionWord& o : w.subcommand->options) known.push_back(o.name);
-  }
+  const std::vector<std::string> known = known_options(w);
   bool password_hint_given = false;
   bool subcommand_seen = false;
   for (std::size_t i = 0; i < w.roles.size(); ++i) {
@@ -195,7 +208,10 @@ std::vector<std::string> argument_hints(const std::vector<std::string>& argument
         break;
       }
       case Role::kUnknownOption:
-        if (w.subcommand) {
+        if (const auto habit = ssh_habit(option_name(arguments[i]), known)) {
+          hints.push_back(position + " is not an option of " + w.subcommand->name + "; use " +
+                          *habit);
+        } else if (w.subcommand) {
           const auto near = closest_word(option_name(arguments[i]), known);
           hints.push_back(position + " is not an option of " + w.subcommand->name +
                           (near ? "; did you mean " + *near + "?" : ""));
@@ -207,6 +223,31 @@ std::vector<std::string> argument_hints(const std::vector<std::string>& argument
   }
   if (!subcommand_seen) hints.push_back("name what to do first: " + listed);
   return hints;
+}
+
+bool only_misspelt_options(const std::vector<std::string>& arguments,
+                           const std::vector<SubcommandWords>& subcommands) {
+  const Walk w = walk(arguments, subcommands);
+  if (!w.subcommand) return false;
+  const std::vector<std::string> known = known_options(w);
+  // The command line as it would read with each misspelt option put right.
+  std::vector<std::string> mended = arguments;
+  bool misspelt = false;
+  for (std::size_t i = 0; i < w.roles.size(); ++i) {
+    if (w.roles[i] != Role::kUnknownOption) continue;
+    const std::string_view name = option_name(arguments[i]);
+    std::optional<std::string> near = ssh_habit(name, known);
+    if (!near) near = closest_word(name, known);
+    if (!near) return false;
+    mended[i] = *near + arguments[i].substr(name.size());
+    misspelt = true;
+  }
+  if (!misspelt) return false;
+  const Walk again = walk(mended, subcommands);
+  return std::all_of(again.roles.begin(), again.roles.end(), [](Role role) {
+    return role == Role::kOption || role == Role::kValue || role == Role::kSubcommand ||
+           role == Role::kPositional;
+  });
 }
 
 }  // namespace cpe

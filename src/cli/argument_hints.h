@@ -54,9 +54,15 @@ inline constexpr std::string_view kPasswordHint =
 
 // One line per hint for `arguments` (argv without the program name): a missing or unknown
 // subcommand with the closest one, each unknown option of the subcommand (named by its position)
-// with the closest known one, and kPasswordHint for a password option. Values of options that
-// take one are not taken for options.
+// with the closest known one (ssh's -p: "use --port"), and kPasswordHint for a password option.
+// Values of options that take one are not taken for options.
 std::vector<std::string> argument_hints(const std::vector<std::string>& arguments,
                                         const std::vector<SubcommandWords>& subcommands);
+
+// True when every fault of the command line is an option of the subcommand misspelt (one with a
+// near option, see closest_word) or written as ssh writes it (-p for --port): put right, each word
+// would have its place. Its hints then say all there is to say.
+bool only_misspelt_options(const std::vector<std::string>& arguments,
+                           const std::vector<SubcommandWords>& subcommands);
 
 }  // namespace cpe

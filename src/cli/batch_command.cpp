@@ -17,15 +17,18 @@
 #include "cli/commands.h"
 #include "cli/display_stream.h"
 #include "cli/exit_status.h"
+#include "cli/sheet_check_output.h"
 #include "cli/signal_stop.h"
 #include "cli/terminal_operator.h"
 #include "core/console_label.h"
 #include "core/sheet_address.h"
 #include "core/single_line_text.h"
+#include "core/written_address.h"
 #include "files/output_path.h"
 #include "history/history_recorder.h"
 #include "run/job_host_key.h"
 #include "run/preflight.h"
+#include "run/sheet_check_job.h"
 #include "settings/settings.h"
 #include "settings/settings_folder.h"
 #include "sheets/google_sheet.h"
@@ -127,16 +130,143 @@ std::string now_utc() {
       std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()));
 }
 
+// Which of the batch's own files may be written, once checked.
+struct BatchOutputs {
+  bool checked = false;
+  bool report = true;       // false: refused, or not asked for (--check without --report)
+  bool failed_jobs = true;  // false: refused, or not asked for
+};
+
 // Output files that cannot be written, or would replace a file of the batch (the jobs file, the
-// settings files, a job's sheet or save path) or each other: each goes to `problems`.
-void check_output_files(const BatchArgs& args, OutputPaths& outputs, ProblemList& problems) {
-  if (const auto problem = outputs.check(args.report, "the --report file")) {
-    problems.push_back("--report: " + *problem);
+// settings files, a job's sheet or save path) or each other: each goes to `problems`, and is
+// written by no end of the batch.
+void check_output_files(const BatchArgs& args, OutputPaths& outputs, ProblemList& problems,
+                        BatchOutputs& writable) {
+  writable.checked = true;
+  writable.report = !args.check || args.report_given;
+  if (writable.report && args.report != "-") {
+    if (const auto problem = outputs.check(args.report, "the --report file")) {
+      problems.push_back("--report: " + *problem);
+      writable.report = false;
+    }
   }
-  if (args.failed_jobs.empty()) return;
+  writable.failed_jobs = !args.failed_jobs.empty() && !args.check;
+  if (!writable.failed_jobs) return;
   if (const auto problem = outputs.check(args.failed_jobs, "the --failed-jobs file")) {
     problems.push_back("--failed-jobs: " + *problem);
+    writable.failed_jobs = false;
   }
+}
+
+// The report, to standard output for "-"; false (said on `err`) when it could not be written.
+bool write_batch_report(const BatchArgs& args, const std::string& json, std::ostream& report_out,
+                        std::ostream& err) {
+  if (args.report == "-") {
+    report_out << json << std::flush;
+    return true;
+  }
+  try {
+    write_output_file(args.report, json);
+    return true;
+  } catch (const FileWriteError& e) {
+    err << "cpe-configure batch: the report was not written: " << e.what() << '\n';
+    return false;
+  }
+}
+
+// A batch refused before any router was touched still leaves its report and failed-jobs file
+// saying so, so that neither an earlier batch's report nor its failed jobs are taken for this
+// one's.
+void write_refused_reports(const BatchArgs& args, const BatchOutputs& writable,
+                           const ProblemList& problems, const std::string& started_at,
+                           std::ostream& report_out, std::ostream& err) {
+  if (writable.report) {
+    BatchRun run{started_at, 0, kUsageError};
+    run.refused = problems.shown();
+    write_batch_report(args, batch_report_json({}, run), report_out, err);
+  }
+  if (writable.failed_jobs) {
+    const std::size_t n = problems.size();
+    try {
+      write_output_file(args.failed_jobs, failed_jobs_csv({}, args.jobs_file) +
+                                              "# the jobs file was refused: " + std::to_string(n) +
+                                              (n == 1 ? " problem" : " problems") + "\n");
+    } catch (const FileWriteError& e) {
+      err << "cpe-configure batch: the failed jobs were not written: " << e.what() << '\n';
+    }
+  }
+}
+
+// batch --check: each job's sheet read and checked as `check` does, a line per job; nothing is
+// connected to, no password read, no transcript, history or dump written. The report only when
+// --report was given. Exit status as check's: the worst of the jobs (1 a sheet that could not be
+// read, 5 an HTTP error, 4 an empty page, 8 problems), else 0.
+int check_jobs_sheets(const BatchArgs& args, const std::vector<BatchJob>& jobs,
+                      const Settings& settings, const BatchOutputs& writable, std::ostream& out,
+                      std::ostream& report_out, std::ostream& err) {
+  const auto started = std::chrono::steady_clock::now();
+  const std::string started_at = now_utc();
+  const JobServices real = real_services(settings, nullptr);
+  std::vector<BatchResult> results;
+  results.reserve(jobs.size());
+  int clean = 0;
+  for (const BatchJob& job : jobs) {
+    const auto job_started = std::chrono::steady_clock::now();
+    const SheetCheckRequest request{.practice = job.inputs.practice,
+                                    .boxes = job.inputs.boxes,
+                                    .sheet_source = job.sheet,
+                                    .document_id = job.inputs.sheet_address,
+                                    .page = job.inputs.sheet_page};
+    const SheetCheckJob checked = check_sheet_job(
+        request, real.open_sheet, [&out](const std::string& line) { out << line << '\n'; },
+        settings, real.router_model);
+    BatchResult result;
+    result.job = job;
+    result.started_at = now_utc();
+    take_check(result, checked);
+    result.report.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - job_started).count();
+    const std::string name =
+        "line " + std::to_string(job.line) + " " +
+        single_line(router_and_port(job.inputs.router_address, job.inputs.router_port)) + ": ";
+    const int n = checked.check.problems;
+    switch (checked.outcome) {
+      case RunOutcome::completed:
+      case RunOutcome::sheet_problems:
+        out << name << "sheet checked, " << n << (n == 1 ? " problem" : " problems") << '\n';
+        clean += n == 0 ? 1 : 0;
+        break;
+      case RunOutcome::no_data:
+        out << name << no_data_line(job.sheet, job.inputs.sheet_page) << '\n';
+        break;
+      default:
+        out << name << "sheet not checked: " << single_line(checked.error) << '\n';
+        break;
+    }
+    results.push_back(std::move(result));
+  }
+  const auto worst = [&results] {
+    int status = 0;
+    for (const int rank : {1, 5, 4, 8}) {
+      for (const BatchResult& r : results) {
+        if (exit_status(r.report.result.outcome) == rank) return rank;
+      }
+    }
+    return status;
+  };
+  int status = worst();
+  out << clean << " of " << results.size() << " sheets checked without problems\n" << std::flush;
+  if (writable.report) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!write_batch_report(args, batch_report_json(results, {started_at, seconds, status}),
+                            report_out, err)) {
+      status = exit_status(RunOutcome::failed);
+    } else if (args.report != "-") {
+      out << "Report: " << args.report << '\n' << std::flush;
+    }
+  }
+  return status;
 }
 
 // A job with a Google sheet when there is no way to sign in: refused with the jobs before any
@@ -174,10 +304,16 @@ int refuse_jobs(const ProblemList& problems, std::ostream& err) {
 
 }  // namespace
 
-int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& err) {
+int batch_command(const BatchArgs& args, std::ostream& report_out, std::ostream& err) {
+  const std::string refused_at = now_utc();
+  // With --report - standard output carries the report alone; the batch's text goes to standard
+  // error (already shown safely there), without the live line.
+  const bool report_on_out = args.report == "-";
+  std::ostream& terminal = report_on_out ? err : report_out;
   // The job lines carry routers' error texts: never raw to a terminal.
   DisplayStream out(terminal);
   Settings settings;
+  BatchOutputs writable;
   std::vector<BatchJob> jobs;
   // Every output is checked against every file the batch reads before any router is touched; a
   // FIFO named for one is held open from here to its write.
@@ -195,6 +331,8 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     std::optional<std::optional<std::string>> sign_in_problem;
     checks.each_job = [&](const BatchJob& job, ProblemList& found) {
       check_google_credentials(job, settings, sign_in_problem, found);
+      // A check reads no password: its variables need not be set yet.
+      if (args.check) return;
       if (auto problem = job_password_problem(job, args.allow_empty_password)) {
         found.push_back(std::move(*problem));
       }
@@ -202,11 +340,29 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     const std::string text = read_jobs_file(args.jobs_file);
     jobs = checked_jobs(text, problems, checks);
     if (jobs.empty() && problems.empty()) throw JobsFileError("the jobs file holds no job");
-    check_output_files(args, outputs, problems);
-    if (!problems.empty()) return refuse_jobs(problems, err);
+    check_output_files(args, outputs, problems, writable);
+    if (!problems.empty()) {
+      write_refused_reports(args, writable, problems, refused_at, report_out, err);
+      return refuse_jobs(problems, err);
+    }
+    if (args.check) {
+      return check_jobs_sheets(args, jobs, settings, writable, out, report_out, err);
+    }
     resolve_passwords(jobs);
   } catch (const std::exception& e) {
     err << "cpe-configure batch: " << e.what() << "; no router was touched\n";
+    ProblemList problems(kJobsFileProblemsShown);
+    if (const auto* file_error = dynamic_cast<const JobsFileError*>(&e)) {
+      for (const std::string& problem : file_error->problems()) problems.push_back(problem);
+    } else {
+      problems.push_back(e.what());
+    }
+    // Outputs the batch did not get to check are checked now, so that none replaces an input.
+    if (!writable.checked) {
+      ProblemList ignored(0);
+      check_output_files(args, outputs, ignored, writable);
+    }
+    write_refused_reports(args, writable, problems, refused_at, report_out, err);
     return kUsageError;
   }
 
@@ -223,7 +379,8 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
     cancel->tell_hang_up();
   });
   if (args.verbose) err << settings_in_use_line(settings) << std::endl;
-  BatchProgress progress(out, terminal, jobs.size(), isatty(STDOUT_FILENO) != 0, args.quiet);
+  BatchProgress progress(out, terminal, jobs.size(), !report_on_out && isatty(STDOUT_FILENO) != 0,
+                         args.quiet);
   // Nobody would see the outcome of a repeat that starts now.
   const auto nobody_reads = [&hung_up, &progress] {
     return hung_up || progress.output_lost() || reader_gone(STDOUT_FILENO);
@@ -310,6 +467,8 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
       line += ": " + single_line(result.report.result.error);
     }
     if (result.retry_not_started) line += "; retry: not started";
+    // What the router was left as ends the line: "stopped" or "failed" may mean cleared.
+    line += std::string("; router ") + router_state_name(result.report.result.router_state);
     progress.finished(line, ran_to_its_end(result.report.result.outcome));
     if (history) {
       const int job_status = exit_status(result.report.result.outcome);
@@ -327,16 +486,15 @@ int batch_command(const BatchArgs& args, std::ostream& terminal, std::ostream& e
   progress.end();
 
   out << '\n';
-  print_summary(results, out);
+  print_summary(results, out, args.failed_jobs);
   int status = batch_exit_status(results);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - batch_started).count();
-  try {
-    write_output_file(args.report, batch_report_json(results, {batch_started_at, seconds, status}));
-    out << "Report: " << args.report << '\n';
-  } catch (const FileWriteError& e) {
-    err << "cpe-configure batch: the report was not written: " << e.what() << '\n';
+  if (!write_batch_report(args, batch_report_json(results, {batch_started_at, seconds, status}),
+                          report_out, err)) {
     status = exit_status(RunOutcome::failed);
+  } else if (!report_on_out) {
+    out << "Report: " << args.report << '\n';
   }
   if (!args.failed_jobs.empty()) {
     try {

@@ -34,6 +34,9 @@ struct BatchResult {
   std::string host_key;
   bool host_key_changed = false;
   std::string new_host_key;
+  // Only the job's sheet was checked (batch --check): nothing connected; a clean sheet's outcome
+  // is "checked".
+  bool check_only = false;
   // Attempts made, the last included; 0 for a job that was not started.
   int attempts() const { return started ? static_cast<int>(earlier_attempts.size()) + 1 : 0; }
   // The job's whole time, from the start of its first attempt to the end of its last.

@@ -1,5 +1,6 @@
 #include "cli/batch_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <nlohmann/json.hpp>
@@ -31,6 +32,7 @@ bool job_completed(const BatchResult& r) {
 
 std::string job_outcome_name(const BatchResult& result) {
   if (!result.started) return "not started";
+  if (result.check_only && result.report.result.outcome == RunOutcome::completed) return "checked";
   if (result.report.result.login_refused) return "login refused";
   return outcome_name(result.report.result.outcome);
 }
@@ -78,9 +80,10 @@ BatchTotals batch_totals(const std::vector<BatchResult>& results) {
   return totals;
 }
 
-void print_summary(const std::vector<BatchResult>& results, std::ostream& out) {
-  out << std::left << std::setw(6) << "line" << std::setw(28) << "router" << std::setw(24)
-      << "outcome" << std::right << std::setw(9) << "seconds"
+void print_summary(const std::vector<BatchResult>& results, std::ostream& out,
+                   const std::string& failed_jobs) {
+  out << std::left << std::setw(6) << "line" << std::setw(28) << "address" << std::setw(24)
+      << "outcome" << std::setw(19) << "router" << std::right << std::setw(9) << "seconds"
       << "  file\n";
   for (const BatchResult& r : results) {
     const bool ok = job_completed(r);
@@ -88,8 +91,9 @@ void print_summary(const std::vector<BatchResult>& results, std::ostream& out) {
     const std::string router =
         single_line(r.job.inputs.router_address + ":" + r.job.inputs.router_port);
     out << std::left << std::setw(6) << r.job.line << std::setw(28) << router << std::setw(24)
-        << job_outcome_name(r) << std::right << std::setw(9) << std::fixed << std::setprecision(1)
-        << r.seconds() << "  " << (ok && !r.job.save_path.empty() ? r.job.save_path : "-") << '\n';
+        << job_outcome_name(r) << std::setw(19) << router_state_name(r.report.result.router_state)
+        << std::right << std::setw(9) << std::fixed << std::setprecision(1) << r.seconds() << "  "
+        << (ok && !r.job.save_path.empty() ? r.job.save_path : "-") << '\n';
     if (!ok && r.started) out << "      " << single_line(r.report.result.error) << '\n';
     if (ok && problems.total() > 0) {
       out << "      problems: " << problems.refused << " refused, " << problems.rejected
@@ -111,6 +115,33 @@ void print_summary(const std::vector<BatchResult>& results, std::ostream& out) {
   if (totals.with_problems > 0) out << ", " << totals.with_problems << " of them with problems";
   if (totals.not_started > 0) out << "; " << totals.not_started << " not started";
   out << '\n';
+  if (const int partly = partly_configured_count(results); partly > 0) {
+    out << "Routers left partly configured: " << partly
+        << (failed_jobs.empty() ? std::string(" (--failed-jobs FILE writes them for a rerun)")
+                                : " (run them again with " + failed_jobs + ")")
+        << '\n';
+  }
+}
+
+void take_check(BatchResult& result, const SheetCheckJob& job) {
+  result.check_only = true;
+  RunResult& run = result.report.result;
+  run.outcome = job.outcome;
+  run.error = job.outcome == RunOutcome::sheet_problems
+                  ? "the sheet check found " + std::to_string(job.check.problems) +
+                        (job.check.problems == 1 ? " problem" : " problems")
+                  : job.error;
+  run.problems.sheet_check = job.check.problems;
+  run.other_template_clean = job.check.other_template_clean;
+  for (const SheetProblem& item : job.check.items) {
+    run.problem_list.push_back({item.kind, item.command, item.sources, item.reason, item.answer});
+  }
+}
+
+int partly_configured_count(const std::vector<BatchResult>& results) {
+  return static_cast<int>(std::count_if(results.begin(), results.end(), [](const BatchResult& r) {
+    return r.report.result.router_state == RouterState::partly_configured;
+  }));
 }
 
 namespace {
@@ -124,7 +155,27 @@ Json problems_json(const RunProblems& p) {
               {"not_accepted", p.rejected},
               {"saves_not_confirmed", p.saves_not_confirmed},
               {"index_errors", p.index_errors},
+              {"sheet_check", p.sheet_check},
               {"total", p.total()}};
+}
+
+// The first line of an answer that has one (a router's answer may begin with a line break), as
+// one line whatever it holds.
+std::string first_answer_line(std::string_view answer) {
+  while (!answer.empty() && (answer.front() == '\n' || answer.front() == '\r')) {
+    answer.remove_prefix(1);
+  }
+  return single_line(answer.substr(0, answer.find_first_of("\r\n")));
+}
+
+Json listed_json(const ListedProblem& p) {
+  Json entry{{"kind", p.kind}, {"command", text_or_null(p.command)}};
+  // Why a command was refused, and what the router said to one it did not accept, as fields a
+  // script can select on rather than prose to parse.
+  if (p.kind == "refused") entry["reason"] = text_or_null(p.reason);
+  if (p.kind == "not_accepted") entry["answer"] = first_answer_line(p.answer);
+  entry["sources"] = sources_json(p.sources);
+  return entry;
 }
 
 double rounded(double seconds) { return std::round(seconds * 1000) / 1000; }
@@ -148,14 +199,12 @@ Json job_json(const BatchResult& r) {
   job["router_state"] = router_state_name(r.report.result.router_state);
   job["problems"] = problems_json(r.report.result.problems);
   Json problem_list = Json::array();
-  for (const ListedProblem& p : r.report.result.problem_list) {
-    problem_list.push_back({{"kind", p.kind},
-                            {"command", text_or_null(p.command)},
-                            {"sources", sources_json(p.sources)}});
-  }
+  for (const ListedProblem& p : r.report.result.problem_list)
+    problem_list.push_back(listed_json(p));
   job["problem_list"] = std::move(problem_list);
   job["other_template_clean"] = r.report.result.other_template_clean;
-  job["attempts"] = r.attempts();
+  // A check makes no attempt on the router.
+  job["attempts"] = r.check_only ? 0 : r.attempts();
   Json earlier = Json::array();
   for (const JobAttempt& a : r.earlier_attempts) {
     earlier.push_back({{"outcome", outcome_name(a.outcome)},
@@ -187,6 +236,17 @@ std::string batch_report_json(const std::vector<BatchResult>& results, const Bat
   doc["started"] = text_or_null(run.started_at);
   doc["seconds"] = rounded(run.seconds);
   doc["exit_status"] = run.exit_status;
+  if (!run.refused.empty()) {
+    doc["outcome"] = "bad input";
+    Json refused = Json::array();
+    for (const std::string& problem : run.refused) {
+      refused.push_back({{"kind", "bad_input"},
+                         {"command", nullptr},
+                         {"text", single_line(problem)},
+                         {"sources", Json::array()}});
+    }
+    doc["problem_list"] = std::move(refused);
+  }
   doc["jobs"] = std::move(jobs);
   Json outcomes = Json::object();
   for (const auto& [name, count] : totals.by_outcome) outcomes[name] = count;

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "cli/batch_pool.h"
+#include "run/report_format.h"
 #include "run/run_problems.h"
+#include "run/sheet_check_job.h"
 
 namespace cpe {
 
@@ -48,17 +50,31 @@ BatchTotals batch_totals(const std::vector<BatchResult>& results);
 inline constexpr std::string_view kRetryNotStarted =
     "retry: not started (the terminal hung up or the output went away; the router is untouched)";
 
-// A table of line, router, outcome, seconds and file, one row per job (with the error of a job
-// that did not complete, the problems by kind under a run that had any, the attempts when there
-// were more than one, a retry a hang-up kept from starting, and a host key that changed after
-// the router was cleared), and a closing count.
-void print_summary(const std::vector<BatchResult>& results, std::ostream& out);
+// A table of line, address, outcome, router (its state), seconds and file, one row per job (with
+// the error of a job that did not complete, the problems by kind under a run that had any, the
+// attempts when there were more than one, a retry a hang-up kept from starting, and a host key
+// that changed after the router was cleared), and a closing count; then, when routers were left
+// partly configured, how many and where the jobs to run again are (`failed_jobs`, the
+// --failed-jobs file; empty: none is written).
+void print_summary(const std::vector<BatchResult>& results, std::ostream& out,
+                   const std::string& failed_jobs = {});
+
+// Makes `result` the report of a check of its job's sheet alone (batch --check, run --check):
+// the check's outcome ("checked" for a clean sheet), its problems counted as sheet_check and
+// listed, nothing connected.
+void take_check(BatchResult& result, const SheetCheckJob& job);
+
+// The jobs that left their router partly configured.
+int partly_configured_count(const std::vector<BatchResult>& results);
 
 // The batch as a whole, for the report.
 struct BatchRun {
   std::string started_at;  // UTC, as BatchResult::started_at
   double seconds = 0;
   int exit_status = 0;
+  // The problems of a batch refused before any router was touched (the jobs file's, the
+  // options'): the report's outcome is then "bad input" and its problem_list holds them.
+  std::vector<std::string> refused = {};
 };
 
 // The JSON report: the batch's start, seconds and exit status; per job its line, router, port (a
@@ -74,12 +90,9 @@ struct BatchRun {
 // (run_id; the attempts of a job share it) and where the router's dump before clearing was kept
 // (before_dump); and the
 // totals: jobs, completed, with problems, did not complete, not started, by outcome, problems by
-// kind, attempts.
+// kind, attempts. A refused batch (run.refused) has no jobs, the outcome "bad input" and a
+// problem_list of kind "bad_input" entries with their text.
 std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run = {});
-
-// The form of the two reports, at the head of each as "report_format": a reader that knows
-// another form can tell before it reads on.
-inline constexpr int kReportFormat = 2;
 
 // The JSON report of a single `run`: "report_format", then what a job of the batch report holds
 // but its line, with `exit_status` the run's own; for 2 (input refused before the run started)

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/display_stream.h"
 #include "cli/exit_status.h"
+#include "cli/sheet_check_output.h"
 #include "core/sheet_address.h"
 #include "run/check_report.h"
 #include "run/explanation.h"
@@ -23,6 +24,10 @@ int check_command(const CheckArgs& args, std::ostream& out, std::ostream& err) {
   std::optional<Settings> loaded = settings_or_refusal(err);
   if (!loaded) return kUsageError;
   Settings settings = std::move(*loaded);
+  if (args.page_given && names_csv_sheet(args.sheet)) {
+    err << "cpe-configure check: " << kPageForGoogleOnly << '\n';
+    return kUsageError;
+  }
   if (const auto problem = sheet_input_problem(args.sheet, settings)) {
     err << "cpe-configure check: " << *problem << '\n';
     return kUsageError;
@@ -42,34 +47,14 @@ int check_command(const CheckArgs& args, std::ostream& out, std::ostream& err) {
   const SheetCheckJob job = check_sheet_job(
       request, real.open_sheet, [&err](const std::string& line) { err << line << '\n'; }, settings,
       real.router_model);
-  switch (job.outcome) {
-    case RunOutcome::sheet_http_error:
-      err << "cpe-configure check: HTTP ERROR: " << job.error << '\n';
-      return exit_status(job.outcome);
-    case RunOutcome::no_data:
-      err << "No data found.\n";
-      return exit_status(job.outcome);
-    case RunOutcome::failed:
-    case RunOutcome::cancelled:
-      err << "cpe-configure check: " << job.error << '\n';
-      return exit_status(job.outcome);
-    default:
-      break;
-  }
-  const RunExplanation& explanation = job.explanation;
-  const SheetCheck& check = job.check;
-
-  if (args.format == "json") {
-    out << check_report_json(explanation, check, chosen->practice, chosen->device) << std::flush;
-  } else {
-    DisplayStream shown(out);
-    const CheckReport report = check_report(explanation, check);
-    for (const std::string& line : report.commands) shown << line << '\n';
-    shown << '\n';
-    for (const std::string& line : report.findings) shown << line << '\n';
-    shown << std::flush;
-  }
-  return check.problems == 0 ? 0 : exit_status(RunOutcome::sheet_problems);
+  return show_sheet_check(job,
+                          {.command = "check",
+                           .sheet = args.sheet,
+                           .page = args.page,
+                           .format = args.format,
+                           .practice = chosen->practice,
+                           .device = chosen->device},
+                          out, err);
 }
 
 }  // namespace cpe

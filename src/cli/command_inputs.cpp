@@ -27,6 +27,10 @@ std::optional<TemplateAndDevice> template_and_device(const std::string& command,
   return TemplateAndDevice{std::string(*known_practice), std::string(*known_device)};
 }
 
+bool names_csv_sheet(const std::string& source) {
+  return source == kStandardInputSheet || names_sheet_file(source);
+}
+
 std::vector<NamedFile> settings_input_files(const SettingsArgs& args) {
   const SettingsFolder folder = find_settings_folder(process_folder_environment());
   return settings_input_files(

@@ -17,6 +17,12 @@ namespace cpe {
 // What --sheet takes for the CSV sheet on standard input.
 inline constexpr const char* kStandardInputSheet = "-";
 
+// A CSV sheet has one page: a --page typed with one is a mistake, refused with this.
+inline constexpr const char* kPageForGoogleOnly = "--page applies to a Google sheet only";
+
+// True when `source` is a CSV sheet: a local file (core/sheet_address.h) or standard input.
+bool names_csv_sheet(const std::string& source);
+
 struct TemplateAndDevice {
   std::string practice;  // as the layouts know it, e.g. "Best Practice V4"
   std::string device;    // e.g. "Zyxel AX 7501"

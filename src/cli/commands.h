@@ -29,7 +29,8 @@ struct PreviewArgs {
   std::string save;      // the save dialog's answer; empty: cancelled
   bool explain = false;  // the cells under each command (human output only)
   bool verbose = false;
-  bool quiet = false;  // only the outcome, the problems and what ended the run
+  bool quiet = false;       // only the outcome, the problems and what ended the run
+  bool page_given = false;  // --page was on the command line (refused with a CSV sheet)
 };
 
 struct CheckArgs {
@@ -38,6 +39,7 @@ struct CheckArgs {
   std::string sheet;
   std::string page = "cpe-config";
   std::string format = "text";  // or "json"
+  bool page_given = false;
 };
 
 struct RouterRunArgs {
@@ -58,6 +60,8 @@ struct RouterRunArgs {
   bool force = false;  // clear and configure the router although the sheet check found problems
   std::string report;  // where the run's JSON result goes; "-": standard output; empty: nowhere
   bool quiet = false;  // only the outcome, the problems and what ended the run
+  bool check = false;  // only the sheet check, with these options; nothing connects
+  bool page_given = false;
   SettingsArgs settings;
 };
 
@@ -71,6 +75,8 @@ struct BatchArgs {
   bool force = false;                 // as for run, for every job
   bool allow_empty_password = false;  // as for run, for every job
   bool quiet = false;                 // only a line per job as it ends, and the summary
+  bool check = false;                 // only each job's sheet check; nothing connects
+  bool report_given = false;          // --report was on the command line (--check writes only then)
   SettingsArgs settings;
 };
 

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <optional>
 #include <unordered_map>
+#include <variant>
 
 #include "cli/name_lookups.h"
 #include "cli/password_source.h"
 #include "core/models.h"
 #include "core/sheet_address.h"
 #include "core/text_forms.h"
+#include "core/written_address.h"
 #include "files/regular_file.h"
 #include "run/input_files.h"
 #include "run/preflight.h"
@@ -65,6 +67,18 @@ std::optional<std::string> password_variable_problem(const std::string& name) {
          shown + ")";
 }
 
+// An address mistake as a jobs file's line puts it right: the port and the user have columns.
+std::string jobs_file_wording(const AddressMistake& mistake) {
+  switch (mistake.kind) {
+    case AddressMistake::Kind::holds_port:
+      return mistake.text + " (in a jobs file: column 2, port)";
+    case AddressMistake::Kind::holds_user:
+      return mistake.text + " (in a jobs file: column 3, user)";
+    default:
+      return mistake.text;
+  }
+}
+
 // The job of record `index` (0: the first), its problems to `problems`; nullopt for a line that
 // holds no job (empty, a comment, the heading).
 std::optional<BatchJob> job_of(const Row& row, int index, ProblemList& problems) {
@@ -84,8 +98,13 @@ std::optional<BatchJob> job_of(const Row& row, int index, ProblemList& problems)
   BatchJob job;
   job.line = line;
   RunInputs& in = job.inputs;
-  in.router_address = field(row, 0);
-  if (in.router_address.empty()) bad(0, "missing");
+  // Slips in the address are the file's problems, found before any name is looked up.
+  const auto written = written_router_address(field(row, 0));
+  if (const auto* mistake = std::get_if<AddressMistake>(&written)) {
+    bad(0, jobs_file_wording(*mistake));
+  } else {
+    in.router_address = std::get<std::string>(written);
+  }
   in.router_port = field(row, 1).empty() ? "22" : field(row, 1);
   in.router_user = field(row, 2).empty() ? "root" : field(row, 2);
   job.password_variable = field(row, 3);
@@ -124,11 +143,11 @@ std::optional<BatchJob> job_of(const Row& row, int index, ProblemList& problems)
 
 // The name a router address is looked up by, or nothing: an address that is a number, or one
 // whose port already refuses it.
-std::optional<std::string> name_to_look_up(const std::string& address, const std::string& port) {
-  if (address.empty() || port_problem(port) || normalised_numeric_address(address)) {
-    return std::nullopt;
-  }
-  return text::lower(address);
+std::optional<std::string> name_to_look_up(const std::string& written, const std::string& port) {
+  const auto parsed = written_router_address(written);
+  const auto* address = std::get_if<std::string>(&parsed);
+  if (!address || port_problem(port) || normalised_numeric_address(*address)) return std::nullopt;
+  return text::lower(*address);
 }
 
 std::optional<std::string> name_to_look_up(const BatchJob& job) {

@@ -73,6 +73,13 @@ int refuse_arguments(const CLI::App& app, const CLI::ParseError& error,
   const bool password_given = cpe::holds_password_option(arguments, words);
   const std::vector<std::size_t> unexpected = cpe::unexpected_arguments(arguments, words);
   const bool quotes_arguments = dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr;
+  // A misspelt option (or ssh's -p) needs no more than its hint: the rest would only repeat it.
+  if (!password_given && cpe::only_misspelt_options(arguments, words)) {
+    for (const std::string& hint : cpe::argument_hints(arguments, words)) {
+      std::cerr << who << ": " << hint << '\n';
+    }
+    return cpe::kUsageError;
+  }
   if (!password_given && !quotes_arguments) std::cerr << who << ": " << error.what() << '\n';
   for (const std::size_t position : unexpected) {
     std::cerr << who << ": " << cpe::unexpected_argument_line(position) << '\n';
@@ -119,7 +126,7 @@ int print_help(const CLI::App& app, const std::vector<std::string>& arguments) {
   if (sub == nullptr || arguments.size() > 1) {
     std::cerr << "cpe-configure help: argument " << (sub == nullptr ? 2 : 3)
               << " was not expected; it is not shown. Name one subcommand: preview, check, run, "
-                 "batch, diff or history\n";
+                 "batch, diff, history or help\n";
     return cpe::kUsageError;
   }
   std::cout << sub->help(app.get_name());
@@ -139,7 +146,7 @@ int run_main(int argc, char** argv) {
       "Configures a Zyxel router from a customer configuration sheet, or previews the run.",
       "cpe-configure"};
   app.require_subcommand(1);
-  app.set_version_flag("--version", std::string("cpe-configure ") + CPE_VERSION);
+  app.set_version_flag("-V,--version", std::string("cpe-configure ") + CPE_VERSION);
   app.footer(kExitStatuses);
 
   cpe::PreviewArgs preview;
@@ -151,7 +158,8 @@ int run_main(int argc, char** argv) {
   p->add_option("--sheet", preview.sheet,
                 "A CSV file (-: standard input), or a Google Sheets address or id")
       ->required();
-  p->add_option("--page", preview.page, "Sheet page (Google Sheets)")->capture_default_str();
+  auto* preview_page =
+      p->add_option("--page", preview.page, "Sheet page (Google Sheets)")->capture_default_str();
   p->add_option("--interfaces", preview.interfaces,
                 "WAN interfaces the router lists, comma-separated (empty: none)");
   p->add_flag("--accept-all", preview.accept_all, "Answer every command as accepted");
@@ -163,12 +171,14 @@ int run_main(int argc, char** argv) {
   p->add_flag("--explain", preview.explain,
               "The sheet cells under each command, refusal and warning (not with --print)")
       ->excludes(print);
-  p->add_flag("--verbose", preview.verbose, "Diagnostic lines on standard error");
+  auto* preview_verbose =
+      p->add_flag("--verbose", preview.verbose, "Diagnostic lines on standard error");
   p->add_flag("--quiet", preview.quiet,
-              "Only the outcome, the problems and what ended the run (not with --print or "
-              "--explain)")
+              "Only the outcome, the problems and what ended the run (not with --print, "
+              "--explain or --verbose)")
       ->excludes(print)
-      ->excludes("--explain");
+      ->excludes("--explain")
+      ->excludes(preview_verbose);
 
   cpe::CheckArgs check;
   auto* c = app.add_subcommand("check",
@@ -179,7 +189,8 @@ int run_main(int argc, char** argv) {
   c->add_option("--sheet", check.sheet,
                 "A CSV file (-: standard input), or a Google Sheets address or id")
       ->required();
-  c->add_option("--page", check.page, "Sheet page (Google Sheets)")->capture_default_str();
+  auto* check_page =
+      c->add_option("--page", check.page, "Sheet page (Google Sheets)")->capture_default_str();
   c->add_option("--format", check.format, "text or json")
       ->check(CLI::IsMember({"text", "json"}))
       ->capture_default_str();
@@ -194,7 +205,8 @@ int run_main(int argc, char** argv) {
   r->add_option("--sheet", run.sheet,
                 "Google Sheets address or id, or a CSV file (-: standard input)")
       ->required();
-  r->add_option("--page", run.page, "Sheet page")->capture_default_str();
+  auto* run_page =
+      r->add_option("--page", run.page, "Sheet page (Google Sheets)")->capture_default_str();
   r->add_option("--save", run.save, "Where the cleaned dump is saved");
   r->add_flag("--privileges", run.privileges, "Inject the access privileges into the dump");
   auto* env = r->add_option("--password-env", run.password_env,
@@ -206,13 +218,18 @@ int run_main(int argc, char** argv) {
               "Log in with an empty password (else an empty one is refused)");
   r->add_option("--host-key", run.host_key,
                 "The router's host key fingerprint (SHA256:...); any other key is refused");
-  r->add_flag("--verbose", run.verbose, "Diagnostic lines on standard error");
-  r->add_flag("--quiet", run.quiet, "Only the outcome, the problems and what ended the run");
+  auto* run_verbose = r->add_flag("--verbose", run.verbose, "Diagnostic lines on standard error");
+  r->add_flag("--quiet", run.quiet,
+              "Only the outcome, the problems and what ended the run (not with --verbose)")
+      ->excludes(run_verbose);
   r->add_flag("--force", run.force,
               "Clear and configure the router even when the sheet check finds problems");
   r->add_option("--report", run.report,
                 "Write the run's result as JSON to this file (-: to standard output, the run's "
                 "text then to standard error)");
+  r->add_flag("--check", run.check,
+              "Only check the sheet, as check does: connect to nothing, ask for no password, "
+              "write no transcript, history or dump");
   add_settings_options(r, run.settings);
 
   cpe::BatchArgs batch;
@@ -221,7 +238,10 @@ int run_main(int argc, char** argv) {
   b->add_option("--parallel", batch.parallel, "Runs at the same time")
       ->check(CLI::Range(1, 256))
       ->capture_default_str();
-  b->add_option("--report", batch.report, "JSON report of every job")->capture_default_str();
+  b->add_option("--report", batch.report,
+                "JSON report of every job (-: to standard output, the batch's text then to "
+                "standard error)")
+      ->capture_default_str();
   b->add_option("--failed-jobs", batch.failed_jobs,
                 "Write the jobs that did not complete here, in the jobs-file format, to run them "
                 "again");
@@ -229,8 +249,14 @@ int run_main(int argc, char** argv) {
                 "Further attempts of a job after a connect failure or a lost connection")
       ->check(CLI::Range(0, 10))
       ->capture_default_str();
-  b->add_flag("--verbose", batch.verbose, "Diagnostic lines on standard error");
-  b->add_flag("--quiet", batch.quiet, "Only a line per job as it ends, and the summary");
+  auto* batch_verbose =
+      b->add_flag("--verbose", batch.verbose, "Diagnostic lines on standard error");
+  b->add_flag("--quiet", batch.quiet,
+              "Only a line per job as it ends, and the summary (not with --verbose)")
+      ->excludes(batch_verbose);
+  b->add_flag("--check", batch.check,
+              "Only check every job's sheet: a line per job, connect to nothing, read no password, "
+              "write no transcript, history or dump (a report only with --report)");
   b->add_flag("--force", batch.force,
               "Clear and configure each router even when the sheet check finds problems");
   b->add_flag("--allow-empty-password", batch.allow_empty_password,
@@ -287,6 +313,10 @@ int run_main(int argc, char** argv) {
   for (CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
     sub->footer(kExitStatuses);
   }
+  // Listed with the others; what it does is print_help's, before the parser sees the line.
+  std::string help_topic;
+  app.add_subcommand("help", "Print these options, or a subcommand's (help SUBCOMMAND)")
+      ->add_option("subcommand", help_topic, "The subcommand whose options are printed");
 
   if (argc >= 2 && std::string_view(argv[1]) == "help") {
     return print_help(app, std::vector<std::string>(argv + 2, argv + argc));
@@ -300,6 +330,12 @@ int run_main(int argc, char** argv) {
   }
   // Error texts and diagnostics carry router answers and sheet values: never raw to a terminal.
   cpe::DisplayStream err(std::cerr);
+  // Only a --page that was typed is refused with a CSV sheet: its default is no mistake.
+  preview.page_given = preview_page->count() > 0;
+  check.page_given = check_page->count() > 0;
+  run.page_given = run_page->count() > 0;
+  batch.report_given = b->get_option("--report")->count() > 0;
+
   if (p->parsed()) return cpe::preview_command(preview, std::cout, err);
   if (r->parsed()) return cpe::run_command(run, std::cout, err);
   if (c->parsed()) return cpe::check_command(check, std::cout, err);

@@ -43,6 +43,10 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   const std::optional<TemplateAndDevice> chosen =
       template_and_device("preview", args.practice, args.device, err);
   if (!chosen) return kUsageError;
+  if (args.page_given && names_csv_sheet(args.sheet)) {
+    err << "cpe-configure preview: " << kPageForGoogleOnly << '\n';
+    return kUsageError;
+  }
   std::optional<Settings> loaded = settings_or_refusal(err);
   if (!loaded) return kUsageError;
   Settings settings = std::move(*loaded);

@@ -3,9 +3,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "cli/batch.h"
@@ -13,18 +15,21 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/password_source.h"
+#include "cli/sheet_check_output.h"
 #include "cli/signal_stop.h"
 #include "cli/terminal_operator.h"
 #include "core/console_label.h"
 #include "core/models.h"
 #include "core/sheet_address.h"
 #include "core/single_line_text.h"
+#include "core/written_address.h"
 #include "emulator/emulator_device.h"
 #include "files/output_path.h"
 #include "history/history_recorder.h"
 #include "run/input_files.h"
 #include "run/preflight.h"
 #include "run/run_job.h"
+#include "run/sheet_check_job.h"
 #include "secrets/secret_memory.h"
 #include "settings/settings.h"
 #include "settings/settings_folder.h"
@@ -39,12 +44,6 @@
 #include "wiring/run_history.h"
 
 namespace cpe {
-
-std::string router_and_port(const std::string& address, const std::string& port) {
-  // An IPv6 address in brackets, as ssh and browsers write it, so the port stays apart.
-  const bool v6 = address.find(':') != std::string::npos;
-  return (v6 ? "[" + address + "]" : address) + ":" + port;
-}
 
 std::string closing_line(const std::string& save_path, bool saved, bool save_path_existed,
                          const RunResult& result, const std::string& transcript) {
@@ -73,9 +72,13 @@ namespace {
 
 // The message pane's lines of a failure that ended the run, for standard error when standard
 // output goes to a file or a pipe (whoever ran `run > file` still sees why it ended).
-std::vector<std::string> failure_lines(const RunResult& result) {
+std::vector<std::string> failure_lines(const RunResult& result, const RouterRunArgs& args) {
   std::vector<std::string> lines;
   switch (result.outcome) {
+    case RunOutcome::no_data:
+      // The pane's "No data found." names neither; whoever reads standard error may run many.
+      lines.push_back(no_data_line(args.sheet, args.page));
+      break;
     case RunOutcome::connect_failed:
       lines.push_back("An error occurred: " + single_line(result.error));
       break;
@@ -93,14 +96,16 @@ std::vector<std::string> failure_lines(const RunResult& result) {
   return lines;
 }
 
-// The run as the report tells it: a job of the batch report without a jobs file.
-BatchResult run_as_job(const RouterRunArgs& args, const std::string& started_at) {
+// The run as the report tells it: a job of the batch report without a jobs file. `router`: the
+// address as it is connected to (the brackets of an IPv6 address taken off).
+BatchResult run_as_job(const RouterRunArgs& args, const std::string& router,
+                       const std::string& started_at) {
   BatchResult result;
   result.started_at = started_at;
   RunInputs& in = result.job.inputs;
   in.practice = practice_named(args.practice).value_or(args.practice);
   in.boxes = device_named(args.device).value_or(args.device);
-  in.router_address = args.router;
+  in.router_address = router;
   in.router_port = args.port;
   in.router_user = args.user;
   in.sheet_address = sheet_document_id(args.sheet);
@@ -113,6 +118,46 @@ BatchResult run_as_job(const RouterRunArgs& args, const std::string& started_at)
 std::string now_utc() {
   return format_utc_timestamp(
       std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()));
+}
+
+// What run --check knows once the options have been checked.
+struct CheckContext {
+  const Settings& settings;
+  std::string sheet_text;  // --sheet -: the sheet read from standard input
+  std::string started_at;
+  std::string router;
+};
+
+// run --check: the sheet checked and shown as `check` shows it, with nothing connected, no
+// password asked for and no transcript, history or dump written; the report, when one is asked
+// for, says "checked" or "sheet has problems".
+int check_only(const RouterRunArgs& args, CheckContext context, std::ostream& shown,
+               std::ostream& err, const std::function<bool(const BatchResult&, int)>& report) {
+  JobServices real = real_services(context.settings, nullptr);
+  if (args.sheet == kStandardInputSheet) {
+    real.open_sheet = with_sheet_text(real.open_sheet, std::move(context.sheet_text));
+  }
+  const std::string practice(*practice_named(args.practice));
+  const std::string device(*device_named(args.device));
+  const SheetCheckRequest request{.practice = practice,
+                                  .boxes = device,
+                                  .sheet_source = args.sheet,
+                                  .document_id = sheet_document_id(args.sheet),
+                                  .page = args.page};
+  const SheetCheckJob job = check_sheet_job(
+      request, real.open_sheet, [&err](const std::string& line) { err << line << '\n'; },
+      context.settings, real.router_model);
+  const int status = show_sheet_check(job,
+                                      {.command = "run",
+                                       .sheet = args.sheet,
+                                       .page = args.page,
+                                       .format = "text",
+                                       .practice = practice,
+                                       .device = device},
+                                      shown, err);
+  BatchResult result = run_as_job(args, context.router, context.started_at);
+  take_check(result, job);
+  return report(result, status) ? status : 1;
 }
 
 }  // namespace
@@ -140,9 +185,11 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
       return false;
     }
   };
+  // The address to connect to, once the one written is known to be one.
+  std::string router = args.router;
   const auto refuse = [&](const std::string& reason) {
     err << "cpe-configure run: " << reason << '\n';
-    BatchResult refused = run_as_job(args, started_at);
+    BatchResult refused = run_as_job(args, router, started_at);
     refused.report.result.error = reason;
     write_report(refused, kUsageError);
     return kUsageError;
@@ -170,6 +217,18 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   if (!args.host_key.empty() && !is_host_key_fingerprint(args.host_key)) {
     return refuse("--host-key must be a fingerprint SHA256:... as ssh-keygen -l prints it");
   }
+  // Slips in the address are refused before any look-up would fail on them.
+  const auto written = written_router_address(args.router);
+  if (const auto* mistake = std::get_if<AddressMistake>(&written)) {
+    const std::string what = mistake->kind == AddressMistake::Kind::empty
+                                 ? mistake->text
+                                 : "--router " + args.router + ": " + mistake->text;
+    return refuse(what + "; nothing was sent to the router");
+  }
+  router = std::get<std::string>(written);
+  if (args.page_given && names_csv_sheet(args.sheet)) {
+    return refuse(std::string(kPageForGoogleOnly) + "; nothing was sent to the router");
+  }
   // What can be known before connecting is checked before connecting: a bad save path found at
   // the end would leave a cleared router without its dump.
   const bool sheet_on_input = args.sheet == kStandardInputSheet;
@@ -188,7 +247,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
     }
   }
   // Standard input holds the sheet: the password cannot be typed there too.
-  if (sheet_on_input && args.password_env.empty() && args.password_file.empty()) {
+  if (!args.check && sheet_on_input && args.password_env.empty() && args.password_file.empty()) {
     return refuse(
         "--sheet - reads the sheet from standard input: give the password with --password-env "
         "NAME or --password-file PATH; nothing was sent to the router");
@@ -204,7 +263,11 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
         return refuse(*problem + "; nothing was sent to the router");
       }
     }
-    if (!args.host_key.empty()) settings.host_keys[args.router] = args.host_key;
+    if (args.check) {
+      return check_only(args, CheckContext{settings, std::move(sheet_text), started_at, router},
+                        shown, err, write_report);
+    }
+    if (!args.host_key.empty()) settings.host_keys[router] = args.host_key;
     std::string empty_text;  // the refusal of an empty password from this source
     if (!args.password_env.empty()) {
       password = password_from_env(args.password_env);
@@ -213,8 +276,8 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
       password = password_from_file(args.password_file);
       empty_text = empty_password_file_text(args.password_file);
     } else {
-      password = password_from_prompt(
-          std::cin, err, "Router password for " + args.user + "@" + args.router + ": ");
+      password = password_from_prompt(std::cin, err,
+                                      "Router password for " + args.user + "@" + router + ": ");
       empty_text = empty_password_prompt_text();
     }
     // A login without a password would be refused by most routers and counted against the
@@ -243,7 +306,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   const SignalStop stop_on_interrupt(cancel);
   RunInputs inputs{.practice = *practice,
                    .boxes = *device,
-                   .router_address = args.router,
+                   .router_address = router,
                    .router_port = args.port,
                    .router_user = args.user,
                    .router_password = std::move(password),
@@ -251,8 +314,8 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
                    .sheet_page = args.page};
   wipe(password);
   if (!args.quiet) {
-    shown << "Connecting to " << router_and_port(args.router, args.port) << " as " << args.user
-          << " ..." << std::endl;
+    shown << "Connecting to " << router_and_port(router, args.port) << " as " << args.user << " ..."
+          << std::endl;
   }
   JobServices services = real_services(settings, cancel);
   if (sheet_on_input) services.open_sheet = with_sheet_text(services.open_sheet, sheet_text);
@@ -268,7 +331,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
     history.emplace(HistoryConfig{settings.history_dir, settings.history_remote});
     captured.attach(services);
   }
-  BatchResult result = run_as_job(args, started_at);
+  BatchResult result = run_as_job(args, router, started_at);
   result.report = run_job(std::move(inputs), services, op, console);
   const JobReport& report = result.report;
   const RunOutcome outcome = report.result.outcome;
@@ -284,7 +347,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   shown << closing_line(args.save, saved, save_path_existed, report.result, report.transcript)
         << std::endl;
   if (!terminal && !report_on_out) {
-    for (const std::string& line : failure_lines(report.result)) err << line << '\n';
+    for (const std::string& line : failure_lines(report.result, args)) err << line << '\n';
     err << std::flush;
   }
   const bool reported = write_report(result, status);

@@ -39,7 +39,12 @@ SignalStop::SignalStop(std::shared_ptr<CancelToken> token, std::function<void()>
       if (asked) std::_Exit(130);
       asked = true;
       std::cerr << "\nStopping within a second (Ctrl-C again to quit at once)\n";
-      token->cancel();
+      // A supervisor's stop is told apart from the operator's in every line that names the end.
+      if (signal == SIGTERM) {
+        token->cancel(std::string(kTerminatedStop));
+      } else {
+        token->cancel();
+      }
     }
   });
 }

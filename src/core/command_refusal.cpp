@@ -110,6 +110,18 @@ std::string_view refusal_start(RefusalKind kind) {
   return kUnsafeCharacterStart;
 }
 
+const char* refusal_reason(RefusalKind kind) {
+  switch (kind) {
+    case RefusalKind::too_long:
+      return "too long";
+    case RefusalKind::unsafe_character:
+      return "unsafe character";
+    case RefusalKind::option_inside_value:
+      return "option inside a value";
+  }
+  return "unsafe character";
+}
+
 std::string too_long_start(std::size_t bytes) {
   std::string start(kTooLongStart);
   start += std::to_string(bytes);

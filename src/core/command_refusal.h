@@ -49,6 +49,9 @@ static_assert(kTooLongStart.starts_with(kRefusedStart) &&
 // The line's start for `kind` (for too_long, the part before the length).
 std::string_view refusal_start(RefusalKind kind);
 
+// The kind in words, as reports give it: "too long", "unsafe character", "option inside a value".
+const char* refusal_reason(RefusalKind kind);
+
 // A too-long line up to its command: kTooLongStart, `bytes`, kTooLongBytesEnd.
 std::string too_long_start(std::size_t bytes);
 

@@ -12,6 +12,15 @@ void CancelToken::cancel() {
   changed_.notify_all();
 }
 
+void CancelToken::cancel(std::string why) {
+  {
+    const MutexLock lock(mutex_);
+    if (!cancelled_) why_ = std::move(why);
+    cancelled_ = true;
+  }
+  changed_.notify_all();
+}
+
 bool CancelToken::cancelled() const {
   const MutexLock lock(mutex_);
   return cancelled_;
@@ -43,7 +52,7 @@ void CancelToken::wait_while_held() const {
 std::uint64_t CancelToken::begin_clearing(std::function<void()> on_hang_up) {
   MutexLock lock(mutex_);
   lock.wait(changed_, [this]() CPE_REQUIRES(mutex_) { return !held_ || cancelled_; });
-  if (cancelled_) throw RunCancelled(hung_up_ ? std::string(kHangUpStop) : RunCancelled().what());
+  if (cancelled_) throw RunCancelled(stop_text_locked());
   clearing_ = true;
   if (!on_hang_up) return 0;
   const std::uint64_t key = next_key_++;
@@ -71,7 +80,12 @@ bool CancelToken::hang_up() {
 
 std::string CancelToken::stop_text() const {
   const MutexLock lock(mutex_);
-  return hung_up_ ? std::string(kHangUpStop) : RunCancelled().what();
+  return stop_text_locked();
+}
+
+std::string CancelToken::stop_text_locked() const {
+  if (hung_up_) return std::string(kHangUpStop);
+  return why_.empty() ? std::string(RunCancelled().what()) : why_;
 }
 
 void CancelToken::tell_hang_up() {
@@ -105,13 +119,22 @@ CancellableDevice::CancellableDevice(std::unique_ptr<Device> inner,
 std::string CancellableDevice::exec(const std::string& command) {
   token_->wait_while_held();
   if (token_->cancelled()) throw RunCancelled(token_->stop_text());
-  return inner_->exec(command);
+  try {
+    return inner_->exec(command);
+  } catch (const RunCancelled&) {
+    // The connection saw the stop while it waited for the answer; the token knows why.
+    throw RunCancelled(token_->stop_text());
+  }
 }
 
 void CancellableDevice::exec_detached(const std::string& command) {
   token_->wait_while_held();
   if (token_->cancelled()) throw RunCancelled(token_->stop_text());
-  inner_->exec_detached(command);
+  try {
+    inner_->exec_detached(command);
+  } catch (const RunCancelled&) {
+    throw RunCancelled(token_->stop_text());
+  }
 }
 
 std::string CancellableDevice::host_key_fingerprint() const {

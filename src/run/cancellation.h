@@ -19,10 +19,17 @@ namespace cpe {
 inline constexpr std::string_view kHangUpStop =
     "the terminal hung up before the router was cleared; nothing was sent to it";
 
+// What a stop from a supervisor (systemd, a job runner) ends the run with, so that its log tells
+// it from the operator's Ctrl-C or the window's Stop.
+inline constexpr std::string_view kTerminatedStop = "the run was stopped by SIGTERM";
+
 // Shared between the thread that asks for the stop and the run's thread.
 class CancelToken {
  public:
   void cancel();
+  // The stop asked for with its own reason (kTerminatedStop): stop_text gives `why` instead of the
+  // operator's text. The first stop's reason stands.
+  void cancel(std::string why);
   bool cancelled() const;
   // Waits up to `duration`; returns true at once when the stop was asked for.
   bool wait_for(std::chrono::milliseconds duration) const;
@@ -55,12 +62,15 @@ class CancelToken {
   void forget_hang_ups(std::uint64_t key);
 
  private:
+  std::string stop_text_locked() const CPE_REQUIRES(mutex_);
+
   mutable Mutex mutex_;
   mutable std::condition_variable changed_;
   bool cancelled_ CPE_GUARDED_BY(mutex_) = false;
   bool clearing_ CPE_GUARDED_BY(mutex_) = false;
   bool held_ CPE_GUARDED_BY(mutex_) = false;
   bool hung_up_ CPE_GUARDED_BY(mutex_) = false;  // before clearing: the stop's reason
+  std::string why_ CPE_GUARDED_BY(mutex_);       // a reason given with cancel(why)
   std::map<std::uint64_t, std::function<void()>> on_hang_up_ CPE_GUARDED_BY(mutex_);
   std::uint64_t next_key_ CPE_GUARDED_BY(mutex_) = 1;
 };

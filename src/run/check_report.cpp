@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "run/report_format.h"
+
 namespace cpe {
 namespace {
 
@@ -147,6 +149,7 @@ std::string check_report_json(const RunExplanation& explanation, const SheetChec
                             {"sources", sources_json(note->sources)}});
   }
   nlohmann::ordered_json doc;
+  doc["report_format"] = kReportFormat;
   doc["practice"] = practice;
   doc["device"] = device;
   doc["sections"] = std::move(sections);

@@ -52,7 +52,8 @@ bool sheet_check_passed(const RunInputs& inputs, const Grid& grid, RunPorts& por
   result.other_template_clean = check.other_template_clean;
   if (check.problems == 0) return true;
   for (const SheetProblem& item : check.items) {
-    result.problem_list.push_back({item.kind, item.command, item.sources});
+    result.problem_list.push_back(
+        {item.kind, item.command, item.sources, item.reason, item.answer});
   }
   const std::string count =
       std::to_string(check.problems) + (check.problems == 1 ? " problem" : " problems");
@@ -69,9 +70,11 @@ std::vector<ListedProblem> run_problem_list(const RunExplanation& explanation,
                                             const RunProblems& problems) {
   std::vector<ListedProblem> list;
   for (const ExplainedNote& note : explanation.notes()) {
-    if (note.kind == NoteKind::refused) list.push_back({"refused", note.command, note.sources});
+    if (note.kind == NoteKind::refused) {
+      list.push_back({"refused", note.command, note.sources, note.reason});
+    }
     if (note.kind == NoteKind::not_accepted) {
-      list.push_back({"not_accepted", note.command, note.sources});
+      list.push_back({"not_accepted", note.command, note.sources, {}, note.answer});
     }
     if (note.kind == NoteKind::index_error) list.push_back({"index_error", {}, note.sources});
   }
@@ -187,6 +190,8 @@ RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOption
       choose_layout(inputs.practice, inputs.boxes, state);
       if (ports.router_model && !sheet_check_passed(inputs, grid, ports, options, checked)) {
         RunResult result = stopped(RunOutcome::sheet_problems, std::string(kSheetProblemsError));
+        // Counted as the run's problems are, so that a report's total never reads 0 for it.
+        result.problems.sheet_check = static_cast<int>(checked.problem_list.size());
         result.other_template_clean = checked.other_template_clean;
         result.problem_list = std::move(checked.problem_list);
         return result;

@@ -86,6 +86,8 @@ struct ListedProblem {
   std::string kind;
   std::string command;  // as the sheet has it; empty where no command is concerned
   std::vector<ValueSource> sources;
+  std::string reason = {};  // refused: why, in words (refusal_reason of core/command_refusal.h)
+  std::string answer = {};  // not_accepted: the router's (or the model's) answer as it came
 };
 
 // What the run left the router as, whichever way it ended.

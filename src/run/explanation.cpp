@@ -137,7 +137,8 @@ void RunExplanation::refused(std::string_view command, const CommandRefusal& ref
                     refusal.line,
                     refusal_sources(refusal.kind, pending.sources, pending.texts),
                     explained->command,
-                    {}});
+                    {},
+                    refusal_reason(refusal.kind)});
 }
 
 void RunExplanation::sent(std::string_view command,

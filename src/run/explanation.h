@@ -39,6 +39,7 @@ struct ExplainedNote {
   // (`text` is the command followed by it).
   std::string command;
   std::string answer;
+  std::string reason = {};  // refused: refusal_reason of its kind (core/command_refusal.h)
 };
 
 class RunExplanation {

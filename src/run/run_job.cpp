@@ -188,6 +188,12 @@ JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
   };
 
   report.result = do_the_dance(inputs, ports, options);
+  // A part of the run that saw only that it was stopped (a dump being read) said the operator
+  // stopped it; the token knows the true reason (SIGTERM, a hang-up).
+  if (services.cancel && report.result.outcome == RunOutcome::cancelled &&
+      report.result.error == RunCancelled().what()) {
+    report.result.error = services.cancel->stop_text();
+  }
   if (services.host_key && report.result.router_state != RouterState::untouched) {
     services.host_key->router_cleared();
   }

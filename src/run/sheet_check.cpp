@@ -81,7 +81,8 @@ SheetCheck checked(const RunInputs& inputs, const Grid& grid, const RouterModelF
                              note.sources,
                              {},
                              note.kind == NoteKind::refused ? "refused" : "index_error",
-                             note.command});
+                             note.command,
+                             note.reason});
       ++check.problems;
     } else if (note.kind == NoteKind::value_fate) {
       ++check.value_fates;

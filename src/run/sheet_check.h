@@ -24,7 +24,8 @@ struct SheetProblem {
   std::string answer;  // the model's answer to the command it refused; empty for the others
   // "refused", "not_accepted", "index_error", "stopped_early" or "no_values".
   std::string kind;
-  std::string command;  // the command it concerns, as the sheet has it; empty for none
+  std::string command;      // the command it concerns, as the sheet has it; empty for none
+  std::string reason = {};  // refused: why, in words (refusal_reason)
 };
 
 struct SheetCheck {

@@ -79,7 +79,8 @@ TEST_F(BatchHostKey, AnotherKeyBeforeClearingEndsTheJobWithoutSendingThePassword
                             "); no password was sent";
   EXPECT_EQ(run.exit_code, 1) << run.out;
   EXPECT_THAT(run.out,
-              HasSubstr("line 1: 127.0.0.1:" + router.port() + " connect failed: " + error + "\n"));
+              HasSubstr("line 1: 127.0.0.1:" + router.port() + " connect failed: " + error +
+                                   "; router untouched\n"));
   const auto j = job();
   EXPECT_EQ(j["outcome"], "connect failed");
   EXPECT_EQ(j["exit_status"], 3);

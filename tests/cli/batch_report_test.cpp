@@ -119,7 +119,7 @@ TEST(BatchReport, EveryFieldPerJobAndTheTotals) {
   EXPECT_EQ(b["last_attempt_seconds"], 0.25);
   EXPECT_EQ(b["earlier_attempts"][0]["seconds"], 0.5);
   EXPECT_EQ(b["earlier_attempts"][1]["seconds"], 1.5);
-  EXPECT_EQ(report["report_format"], 2);
+  EXPECT_EQ(report["report_format"], 3);
   ASSERT_EQ(b["earlier_attempts"].size(), 2u);
   EXPECT_EQ(b["earlier_attempts"][0]["error"], "Connection refused");
   EXPECT_EQ(b["earlier_attempts"][0]["transcript"], "t1");
@@ -184,7 +184,7 @@ TEST(BatchTotals, TheSummaryAndTheReportCountTheSameFigures) {
   EXPECT_EQ(report["not_started"], totals.not_started);
   EXPECT_EQ(report["attempts"], totals.attempts);
   EXPECT_EQ(report["problems"], nlohmann::json::parse(R"({"refused": 101, "not_accepted": 12,
-      "saves_not_confirmed": 320, "index_errors": 4, "total": 437})"));
+      "saves_not_confirmed": 320, "index_errors": 4, "sheet_check": 0, "total": 437})"));
   EXPECT_EQ(report["by_outcome"]["completed with problems"], 2);
 }
 

@@ -118,12 +118,11 @@ TEST_F(CommandLine, EveryArgumentErrorExitsTwoWithTheParsersMessageAndAHint) {
   const std::vector<Case> table = {
       {{},
        {"A subcommand is required",
-        "name what to do first: preview, check, run, batch, diff or history"}},
+        "name what to do first: preview, check, run, batch, diff, history or help"}},
       {{"rnu"}, {"argument 1 is not a subcommand; did you mean run?"}},
+      // A misspelt option gets its hint alone (the command line's own table has the lines).
       {{"run", "--practise", "V4", "--device", "AX7501", "--router", "r", "--sheet", sheet},
-       {"cpe-configure run: --practice is required",
-        "argument 2 is not an option of run; did you mean --practice?",
-        "Run \"cpe-configure run --help\" for the options."}},
+       {"argument 2 is not an option of run; did you mean --practice?"}},
       {plus({"--pasword-env", "X"}), {"did you mean --password-env?"}},
       // A slip of the keyboard on the way to --password: the parser's message would quote the
       // word after it.
@@ -174,9 +173,8 @@ TEST_F(CommandLine, AMistypedPasswordOptionOrAStrayPasswordIsNeverShown) {
     std::vector<std::string> said;
   };
   const std::vector<Case> table = {
-      {{"-p", "S3cr3tPW"},
-       {"argument 10 was not expected; it is not shown",
-        "argument 11 was not expected; it is not shown"}},
+      // ssh's -p: the word after it is taken for a port, and not shown either.
+      {{"-p", "S3cr3tPW"}, {"argument 10 is not an option of run; use --port"}},
       {{"-password", "S3cr3tPW"}, {"argument 11 was not expected", "never given"}},
       {{"--router-password", "S3cr3tPW"}, {"argument 11 was not expected", "never given"}},
       {{"--ssh-password=S3cr3tPW"}, {"argument 10 was not expected", "never given"}},
@@ -278,7 +276,8 @@ TEST_F(CommandLine, EverySubcommandFollowsTheSameExitRule) {
        "--print excludes --explain"},
       {"help for no subcommand", {"help", "bogus"}, 2, "cpe-configure help: argument 2 was not"},
       {"empty sheet", with({"preview"}, {"--sheet", "empty.csv"}), 4, ""},
-      {"empty sheet", with({"check"}, {"--sheet", "empty.csv"}), 4, "No data found."},
+      {"empty sheet", with({"check"}, {"--sheet", "empty.csv"}), 4,
+       "No data found in empty.csv, page cpe-config."},
   };
   std::ofstream(dir / "jobs.csv") << "127.0.0.1,22,root," << kPasswordVariable << ",V4,AX7501,"
                                   << sheet << ",,,\n";
@@ -418,7 +417,7 @@ TEST_F(CommandLine, RunReportsItsResultAsJson) {
   const auto report = nlohmann::json::parse(o.out);
   EXPECT_THAT(o.err, HasSubstr("! Successfully finished with ZyCLI"));
   EXPECT_THAT(o.err, HasSubstr("Dump saved to config.json"));
-  EXPECT_EQ(report["report_format"], 2);
+  EXPECT_EQ(report["report_format"], 3);
   EXPECT_EQ(report["router"], "127.0.0.1");
   EXPECT_EQ(report["port"], std::stoi(router.port()));
   EXPECT_EQ(report["user"], "root");
@@ -483,7 +482,7 @@ TEST_F(CommandLine, RunReportsItsResultAsJson) {
     EXPECT_EQ(f.status, c.status) << c.name << f.err;
     ASSERT_TRUE(fs::exists(dir / "run.json")) << c.name;
     const auto failed = nlohmann::json::parse(read(dir / "run.json"));
-    EXPECT_EQ(failed["report_format"], 2) << c.name;
+    EXPECT_EQ(failed["report_format"], 3) << c.name;
     EXPECT_EQ(failed["exit_status"], c.status) << c.name;
     EXPECT_EQ(failed["outcome"], c.outcome) << c.name;
     EXPECT_THAT(failed["error"].get<std::string>(), HasSubstr(c.error)) << c.name;
@@ -1011,7 +1010,7 @@ TEST_F(CommandLine, QuietBatchPrintsALinePerJobAsItEndsAndTheSummary) {
   std::istringstream in(o.out);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_GE(lines.size(), 4u) << o.out;
-  EXPECT_EQ(lines[0], "line 2: 127.0.0.1:" + router.port() + " completed");
+  EXPECT_EQ(lines[0], "line 2: 127.0.0.1:" + router.port() + " completed; router configured");
   EXPECT_THAT(lines[1], ::testing::StartsWith("line 3: 127.0.0.1:1 connect failed: "));
   EXPECT_EQ(lines[2], "");
   EXPECT_THAT(lines[3], ::testing::StartsWith("line  "));
@@ -1051,7 +1050,7 @@ TEST_F(CommandLine, BatchTriesALostConnectionAgainAndListsTheJobsThatDidNotCompl
   EXPECT_THAT(o.out, HasSubstr("; attempt 2 of 3 in "));
   EXPECT_THAT(o.out, HasSubstr("line 3: 127.0.0.1:" + refuses.port() +
                                " login refused: the router refused the login of user root (wrong "
-                               "user or password)."));
+                               "user or password).; router untouched"));
   EXPECT_THAT(o.out, HasSubstr("1 of 2 runs completed"));
   EXPECT_THAT(o.out, HasSubstr("Report: batch-report.json\n"));
   EXPECT_THAT(o.out, Not(HasSubstr("\x1b[K"))) << "no live line off a terminal";
@@ -1155,7 +1154,14 @@ TEST_F(CommandLine, BatchRefusesJobsInEachOthersWayWhenTheFileIsChecked) {
     EXPECT_THAT(o.err, HasSubstr("no router was touched"));
     EXPECT_EQ(read(log), "") << c.said;
     EXPECT_TRUE(transcripts().empty()) << c.said;
-    EXPECT_FALSE(fs::exists(dir / "batch-report.json")) << "no batch ran";
+    // The report, unless it is the file refused, says the batch was refused.
+    const bool report_refused = c.said.starts_with("--report");
+    ASSERT_EQ(fs::exists(dir / "batch-report.json"), !report_refused) << c.said;
+    if (!report_refused) {
+      EXPECT_EQ(nlohmann::json::parse(read(dir / "batch-report.json"))["outcome"], "bad input")
+          << c.said;
+      fs::remove(dir / "batch-report.json");
+    }
   }
   // What is no regular file is refused at once.
   for (const std::string jobs : {"/dev/zero", "fifo.csv"}) {
@@ -1200,7 +1206,11 @@ TEST_F(CommandLine, BatchNamesEveryProblemOfTheJobsFileAtOnce) {
   EXPECT_THAT(capped.err, Not(HasSubstr("jobs file line 51,")));
   EXPECT_THAT(capped.err, HasSubstr("cpe-configure batch: and 10 more\n"));
   EXPECT_THAT(capped.err, HasSubstr("60 problems; no router was touched"));
-  EXPECT_FALSE(fs::exists(dir / "batch-report.json"));
+  // The report holds the problems named, as a bad input.
+  const auto capped_report = nlohmann::json::parse(read(dir / "batch-report.json"));
+  EXPECT_EQ(capped_report["outcome"], "bad input");
+  EXPECT_EQ(capped_report["exit_status"], 2);
+  EXPECT_EQ(capped_report["problem_list"].size(), 50u);
 }
 
 TEST_F(CommandLine, CtrlCStopsTheBatchAndTheJobsNotStartedNeverConnect) {
@@ -1258,7 +1268,7 @@ TEST_F(CommandLine, BatchOnATerminalKeepsALiveLine) {
                              " started\r\n"
                              "done 0 / failed 0 / running 1 / waiting 0"));
   EXPECT_THAT(out, HasSubstr("\r\x1b[Kline 1: 127.0.0.1:" + router.port() +
-                             " completed\r\n"
+                             " completed; router configured\r\n"
                              "done 1 / failed 0 / running 0 / waiting 0"));
   EXPECT_THAT(out, HasSubstr("1 of 1 runs completed"));
 }

@@ -276,7 +276,15 @@ TEST_F(OutputGuard, BatchRefusesAnOutputPathThatWouldDestroyAFileOfTheBatch) {
     EXPECT_EQ(read(log), "") << c.said;
     EXPECT_EQ(read(dir / "jobs.csv"), c.jobs) << c.said;
     expect_old_content(c.said);
-    EXPECT_FALSE(fs::exists(dir / "batch-report.json")) << c.said;
+    // The default report, where no --report names another, says the batch was refused.
+    const bool other_report =
+        std::find(c.options.begin(), c.options.end(), "--report") != c.options.end();
+    ASSERT_EQ(fs::exists(dir / "batch-report.json"), !other_report) << c.said;
+    if (!other_report) {
+      EXPECT_THAT(read(dir / "batch-report.json"), HasSubstr("\"outcome\":\"bad input\""))
+          << c.said;
+      fs::remove(dir / "batch-report.json");
+    }
   }
 }
 

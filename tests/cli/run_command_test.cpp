@@ -309,7 +309,9 @@ TEST_F(RouterRun, BatchRefusesJobsForOneRouterAtOnce) {
                     {std::string("CPE_PW_GOOD=") + testing::kEmulatorPassword});
   EXPECT_EQ(run.exit_code, 2) << run.out;
   EXPECT_EQ(read(router_log), "");
-  EXPECT_FALSE(fs::exists(dir / "report.json"));
+  // The report says why the batch did not run.
+  EXPECT_THAT(read(dir / "report.json"), HasSubstr("\"outcome\":\"bad input\""));
+  EXPECT_THAT(read(dir / "report.json"), HasSubstr("the same router and port as line 1"));
   EXPECT_FALSE(fs::exists(dir / "transcripts"));
 }
 

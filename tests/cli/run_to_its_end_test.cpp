@@ -235,7 +235,7 @@ TEST_F(RunToItsEnd, AHangUpDuringARetrysWaitStartsNothingOnAnUntouchedRouter) {
     if (way == "hang-up") {
       batch->read_lines(1 << 30, seconds(5));
       EXPECT_THAT(batch->out(), HasSubstr(" connect failed: Socket error: disconnected; retry: "
-                                          "not started\n"))
+                                          "not started; router untouched\n"))
           << way;
     }
 

@@ -51,14 +51,17 @@ std::vector<std::string> cli_run_argv(const RunFolder& folder, const FaultRig& r
                                    rig.port(),
                                    "--sheet",
                                    rig.sheet_address(),
-                                   "--page",
-                                   scenario.page,
                                    "--save",
                                    rig.save_path().string(),
                                    "--password-env",
                                    "CPE_FAULT_PASSWORD",
                                    "--verbose"};
   if (scenario.privileges) argv.push_back("--privileges");
+  // A page is typed for a Google sheet only: with a CSV file it is refused.
+  if (rig.google()) {
+    argv.push_back("--page");
+    argv.push_back(scenario.page);
+  }
   return argv;
 }
 

@@ -60,10 +60,12 @@ TEST(Completion, OffersSubcommandsOptionsAndValues) {
   };
   const std::vector<Case> cases = {
       {{"cpe-configure", ""},
-       {"preview", "check", "run", "batch", "diff", "history", "help", "--help", "--version"}},
+       {"preview", "check", "run", "batch", "diff", "history", "help", "--help", "--version",
+        "-V"}},
       {{"cpe-configure", "d"}, {"diff"}},
       {{"cpe-configure", "p"}, {"preview"}},
-      {{"cpe-configure", "help", ""}, {"preview", "check", "run", "batch", "diff", "history"}},
+      {{"cpe-configure", "help", ""},
+       {"preview", "check", "run", "batch", "diff", "history", "help"}},
       {{"cpe-configure", "history", ""}, {"show", "push"}},
       {{"cpe-configure", "history", "show", ""}, {}},
       {{"cpe-configure", "history", "--state", "p"}, {"partly configured"}},

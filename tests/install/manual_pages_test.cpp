@@ -101,8 +101,8 @@ TEST(ManualPage, CpeConfigureDescribesEveryOptionOfEverySubcommand) {
     std::smatch match;
     if (std::regex_search(line, match, std::regex("^  ([a-z]+) "))) subcommands.push_back(match[1]);
   }
-  EXPECT_THAT(subcommands,
-              ::testing::ElementsAre("preview", "check", "run", "batch", "diff", "history"));
+  EXPECT_THAT(subcommands, ::testing::ElementsAre("preview", "check", "run", "batch", "diff",
+                                                  "history", "help"));
   for (const std::string& sub : subcommands) {
     SCOPED_TRACE(sub);
     ASSERT_TRUE(described.count(sub)) << "no subsection for " << sub;

@@ -84,6 +84,49 @@ TEST(CancelToken, HangUpStopsOnlyBeforeTheClearing) {
   EXPECT_THROW(stopped->begin_clearing(), RunCancelled);
 }
 
+// A stop with its own reason (SIGTERM from a supervisor) is told as such wherever the run stops,
+// also by a connection that saw only that it was stopped; the first stop's reason stands.
+TEST(CancelToken, AStopWithAReasonIsToldByThatReason) {
+  auto token = std::make_shared<CancelToken>();
+  token->cancel(std::string(kTerminatedStop));
+  token->cancel();
+  EXPECT_EQ(token->stop_text(), kTerminatedStop);
+  try {
+    token->begin_clearing();
+    ADD_FAILURE() << "a stopped token let the clearing begin";
+  } catch (const RunCancelled& e) {
+    EXPECT_EQ(std::string(e.what()), kTerminatedStop);
+  }
+
+  // The stop arrives while the connection waits for an answer: the connection knows only that it
+  // was stopped, the token why.
+  struct WaitingDevice : Device {
+    explicit WaitingDevice(std::shared_ptr<CancelToken> t) : token(std::move(t)) {}
+    std::string exec(const std::string&) override {
+      token->cancel(std::string(kTerminatedStop));
+      throw RunCancelled();
+    }
+    void exec_detached(const std::string& command) override { exec(command); }
+    std::string host_key_fingerprint() const override { return {}; }
+    void close() override {}
+    std::shared_ptr<CancelToken> token;
+  };
+  for (const bool detached : {false, true}) {
+    auto waiting = std::make_shared<CancelToken>();
+    CancellableDevice device(std::make_unique<WaitingDevice>(waiting), waiting);
+    try {
+      if (detached) {
+        device.exec_detached("sys atcd");
+      } else {
+        device.exec("cfg wan get");
+      }
+      ADD_FAILURE() << "the connection's stop was lost";
+    } catch (const RunCancelled& e) {
+      EXPECT_EQ(std::string(e.what()), kTerminatedStop) << detached;
+    }
+  }
+}
+
 // Several runs on one token (a batch): a hang-up that stops nothing tells each run that has
 // cleared its router and is still registered, and no other.
 TEST(CancelToken, AHangUpThatStopsNothingTellsEveryClearedRun) {

@@ -1,0 +1,45 @@
+#include "cli/sheet_check_output.h"
+
+#include "cli/command_inputs.h"
+#include "cli/display_stream.h"
+#include "cli/exit_status.h"
+#include "run/check_report.h"
+
+namespace cpe {
+
+std::string no_data_line(const std::string& sheet, const std::string& page) {
+  const std::string named = sheet == kStandardInputSheet ? std::string("standard input") : sheet;
+  return "No data found in " + named + ", page " + page + ".";
+}
+
+int show_sheet_check(const SheetCheckJob& job, const CheckShown& shown, std::ostream& out,
+                     std::ostream& err) {
+  switch (job.outcome) {
+    case RunOutcome::sheet_http_error:
+      err << "cpe-configure " << shown.command << ": HTTP ERROR: " << job.error << '\n';
+      return exit_status(job.outcome);
+    case RunOutcome::no_data:
+      err << no_data_line(shown.sheet, shown.page) << '\n';
+      return exit_status(job.outcome);
+    case RunOutcome::failed:
+    case RunOutcome::cancelled:
+      err << "cpe-configure " << shown.command << ": " << job.error << '\n';
+      return exit_status(job.outcome);
+    default:
+      break;
+  }
+  if (shown.format == "json") {
+    out << check_report_json(job.explanation, job.check, shown.practice, shown.device)
+        << std::flush;
+  } else {
+    DisplayStream display(out);
+    const CheckReport report = check_report(job.explanation, job.check);
+    for (const std::string& line : report.commands) display << line << '\n';
+    display << '\n';
+    for (const std::string& line : report.findings) display << line << '\n';
+    display << std::flush;
+  }
+  return job.check.problems == 0 ? 0 : exit_status(RunOutcome::sheet_problems);
+}
+
+}  // namespace cpe
