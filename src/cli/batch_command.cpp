@@ -320,6 +320,14 @@ int batch_command(const BatchArgs& args, std::ostream& report_out, std::ostream&
   std::vector<NamedFile> read_files = settings_input_files(args.settings);
   read_files.push_back({args.jobs_file, "the jobs file"});
   OutputPaths outputs(read_files);
+  if (!args.refused_arguments.empty()) {
+    ProblemList problems(kJobsFileProblemsShown);
+    problems.push_back(args.refused_arguments);
+    ProblemList unwritable(0);
+    check_output_files(args, outputs, unwritable, writable);
+    write_refused_reports(args, writable, problems, refused_at, report_out, err);
+    return kUsageError;
+  }
   try {
     settings = settings_from(args.settings);
     // Every problem of the file in one pass, so one round of mending puts all of them right.

@@ -62,6 +62,8 @@ struct RouterRunArgs {
   bool quiet = false;  // only the outcome, the problems and what ended the run
   bool check = false;  // only the sheet check, with these options; nothing connects
   bool page_given = false;
+  // Why the parser refused the command line (said already); the run then only writes its report.
+  std::string refused_arguments;
   SettingsArgs settings;
 };
 
@@ -77,6 +79,9 @@ struct BatchArgs {
   bool quiet = false;                 // only a line per job as it ends, and the summary
   bool check = false;                 // only each job's sheet check; nothing connects
   bool report_given = false;          // --report was on the command line (--check writes only then)
+  // Why the parser refused the command line (said already); the batch then only writes its
+  // report and failed-jobs file.
+  std::string refused_arguments;
   SettingsArgs settings;
 };
 

@@ -65,7 +65,7 @@ std::vector<cpe::SubcommandWords> words_of(const CLI::App& app) {
 // what may be a password), the position of every word it did not expect, the hints, and where to
 // read more; exit status 2.
 int refuse_arguments(const CLI::App& app, const CLI::ParseError& error,
-                     const std::vector<std::string>& arguments) {
+                     const std::vector<std::string>& arguments, std::string& reason) {
   std::string subcommand;
   for (const CLI::App* sub : app.get_subcommands()) subcommand = sub->get_name();
   const std::string who = "cpe-configure" + (subcommand.empty() ? "" : " " + subcommand);
@@ -73,6 +73,10 @@ int refuse_arguments(const CLI::App& app, const CLI::ParseError& error,
   const bool password_given = cpe::holds_password_option(arguments, words);
   const std::vector<std::size_t> unexpected = cpe::unexpected_arguments(arguments, words);
   const bool quotes_arguments = dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr;
+  // For a report: the parser's words only where they are shown on the terminal too.
+  reason = password_given || quotes_arguments
+               ? "the command line was refused"
+               : "the command line was refused: " + std::string(error.what());
   // A misspelt option (or ssh's -p) needs no more than its hint: the rest would only repeat it.
   if (!password_given && cpe::only_misspelt_options(arguments, words)) {
     for (const std::string& hint : cpe::argument_hints(arguments, words)) {
@@ -326,7 +330,48 @@ int run_main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     // Help and --version are parse "errors" of exit code 0.
     if (e.get_exit_code() == 0) return app.exit(e);
-    return refuse_arguments(app, e, std::vector<std::string>(argv + 1, argv + argc));
+    std::string reason;
+    const int status =
+        refuse_arguments(app, e, std::vector<std::string>(argv + 1, argv + argc), reason);
+    // The reports of a run or batch are written for this end too, so that no earlier one's is
+    // taken for it. The parser may have stopped before it stored the options: their words as
+    // given count.
+    const auto given = [](const CLI::App* sub, const char* name) -> std::optional<std::string> {
+      const CLI::Option* option = sub->get_option_no_throw(name);
+      if (option == nullptr || option->count() == 0 || option->results().empty()) {
+        return std::nullopt;
+      }
+      return option->results().back();
+    };
+    cpe::DisplayStream err(std::cerr);
+    if (r->parsed()) {
+      const auto report = given(r, "--report");
+      if (!report) return status;
+      run.report = *report;
+      if (const auto settings = given(r, "--settings")) run.settings.path = *settings;
+      run.refused_arguments = reason;
+      cpe::run_command(run, std::cout, err);
+      return status;
+    }
+    if (b->parsed()) {
+      if (const auto report = given(b, "--report")) {
+        batch.report = *report;
+        batch.report_given = true;
+      } else {
+        try {
+          batch.report = cpe::default_batch_report();
+        } catch (const cpe::FileWriteError&) {
+          // No folder for it: the refusal above is all there is to say.
+          return status;
+        }
+      }
+      if (const auto failed = given(b, "--failed-jobs")) batch.failed_jobs = *failed;
+      if (const auto settings = given(b, "--settings")) batch.settings.path = *settings;
+      if (const auto jobs = given(b, "jobs")) batch.jobs_file = *jobs;
+      batch.refused_arguments = reason;
+      cpe::batch_command(batch, std::cout, err);
+    }
+    return status;
   }
   // Error texts and diagnostics carry router answers and sheet values: never raw to a terminal.
   cpe::DisplayStream err(std::cerr);

@@ -210,6 +210,12 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
       return kUsageError;
     }
   }
+  if (!args.refused_arguments.empty()) {
+    BatchResult refused = run_as_job(args, router, started_at);
+    refused.report.result.error = args.refused_arguments;
+    write_report(refused, kUsageError);
+    return kUsageError;
+  }
   const auto practice = practice_named(args.practice);
   const auto device = device_named(args.device);
   if (!practice) return refuse("--practice must be V4 or V3");

@@ -295,6 +295,53 @@ TEST_F(FieldTeam, ARefusedJobsFileRewritesTheReportAndTheFailedJobs) {
   EXPECT_FALSE(fs::exists(dir / "-"));
 }
 
+// A command line the parser refuses leaves no earlier report standing either: run with a
+// missing option, batch with a value out of range or an unknown word (whose text, which may be a
+// password, stays out of the report).
+TEST_F(FieldTeam, ACommandLineTheParserRefusesRewritesTheReports) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string report;  // the report file the case names or the batch's default
+    std::string error;   // the run's error, or the batch's problem text
+  };
+  const std::vector<Case> cases = {
+      {"run without --router",
+       {"run", "--practice", "V4", "--device", "AX7501", "--sheet", kSheetV4, "--report",
+        "run.json"},
+       "run.json",
+       "the command line was refused: --router is required"},
+      {"run with a word it does not know",
+       {"run", "--practice", "V4", "--device", "AX7501", "--router", "127.0.0.1", "--sheet",
+        kSheetV4, "--report", "run.json", "--pasword", "Hunter2-secret"},
+       "run.json",
+       "the command line was refused"},
+      {"batch with --parallel 0",
+       {"batch", "jobs.csv", "--parallel", "0", "--failed-jobs", "failed.csv"},
+       "batch-report.json",
+       "the command line was refused: --parallel: Value 0 not in range 1 to 256"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / c.report) << R"({"exit_status": 1, "outcome": "failed"})";
+    std::ofstream(dir / "failed.csv") << "old,list\n";
+    const Output o = cpe_configure(c.args);
+    EXPECT_EQ(o.status, 2) << o.err;
+    const auto report = json_file(c.report);
+    EXPECT_EQ(report["outcome"], "bad input");
+    EXPECT_EQ(report["exit_status"], 2);
+    if (c.args[0] == "run") {
+      EXPECT_EQ(report["error"], c.error);
+    } else {
+      ASSERT_EQ(report["problem_list"].size(), 1u);
+      EXPECT_EQ(report["problem_list"][0]["text"], c.error);
+      EXPECT_EQ(testing::read_file_lines(dir / "failed.csv").back(),
+                "# the jobs file was refused: 1 problem");
+    }
+    EXPECT_THAT(testing::read_whole_file(dir / c.report), Not(HasSubstr("Hunter2")));
+  }
+}
+
 // A job stopped by the sheet check counts its problems: total and totals agree with the list.
 TEST_F(FieldTeam, AJobStoppedByTheCheckCountsItsProblems) {
   testing::EmulatorProcess router({"--model", "AX7501"});
