@@ -43,6 +43,8 @@ class ConnectionGuard {
 
 constexpr std::string_view kSheetProblemsError =
     "the sheet has problems; nothing was sent to the router";
+// What the technician does about it, under the stop line.
+constexpr std::string_view kMendTheCells = "Mend the cells named above in the sheet and run again.";
 
 // Runs the sheet check and, when it finds problems, lists them and asks the operator. True when
 // the run may clear the router. `result` learns what the check found.
@@ -187,6 +189,7 @@ RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOption
       choose_layout(inputs.practice, inputs.boxes, state);
       if (ports.router_model && !sheet_check_passed(inputs, grid, ports, options, checked)) {
         RunResult result = stopped(RunOutcome::sheet_problems, std::string(kSheetProblemsError));
+        op.insert_message(Pane::message, std::string(kMendTheCells));
         result.other_template_clean = checked.other_template_clean;
         result.problem_list = std::move(checked.problem_list);
         return result;
