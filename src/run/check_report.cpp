@@ -142,6 +142,7 @@ std::string check_report_json(const RunExplanation& explanation, const SheetChec
         {"text", item.text},
         {"answer", item.answer.empty() ? nlohmann::ordered_json(nullptr)
                                        : nlohmann::ordered_json(item.answer)},
+        {"culprit", culprit_json(item.sources, item.refused_value_first)},
         {"sources", sources_json(item.sources)}};
   };
   nlohmann::ordered_json problems = nlohmann::ordered_json::array();
