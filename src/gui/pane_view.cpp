@@ -24,11 +24,13 @@ constexpr int kTrimSlack = 1000;
 
 // The frame is there in both states, so the text does not move when the focus comes; with the
 // focus it is white, as the Run button's.
-QString pane_style(const char* name, const QColor& colour, const QColor& base) {
+QString pane_style(const char* name) {
+  // Only the frame: the colours come from the palette, whose placeholder colour the style sheet
+  // would otherwise replace by a faded text colour.
   return QString(
-             "QPlainTextEdit#%1 { color: %2; background-color: %3; border: 2px solid #5a5e66; }"
+             "QPlainTextEdit#%1 { border: 2px solid #5a5e66; }"
              "QPlainTextEdit#%1:focus { border: 2px solid white; }")
-      .arg(name, colour.name(), base.name());
+      .arg(name);
 }
 
 // The hint stands out from the pane's lines: white on the accent colour.
@@ -51,7 +53,7 @@ PaneView::PaneView(const char* name, const QColor& colour, const QColor& base,
   palette.setColor(QPalette::Text, colour);
   palette.setColor(QPalette::Base, base);
   setPalette(palette);
-  setStyleSheet(pane_style(name, colour, base));
+  setStyleSheet(pane_style(name));
   // Tab reaches the pane (Page Up and Down scroll it there); a click does too.
   setFocusPolicy(Qt::StrongFocus);
 
