@@ -1,5 +1,7 @@
 #include "cli/explaining_operator.h"
 
+#include "run/refused_value.h"
+
 namespace cpe {
 
 ExplainingOperator::ExplainingOperator(TerminalOperator& shown, const RunExplanation& explanation)
@@ -26,14 +28,17 @@ void ExplainingOperator::insert_message(Pane pane, const std::string& text) {
   for (std::size_t i = first_unshown_; i < notes.size(); ++i) {
     if (!note_shown_[i] && notes[i].text == text) {
       note_shown_[i] = true;
-      print_sources(notes[i].sources);
+      print_sources(notes[i].sources, notes[i].refused_value_first);
       return;
     }
   }
 }
 
-void ExplainingOperator::print_sources(const std::vector<ValueSource>& sources) {
-  for (const ValueSource& source : sources) shown_.print_note("      " + describe(source));
+void ExplainingOperator::print_sources(const std::vector<ValueSource>& sources,
+                                       bool refused_value_first) {
+  for (const std::string& source : described_sources(sources, refused_value_first)) {
+    shown_.print_note("      " + source);
+  }
 }
 
 }  // namespace cpe

@@ -30,7 +30,8 @@ class ExplainingOperator : public Operator {
   }
 
  private:
-  void print_sources(const std::vector<ValueSource>& sources);
+  // The cells of a command or note; the first marked when it brought the value refused.
+  void print_sources(const std::vector<ValueSource>& sources, bool refused_value_first = false);
 
   TerminalOperator& shown_;
   const RunExplanation& explanation_;

@@ -11,8 +11,11 @@ QPalette dark_palette() {
   const QColor window(0x2d, 0x2f, 0x33);
   const QColor base(0x1e, 0x1f, 0x22);
   const QColor text(0xe6, 0xe6, 0xe6);
-  const QColor muted(0x80, 0x80, 0x80);
-  const QColor accent(0x2f, 0x81, 0xd4);
+  // Every text meets 4.5 : 1 against the ground it is drawn on: the greyed text (#aaaaaa) on the
+  // buttons' #3a3d42 4.7 : 1, white on the accent (the chosen menu entry, a selection) 5.5 : 1.
+  const QColor muted(0xaa, 0xaa, 0xaa);
+  const QColor accent(0x1f, 0x6a, 0xb8);
+  const QColor link(0x6a, 0xa9, 0xf0);
 
   QPalette palette;
   palette.setColor(QPalette::Window, window);
@@ -31,7 +34,7 @@ QPalette dark_palette() {
   palette.setColor(QPalette::Mid, QColor(0x26, 0x28, 0x2b));
   palette.setColor(QPalette::Dark, QColor(0x1a, 0x1b, 0x1d));
   palette.setColor(QPalette::Shadow, QColor(0x0d, 0x0d, 0x0e));
-  palette.setColor(QPalette::Link, accent);
+  palette.setColor(QPalette::Link, link);
   palette.setColor(QPalette::Highlight, accent);
   palette.setColor(QPalette::HighlightedText, Qt::white);
 
@@ -40,7 +43,7 @@ QPalette dark_palette() {
     palette.setColor(QPalette::Disabled, role, muted);
   }
   palette.setColor(QPalette::Disabled, QPalette::Button, QColor(0x33, 0x35, 0x39));
-  palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x44, 0x47, 0x4c));
+  palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x3a, 0x3d, 0x42));
   return palette;
 }
 

@@ -38,6 +38,7 @@
 #include "core/sheet_address.h"
 #include "gui/connect_error_text.h"
 #include "gui/history_dialog.h"
+#include "gui/pane_view.h"
 #include "gui/remembered_inputs.h"
 #include "gui/required_fields.h"
 #include "gui/run_observer.h"
@@ -80,13 +81,22 @@ const QColor kMessageColour(0xff, 0xa5, 0x00);  // orange
 const QColor kPaneBase(0x14, 0x15, 0x17);
 const QColor kFrameBackground(0x35, 0x38, 0x3d);
 // The button in the accent colour; with the keyboard focus a white frame that cannot be missed.
+// Every state keeps its text at 4.5 : 1 or more against the button's fill (white on #1f6ab8 is
+// 5.5 : 1; the greyed "Stopping ..." #b4b4b4 on #3a3d42 5.3 : 1).
 constexpr const char* kRunButtonStyle =
-    "QPushButton { background-color: #2f81d4; color: white; border: 2px solid #2f81d4;"
+    "QPushButton { background-color: #1f6ab8; color: white; border: 2px solid #1f6ab8;"
     " border-radius: 4px; padding: 6px; }"
-    "QPushButton:hover { background-color: #3b8ee2; border-color: #3b8ee2; }"
-    "QPushButton:pressed { background-color: #2567aa; border-color: #2567aa; }"
+    "QPushButton:hover { background-color: #2a74c4; border-color: #2a74c4; }"
+    "QPushButton:pressed { background-color: #185a9d; border-color: #185a9d; }"
     "QPushButton:focus { border: 3px solid white; }"
-    "QPushButton:disabled { background-color: #3a3d42; color: #808080; border-color: #3a3d42; }";
+    "QPushButton:disabled { background-color: #3a3d42; color: #b4b4b4; border: 2px dashed #6a6e75; "
+    "}";
+// The status bar: a plain fill, not the style's gradient, so its white text reads on all of it
+// (6.6 : 1 on the fill, 16 : 1 on the empty part).
+constexpr const char* kProgressBarStyle =
+    "QProgressBar { color: white; background-color: #1e1f22; border: 1px solid #5a5e66;"
+    " border-radius: 3px; text-align: center; }"
+    "QProgressBar::chunk { background-color: #1f5fa0; }";
 
 // A frame drawn as a panel a shade lighter than the window, so the two groups stand apart.
 QFrame* make_frame(const char* name, QWidget* area, int width, int height) {
@@ -125,21 +135,10 @@ QComboBox* make_option_menu(const char* name, const auto& options) {
   return menu;
 }
 
-QPlainTextEdit* make_pane(const char* name, const QColor& colour, int width, int height,
-                          const QString& placeholder) {
-  auto* pane = new QPlainTextEdit;
-  pane->setPlaceholderText(placeholder);
-  pane->setObjectName(name);
-  pane->setReadOnly(true);
-  pane->setUndoRedoEnabled(false);
+PaneView* make_pane(const char* name, const QColor& colour, int width, int height,
+                    const QString& placeholder) {
+  auto* pane = new PaneView(name, colour, kPaneBase, placeholder);
   pane->setFixedSize(width, height);
-  pane->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  // A long line wraps at the pane's width: nothing is cut at the right.
-  pane->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  QPalette palette = pane->palette();
-  palette.setColor(QPalette::Text, colour);
-  palette.setColor(QPalette::Base, kPaneBase);
-  pane->setPalette(palette);
   return pane;
 }
 
@@ -182,6 +181,8 @@ OperatorWindow::OperatorWindow(WindowServices services, WindowDialogs dialogs, Q
   scroll_->setObjectName("frame_scroll");
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(false);
+  // The scroll areas are no stop of the Tab key: they have nothing to show a focus on.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   frame_area_ = new QWidget;
   frame_area_->setObjectName("frame_area");
   // The left column scrolls on its own where the window is too low even for the tight layout;
@@ -190,6 +191,7 @@ OperatorWindow::OperatorWindow(WindowServices services, WindowDialogs dialogs, Q
   left_scroll_->setObjectName("left_scroll");
   left_scroll_->setFrameShape(QFrame::NoFrame);
   left_scroll_->setWidgetResizable(false);
+  left_scroll_->setFocusPolicy(Qt::NoFocus);
   left_scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   left_frame_ = build_left_frame(left_scroll_);
   left_scroll_->setWidget(left_frame_);
@@ -201,6 +203,7 @@ OperatorWindow::OperatorWindow(WindowServices services, WindowDialogs dialogs, Q
   scroll_->setWidget(frame_area_);
   setCentralWidget(scroll_);
   place_frames();
+  set_tab_order();
   restore_inputs();
   focus_first_empty_field();
 }
@@ -228,8 +231,11 @@ void OperatorWindow::build_menus() {
   QMenu* filemenu = menubar->addMenu("&File");
   filemenu->setObjectName("filemenu");
   filemenu->setTearOffEnabled(false);
-  check_sheet_entry_ = filemenu->addAction("Check Sheet", this, &OperatorWindow::check_sheet);
-  close_entry_ = filemenu->addAction("Close", this, &OperatorWindow::on_closing);
+  // With the menu open, C, l and M choose the entries.
+  check_sheet_entry_ = filemenu->addAction("&Check Sheet", this, &OperatorWindow::check_sheet);
+  check_sheet_entry_->setObjectName("check_sheet_entry");
+  close_entry_ = filemenu->addAction("C&lose", this, &OperatorWindow::on_closing);
+  close_entry_->setObjectName("close_entry");
   close_entry_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   file_menu_ = filemenu;
   history_entry_ = new QAction("History", this);
@@ -252,7 +258,8 @@ void OperatorWindow::build_menus() {
   QMenu* actionmenu = menubar->addMenu("&Preferences");
   actionmenu->setObjectName("actionmenu");
   actionmenu->setTearOffEnabled(false);
-  actionmenu->addAction("Show Message", this, &OperatorWindow::show_message);
+  actionmenu->addAction("Show &Message", this, &OperatorWindow::show_message)
+      ->setObjectName("show_message_entry");
 }
 
 void OperatorWindow::update_history_entry() {
@@ -337,6 +344,7 @@ QFrame* OperatorWindow::build_left_frame(QWidget* area) {
   progress_bar_->setFormat("Ready");
   progress_bar_->setAlignment(Qt::AlignCenter);
   progress_bar_->setFixedWidth(kFieldWidth);
+  progress_bar_->setStyleSheet(kProgressBarStyle);
 
   left_frame_ = frame;
   lay_out_left_column(false, 2 * kPadding);
@@ -498,7 +506,7 @@ void OperatorWindow::place_frames_tight(QPoint left_at) {
                       std::max(room.height(), frames.bottom() + 1 + kPadding));
 }
 
-int OperatorWindow::pane_height_for_lines(const QPlainTextEdit* pane) {
+int OperatorWindow::pane_height_for_lines(const PaneView* pane) {
   return kPaneLines * pane->fontMetrics().lineSpacing() +
          2 * static_cast<int>(pane->document()->documentMargin()) + 2 * pane->frameWidth();
 }
@@ -561,11 +569,16 @@ void OperatorWindow::remember_inputs() {
   RememberedInputs inputs;
   inputs.practice = defpractice_->currentText();
   inputs.boxes = defbox_->currentText();
-  inputs.router_address = raddress_entry_->text();
-  inputs.router_user = ruser_entry_->text();
-  inputs.router_port = rport_entry_->text();
-  inputs.sheet_address = saddress_entry_->text();
-  inputs.sheet_page = spage_entry_->text();
+  // A field of blanks only looks empty when it comes back: it is kept as empty, so it comes back
+  // with its default.
+  const auto kept = [](const QLineEdit* entry) {
+    return entry->text().trimmed().isEmpty() ? QString() : entry->text();
+  };
+  inputs.router_address = kept(raddress_entry_);
+  inputs.router_user = kept(ruser_entry_);
+  inputs.router_port = kept(rport_entry_);
+  inputs.sheet_address = kept(saddress_entry_);
+  inputs.sheet_page = kept(spage_entry_);
   if (const std::optional<QString> problem = save_remembered_inputs(
           QString::fromStdString(services_.remembered_inputs_file), inputs)) {
     *services_.console << "The window's inputs are not kept for the next start: "
@@ -597,14 +610,17 @@ void OperatorWindow::on_run_button() {
   if (confirm_stop()) request_stop();
 }
 
-bool OperatorWindow::confirm_stop() {
+bool OperatorWindow::confirm_stop(bool closing) {
   if (!dialogs_.ask_stop) return false;
   asking_ = true;
   // Held before the question is worded: the run cannot touch the router behind a question that
   // says nothing has been sent yet.
   run_.hold();
-  const bool stop =
-      dialogs_.ask_stop(this, run_.router_touched() ? kStopQuestion : kStopQuestionBeforeClearing);
+  const bool touched = run_.router_touched();
+  const QString question = closing ? QString(kCloseDuringRunQuestion) + "\n" +
+                                         (touched ? kRouterPartlyConfigured : kNothingSentYet)
+                                   : QString(touched ? kStopQuestion : kStopQuestionBeforeClearing);
+  const bool stop = dialogs_.ask_stop(this, question);
   asking_ = false;
   // A Yes stops the run before it is let go, so it sends nothing more.
   if (stop) request_stop();
@@ -619,21 +635,43 @@ void OperatorWindow::request_stop() {
   run_button_->setText("Stopping ...");
   // A greyed-out button that had the focus would pass it on to the next control, and a scrolled
   // view would move to show that one: the column keeps it, the button gets it back at the end.
-  if (run_button_->hasFocus()) left_frame_->setFocus(Qt::OtherFocusReason);
+  // The stop question has just closed, so the window may not be active again yet: what counts is
+  // the widget the focus goes back to.
+  if (run_button_->hasFocus() || focusWidget() == run_button_) {
+    left_frame_->setFocus(Qt::OtherFocusReason);
+  }
   run_button_->setEnabled(false);
   set_progress(progress_bar_->value(), "Stopping the run ...");
 }
 
 void OperatorWindow::check_inputs(const RunInputs& inputs, const std::string& sheet_address_text) {
   if (run_.in_progress()) return;
-  const std::vector<FieldProblem> problems = input_problems(inputs, sheet_address_text);
+  if (!refuse_press(input_problems(inputs, sheet_address_text))) start_run(inputs);
+}
+
+bool OperatorWindow::refuse_press(const std::vector<FieldProblem>& problems) {
   std::vector<QLineEdit*> marked;
+  bool missing = false;
   for (const FieldProblem& problem : problems) {
     insert_message(Pane::message, QString::fromStdString(problem.message));
     marked.push_back(entry_of(problem.field));
+    missing = missing || problem.message.starts_with("REQUIRED FIELD: ");
   }
   mark_fields(marked);
-  if (problems.empty()) start_run(inputs);
+  if (problems.empty()) return false;
+  // The bar must not go on saying how the last run ended.
+  progress_bar_->setRange(0, kRunSections);
+  set_progress(0, missing ? kFillInMarkedFields : kCheckMarkedFields);
+  return true;
+}
+
+void OperatorWindow::set_tab_order() {
+  const QWidget* chain[] = {defpractice_,   defbox_,      raddress_entry_, ruser_entry_,
+                            rpw_entry_,     rport_entry_, saddress_entry_, spage_entry_,
+                            check_userfix_, run_button_,  log_window_,     message_window_};
+  for (std::size_t i = 0; i + 1 < std::size(chain); ++i) {
+    QWidget::setTabOrder(const_cast<QWidget*>(chain[i]), const_cast<QWidget*>(chain[i + 1]));
+  }
 }
 
 QLineEdit* OperatorWindow::entry_of(InputField field) const {
@@ -701,8 +739,9 @@ void OperatorWindow::start_run(RunInputs inputs) {
                QString::fromStdString(inputs.router_address),
                QString::fromStdString(inputs.router_port), QString::fromStdString(inputs.boxes),
                QString::fromStdString(inputs.practice));
-  insert_message(Pane::log, heading);
-  insert_message(Pane::message, heading);
+  // Both panes go to their ends: the new run is what the operator looks at now.
+  log_window_->append_run_heading(heading);
+  message_window_->append_run_heading(heading);
   std::optional<Settings> settings = settings_at_start();
   if (!settings) {
     set_progress(0, "Run stopped");
@@ -712,10 +751,7 @@ void OperatorWindow::start_run(RunInputs inputs) {
   if (services_.sheet_sign_in_problem) {
     if (const std::optional<std::string> reason =
             services_.sheet_sign_in_problem(*settings, inputs.sheet_address)) {
-      insert_message(Pane::message,
-                     QString::fromStdString("CHECK FIELD: Sheet Address: " + *reason));
-      mark_fields({saddress_entry_});
-      set_progress(0, "Run stopped");
+      refuse_press({{InputField::sheet_address, "CHECK FIELD: Sheet Address: " + *reason}});
       return;
     }
   }
@@ -814,16 +850,13 @@ void OperatorWindow::check_sheet() {
   fields.sheet_address = sheet_document_id(sheet_address_text);
   fields.sheet_page = field_text(spage_entry_).toStdString();
   // Only the two sheet fields matter to a check: the router's may stay empty.
-  std::vector<QLineEdit*> marked;
-  for (const FieldProblem& problem : input_problems(fields, sheet_address_text)) {
-    if (problem.field != InputField::sheet_address && problem.field != InputField::sheet_page) {
-      continue;
+  std::vector<FieldProblem> problems;
+  for (FieldProblem& problem : input_problems(fields, sheet_address_text)) {
+    if (problem.field == InputField::sheet_address || problem.field == InputField::sheet_page) {
+      problems.push_back(std::move(problem));
     }
-    insert_message(Pane::message, QString::fromStdString(problem.message));
-    marked.push_back(entry_of(problem.field));
   }
-  mark_fields(marked);
-  if (!marked.empty()) return;
+  if (refuse_press(problems)) return;
   SheetCheckRequest request{.practice = defpractice_->currentText().toStdString(),
                             .boxes = defbox_->currentText().toStdString(),
                             .sheet_source = fields.sheet_address,
@@ -901,7 +934,9 @@ void OperatorWindow::on_run_ended(const RunResult& result, const QString& status
   run_button_->setText("Run Configurator");
   run_button_->setToolTip("Does everything!");
   run_button_->setEnabled(true);
-  if (left_frame_->hasFocus()) run_button_->setFocus(Qt::OtherFocusReason);
+  // Wherever the focus went meanwhile, the hands are on the button again: Return starts the next
+  // run. (A refused login gives it to the fields below instead.)
+  run_button_->setFocus(Qt::TabFocusReason);
   const bool through = result.outcome == RunOutcome::completed ||
                        result.outcome == RunOutcome::completed_with_problems;
   set_progress(through ? progress_bar_->maximum() : progress_bar_->value(),
@@ -931,8 +966,8 @@ void OperatorWindow::closeEvent(QCloseEvent* event) {
   }
   bool quit = false;
   if (run_.in_progress() && !run_.stop_requested()) {
-    // Closing now stops the run: the question says what that leaves behind.
-    quit = confirm_stop();
+    // Closing now stops the run: the question says so, and what that leaves behind.
+    quit = confirm_stop(true);
   } else {
     asking_ = true;
     quit = dialogs_.ask_quit(this);
@@ -953,7 +988,7 @@ void OperatorWindow::closeEvent(QCloseEvent* event) {
 }
 
 void OperatorWindow::show_message() {
-  const QString text = message_window_->toPlainText();
+  const QString text = message_window_->text_as_sent();
   if (is_checked_usergroup()) {
     dialogs_.show_information(this, "Message", text);
   } else {
@@ -962,17 +997,7 @@ void OperatorWindow::show_message() {
 }
 
 void OperatorWindow::insert_message(Pane pane, const QString& text) {
-  QPlainTextEdit* window = pane == Pane::log ? log_window_ : message_window_;
-  // The pane follows new lines only while its view is at the bottom: an operator who scrolled up
-  // to read keeps the place.
-  QScrollBar* scroll = window->verticalScrollBar();
-  const bool following = scroll->value() == scroll->maximum();
-  QTextCursor end(window->document());
-  end.movePosition(QTextCursor::End);
-  // A cell's U+202E or U+200B must not make a line read as something else.
-  end.insertText(QString::fromStdString(escaped_format_characters(text.toStdString())) + '\n');
-  if (following) scroll->setValue(scroll->maximum());
-  window->viewport()->repaint();
+  (pane == Pane::log ? log_window_ : message_window_)->append_line(text);
 }
 
 bool OperatorWindow::is_checked_usergroup() const { return check_userfix_->isChecked(); }

@@ -35,7 +35,6 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QResizeEvent;
@@ -45,6 +44,7 @@ class QTimer;
 namespace cpe {
 
 class HistoryDialog;
+class PaneView;
 class WindowOperator;
 
 inline constexpr const char* kWindowTitle = "Trivane Quessel Configurator V.0.5 - Dornvik";
@@ -58,6 +58,15 @@ inline constexpr const char* kStopQuestion =
 // The same question while nothing has been sent to the router yet.
 inline constexpr const char* kStopQuestionBeforeClearing =
     "Stop the run? Nothing has been sent to the router yet.";
+// Closing the window during a run (Ctrl+Q, the close button): its first line, then what the
+// router is left as.
+inline constexpr const char* kCloseDuringRunQuestion = "Stop the run and close the window?";
+inline constexpr const char* kRouterPartlyConfigured =
+    "The router has been cleared and is only partly configured.";
+inline constexpr const char* kNothingSentYet = "Nothing has been sent to the router yet.";
+// The status bar after a press that marked fields.
+inline constexpr const char* kFillInMarkedFields = "Fill in the fields marked red";
+inline constexpr const char* kCheckMarkedFields = "Check the fields marked red";
 
 class OperatorWindow : public QMainWindow {
   Q_OBJECT
@@ -155,12 +164,13 @@ class OperatorWindow : public QMainWindow {
   // The left column's height laid out so.
   int left_column_height(bool beside, int spacing);
   // The height of a pane that shows kPaneLines lines.
-  static int pane_height_for_lines(const QPlainTextEdit* pane);
+  static int pane_height_for_lines(const PaneView* pane);
 
   // The button: "Run Configurator" when idle, "Stop" during a run.
   void on_run_button();
-  // Asks the stop question for the run in progress; true for Yes.
-  bool confirm_stop();
+  // Asks the stop question for the run in progress (the close question when `closing`); true for
+  // Yes.
+  bool confirm_stop(bool closing = false);
   // Tells the run in progress to stop; it ends at its next pause, command or sign-in poll.
   void request_stop();
 
@@ -168,6 +178,11 @@ class OperatorWindow : public QMainWindow {
   // unmarked. An edit removes an entry's mark.
   QLineEdit* entry_of(InputField field) const;
   void mark_fields(const std::vector<QLineEdit*>& fields);
+  // The fields of `problems` marked, their lines in the message pane and the status bar telling
+  // what to do ("Fill in ..." where one is missing); false when there is none.
+  bool refuse_press(const std::vector<FieldProblem>& problems);
+  // The keyboard order: the column top to bottom, the Run button, the log pane, the message pane.
+  void set_tab_order();
   static void set_marked(QLineEdit* entry, bool marked);
 
   // The inputs kept by the last start, and keeping the present ones for the next.
@@ -223,8 +238,8 @@ class OperatorWindow : public QMainWindow {
   Settings history_settings_;
   QPointer<HistoryDialog> history_dialog_;
   QProgressBar* progress_bar_ = nullptr;
-  QPlainTextEdit* log_window_ = nullptr;
-  QPlainTextEdit* message_window_ = nullptr;
+  PaneView* log_window_ = nullptr;
+  PaneView* message_window_ = nullptr;
   QFrame* left_frame_ = nullptr;
   QFrame* right_frame_ = nullptr;
   QScrollArea* scroll_ = nullptr;

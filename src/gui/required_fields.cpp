@@ -1,5 +1,6 @@
 #include "gui/required_fields.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -31,6 +32,22 @@ std::vector<FieldProblem> missing_fields(const RunInputs& inputs) {
   return problems;
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Blanks fill a field, but an address or port of blanks, or with blanks around it, would only
+// fail once the run connects (or be taken for another one): "CHECK FIELD: Router Address holds
+// only blanks".
+std::optional<std::string> blanks_problem(const std::string& value, const std::string& field) {
+  if (value.empty()) return std::nullopt;
+  if (std::all_of(value.begin(), value.end(), is_blank)) {
+    return "CHECK FIELD: " + field + " holds only blanks";
+  }
+  if (is_blank(value.front()) || is_blank(value.back())) {
+    return "CHECK FIELD: " + field + " has blanks before or after it";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::string> required_field_messages(const RunInputs& inputs) {
@@ -45,7 +62,12 @@ std::vector<FieldProblem> input_problems(const RunInputs& inputs,
                                          const std::string& sheet_address_text) {
   std::vector<FieldProblem> problems = missing_fields(inputs);
   // The filled values that would fail only once the router is connected.
-  if (!inputs.router_port.empty()) {
+  if (std::optional<std::string> blanks = blanks_problem(inputs.router_address, "Router Address")) {
+    problems.push_back({InputField::router_address, std::move(*blanks)});
+  }
+  if (std::optional<std::string> blanks = blanks_problem(inputs.router_port, "Router Port")) {
+    problems.push_back({InputField::router_port, std::move(*blanks)});
+  } else if (!inputs.router_port.empty()) {
     if (const std::optional<std::string> reason = port_problem(inputs.router_port)) {
       problems.push_back({InputField::router_port, "CHECK FIELD: Router Port: " + *reason});
     }

@@ -23,7 +23,10 @@ struct FieldProblem {
 };
 
 // Every problem of a press, in the order shown: the required-field messages above, then for a
-// filled port that is not a number from 1 to 65535 "CHECK FIELD: Router Port: " and the reason,
+// router address or port of blanks only "CHECK FIELD: Router Address holds only blanks" (or
+// "Router Port"), for one with blanks before or after it "CHECK FIELD: Router Address has blanks
+// before or after it", then for a filled port without blanks around it that is not a number from
+// 1 to 65535 "CHECK FIELD: Router Port: " and the reason,
 // then for a filled sheet address (`sheet_address_text`, as typed) that names a sheet file that
 // cannot be read, or a web address without a document id, "CHECK FIELD: Sheet Address: " and the
 // reason. Empty when a run may start.

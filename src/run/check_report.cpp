@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "run/report_format.h"
+#include "run/refused_value.h"
 
 namespace cpe {
 namespace {
@@ -27,18 +28,28 @@ constexpr const char* kAnswerIndent = "    -> ";
 
 // A command the model did not accept, and its answer on a line of its own below it.
 void add_refused_command(std::vector<std::string>& lines, const std::string& command,
-                         std::string_view answer, const std::vector<ValueSource>& sources) {
+                         std::string_view answer, const std::vector<ValueSource>& sources,
+                         bool refused_value_first) {
   lines.push_back("  " + command);
   while (answer.ends_with('\n') || answer.ends_with('\r')) answer.remove_suffix(1);
   lines.push_back(kAnswerIndent + std::string(answer));
-  for (const ValueSource& source : sources) lines.push_back(kCellIndent + describe(source));
+  for (const std::string& source : described_sources(sources, refused_value_first)) {
+    lines.push_back(kCellIndent + source);
+  }
+}
+
+// The cell of the value the model refused, or null where no one cell brought it.
+nlohmann::ordered_json culprit_json(const std::vector<ValueSource>& sources,
+                                    bool refused_value_first) {
+  if (!refused_value_first || sources.empty() || sources.front().cells.empty()) return nullptr;
+  return cell_name(sources.front().cells.front());
 }
 
 void add_item(std::vector<std::string>& lines, const SheetProblem& item) {
   if (item.answer.empty()) {
     add_with_sources(lines, item.text, item.sources);
   } else {
-    add_refused_command(lines, item.text, item.answer, item.sources);
+    add_refused_command(lines, item.text, item.answer, item.sources, item.refused_value_first);
   }
 }
 
@@ -99,7 +110,7 @@ CheckReport check_report(const RunExplanation& explanation, const SheetCheck& ch
   out.push_back("Not accepted by the built-in router model: " +
                 std::to_string(not_accepted.size()));
   for (const ExplainedNote* note : not_accepted) {
-    add_refused_command(out, note->command, note->answer, note->sources);
+    add_refused_command(out, note->command, note->answer, note->sources, note->refused_value_first);
   }
   out.push_back("Totals: " + count_of(explanation.commands().size(), "command", "commands") + ", " +
                 count_of(static_cast<std::size_t>(check.problems), "problem", "problems") + ", " +
@@ -132,6 +143,7 @@ std::string check_report_json(const RunExplanation& explanation, const SheetChec
         {"text", item.text},
         {"answer", item.answer.empty() ? nlohmann::ordered_json(nullptr)
                                        : nlohmann::ordered_json(item.answer)},
+        {"culprit", culprit_json(item.sources, item.refused_value_first)},
         {"sources", sources_json(item.sources)}};
   };
   nlohmann::ordered_json problems = nlohmann::ordered_json::array();
@@ -146,6 +158,7 @@ std::string check_report_json(const RunExplanation& explanation, const SheetChec
   for (const ExplainedNote* note : notes_of(explanation, NoteKind::not_accepted)) {
     not_accepted.push_back({{"command", note->command},
                             {"answer", note->answer},
+                            {"culprit", culprit_json(note->sources, note->refused_value_first)},
                             {"sources", sources_json(note->sources)}});
   }
   nlohmann::ordered_json doc;

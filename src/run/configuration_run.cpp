@@ -43,6 +43,8 @@ class ConnectionGuard {
 
 constexpr std::string_view kSheetProblemsError =
     "the sheet has problems; nothing was sent to the router";
+// What the technician does about it, under the stop line.
+constexpr std::string_view kMendTheCells = "Mend the cells named above in the sheet and run again.";
 
 // Runs the sheet check and, when it finds problems, lists them and asks the operator. True when
 // the run may clear the router. `result` learns what the check found.
@@ -192,6 +194,7 @@ RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOption
         RunResult result = stopped(RunOutcome::sheet_problems, std::string(kSheetProblemsError));
         // Counted as the run's problems are, so that a report's total never reads 0 for it.
         result.problems.sheet_check = static_cast<int>(checked.problem_list.size());
+        op.insert_message(Pane::message, std::string(kMendTheCells));
         result.other_template_clean = checked.other_template_clean;
         result.problem_list = std::move(checked.problem_list);
         return result;

@@ -99,6 +99,7 @@ void RunExplanation::sending(const std::string& key, std::string_view text) {
       if (begin >= end) continue;
       pending.sources.push_back(fragments[f].source);
       pending.texts.emplace_back(text.substr(begin, end - begin));
+      pending.places.push_back({begin - piece.begin, end - piece.begin});
     }
     pending_.push_back(std::move(pending));
   }
@@ -148,8 +149,17 @@ void RunExplanation::sent(std::string_view command,
   explained->sent = true;
   if (unexpected_answer) {
     explained->not_accepted = explained->command + *unexpected_answer;
-    notes_.push_back({NoteKind::not_accepted, section_, explained->not_accepted, explained->sources,
-                      explained->command, *unexpected_answer});
+    // The cell whose value the answer refused comes first; the command's other cells follow.
+    std::vector<ValueSource> sources = explained->sources;
+    const std::optional<std::size_t> refused =
+        refused_value_source(pending.command, pending.sources, pending.places, *unexpected_answer);
+    if (refused) {
+      const ValueSource culprit = pending.sources[*refused];
+      std::erase(sources, culprit);
+      sources.insert(sources.begin(), culprit);
+    }
+    notes_.push_back({NoteKind::not_accepted, section_, explained->not_accepted, std::move(sources),
+                      explained->command, *unexpected_answer, refused.has_value()});
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/command_refusal.h"
 #include "core/provenance.h"
+#include "run/refused_value.h"
 
 namespace cpe {
 
@@ -40,6 +41,9 @@ struct ExplainedNote {
   std::string command;
   std::string answer;
   std::string reason = {};  // refused: refusal_reason of its kind (core/command_refusal.h)
+  // not_accepted: the first of `sources` brought the value the answer refused
+  // (run/refused_value.h); the others follow in the command's order.
+  bool refused_value_first = false;
 };
 
 class RunExplanation {
@@ -75,7 +79,8 @@ class RunExplanation {
   struct Pending {
     std::string command;  // with the marks, as apply_command gets it
     std::vector<ValueSource> sources;
-    std::vector<std::string> texts;  // the part of each source's fragment inside the command
+    std::vector<std::string> texts;     // the part of each source's fragment inside the command
+    std::vector<FragmentPlace> places;  // where each of those parts lies in the command
   };
   // The pending command `command` (the first not yet reported), moved into commands_.
   ExplainedCommand* take(std::string_view command, Pending* pending_out);

@@ -8,6 +8,7 @@
 #include "core/run_state.h"
 #include "ports/model_refusal.h"
 #include "run/device_ops.h"
+#include "run/refused_value.h"
 #include "run/section_sequence.h"
 #include "run/silent_operator.h"
 
@@ -40,11 +41,11 @@ std::string answer_line(std::string_view answer) {
   return "  -> " + std::string(answer);
 }
 
-std::string from_line(const std::vector<ValueSource>& sources) {
+std::string from_line(const std::vector<ValueSource>& sources, bool refused_value_first) {
   std::string line;
-  for (const ValueSource& source : sources) {
+  for (const std::string& source : described_sources(sources, refused_value_first)) {
     line += line.empty() ? "  from " : "; ";
-    line += describe(source);
+    line += source;
   }
   return line;
 }
@@ -87,7 +88,8 @@ SheetCheck checked(const RunInputs& inputs, const Grid& grid, const RouterModelF
     } else if (note.kind == NoteKind::value_fate) {
       ++check.value_fates;
     } else if (note.kind == NoteKind::not_accepted) {
-      SheetProblem refused{note.command, note.sources, note.answer, "not_accepted", note.command};
+      SheetProblem refused{note.command,   note.sources, note.answer,
+                           "not_accepted", note.command, note.refused_value_first};
       if (model_refusal(note.answer) == ModelRefusal::certain) {
         check.items.push_back(std::move(refused));
         ++check.problems;
@@ -144,7 +146,7 @@ SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterMo
   for (const SheetProblem& item : check.items) {
     check.lines.push_back(item.text);
     if (!item.answer.empty()) check.lines.push_back(answer_line(item.answer));
-    if (const std::string from = from_line(item.sources); !from.empty()) {
+    if (const std::string from = from_line(item.sources, item.refused_value_first); !from.empty()) {
       check.lines.push_back(from);
     }
   }

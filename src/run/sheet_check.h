@@ -26,6 +26,8 @@ struct SheetProblem {
   std::string kind;
   std::string command;      // the command it concerns, as the sheet has it; empty for none
   std::string reason = {};  // refused: why, in words (refusal_reason)
+  // The first of `sources` brought the value the model refused (run/refused_value.h).
+  bool refused_value_first = false;
 };
 
 struct SheetCheck {
@@ -51,8 +53,9 @@ struct SheetCheck {
 // "  -> " and `answer` without its final line breaks.
 std::string answer_line(std::string_view answer);
 
-// "  from " and the sources, "; " between them; empty for none.
-std::string from_line(const std::vector<ValueSource>& sources);
+// "  from " and the sources, "; " between them, the first marked " (refused value)" when
+// `refused_value_first`; empty for none.
+std::string from_line(const std::vector<ValueSource>& sources, bool refused_value_first = false);
 
 // Checks `grid` for `inputs.practice` and `inputs.boxes` against `router_model(inputs.boxes)`, and
 // for the other template version to tell whether that one reads cleanly.

@@ -197,7 +197,7 @@ std::vector<std::string> text_from_json(const json& report) {
   };
   // A command the model did not accept has its answer on the line below it.
   const auto with_sources = [&](const std::string& text, const json& sources,
-                                const json& answer = nullptr) {
+                                const json& answer = nullptr, const json& culprit = nullptr) {
     // A warning may hold a line break of its own: the text form shows it as two lines.
     std::istringstream text_lines("  " + trimmed(text));
     for (std::string line; std::getline(text_lines, line);) lines.push_back(line);
@@ -206,6 +206,11 @@ std::vector<std::string> text_from_json(const json& report) {
       std::string cells = cells_of(json::array({source}));
       const std::string label = source["label"].get<std::string>();
       lines.push_back("      " + cells + (label.empty() ? "" : "  " + label));
+      // The cell the model refused the value of comes first, and says so.
+      if (&source == &sources.front() && !culprit.is_null()) {
+        EXPECT_EQ(culprit, source["cells"][0]);
+        lines.back() += " (refused value)";
+      }
     }
   };
   for (const json& section : report["sections"]) {
@@ -217,7 +222,9 @@ std::vector<std::string> text_from_json(const json& report) {
   }
   lines.emplace_back();
   lines.push_back("Problems: " + std::to_string(report["problems"].size()));
-  for (const json& p : report["problems"]) with_sources(p["text"], p["sources"], p["answer"]);
+  for (const json& p : report["problems"]) {
+    with_sources(p["text"], p["sources"], p["answer"], p["culprit"]);
+  }
   if (!report["problems"].empty() && report["other_template_clean"].get<bool>()) {
     const bool v4 = report["practice"] == "Best Practice V4";
     lines.push_back(std::string("The sheet reads without problems as Best Practice V") +
@@ -225,11 +232,13 @@ std::vector<std::string> text_from_json(const json& report) {
                     " was chosen.");
   }
   lines.push_back("Warnings: " + std::to_string(report["warnings"].size()));
-  for (const json& w : report["warnings"]) with_sources(w["text"], w["sources"], w["answer"]);
+  for (const json& w : report["warnings"]) {
+    with_sources(w["text"], w["sources"], w["answer"], w.value("culprit", json()));
+  }
   lines.push_back("Not accepted by the built-in router model: " +
                   std::to_string(report["not_accepted"].size()));
   for (const json& n : report["not_accepted"]) {
-    with_sources(n["command"], n["sources"], n["answer"]);
+    with_sources(n["command"], n["sources"], n["answer"], n["culprit"]);
   }
   return lines;
 }

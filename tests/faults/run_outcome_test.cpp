@@ -103,7 +103,20 @@ struct SheetCheckCase {
 std::vector<SheetCheckCase> sheet_check_cases() {
   Grid refused = example_v4_grid();
   set_cell(refused, 77, 'E', "ExampleNet-SIP;reboot");
+  // A value the router model refuses names its own cell first, then the command's others.
+  Grid not_a_number = example_v4_grid();
+  set_cell(not_a_number, 67, 'E', "x,--Enable 0");
   return {
+      {"ValueTheModelRefuses",
+       not_a_number,
+       "V4",
+       {"cfg wlan edit --Band 2.4GHz --MainSSID 1 --wlEnable 1 --bandwidth 40 --channel auto "
+        "--MaxAssociatedDevices x,--Enable 0",
+        "  -> Operation failed: wrong kind of value \"x,--Enable 0\" for --MaxAssociatedDevices "
+        "of cfg wlan edit: expected a number from 1 to 64",
+        "  from E67  Max clients (refused value); E62  WMM APSD; E65  2.4 GHz enabled; E66  "
+        "Bandwidth"},
+       1},
       {"OneLineCsv",
        {{"hello"}},
        "V4",
@@ -141,6 +154,7 @@ TEST_P(SheetCheckRun, ProblemsStopTheRunBeforeTheRouterIsClearedUnlessForced) {
                          "; nothing has been sent to the router yet.\n";
   for (const std::string& line : c.lines) expected += line + "\n";
   expected += "Run stopped: the sheet has problems; nothing was sent to the router\n";
+  expected += "Mend the cells named above in the sheet and run again.\n";
   EXPECT_EQ(pane, expected);
   // The router saw the login and nothing else.
   EXPECT_TRUE(!fs::exists(folder / "router.log") || read_lines(folder / "router.log").empty());

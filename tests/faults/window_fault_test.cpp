@@ -17,6 +17,7 @@
 
 #include "fault_cases.h"
 #include "gui/operator_window.h"
+#include "gui/pane_view.h"
 #include "gui/services.h"
 #include "gui/window_fixture.h"
 #include "settings/settings.h"
@@ -72,9 +73,9 @@ class WindowFaultMatrix : public ::testing::TestWithParam<FaultCase> {
   void type(const char* entry, const std::string& text) {
     find<QLineEdit>(entry)->setText(QString::fromStdString(text));
   }
-  std::string log_pane() { return find<QPlainTextEdit>("log_window")->toPlainText().toStdString(); }
+  std::string log_pane() { return find<PaneView>("log_window")->text_as_sent().toStdString(); }
   std::string message_pane() {
-    return find<QPlainTextEdit>("message_window")->toPlainText().toStdString();
+    return find<PaneView>("message_window")->text_as_sent().toStdString();
   }
   // The message pane up to its last line, which names the run's transcript in `folder`.
   std::string pane_before_transcript_line() {

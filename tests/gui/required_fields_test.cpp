@@ -62,6 +62,14 @@ TEST_P(RequiredFields, PressShowsTheMessagesInOrderAndStartsNothingWhenOneIsMiss
   }
   QTest::qWait(20);
   EXPECT_EQ(recorded.connects, starts ? 1 : 0);
+  // A refused press says on the status bar what to do, never how an earlier run ended.
+  if (!starts) {
+    const bool missing = std::any_of(messages.begin(), messages.end(), [](const QString& m) {
+      return m.startsWith("REQUIRED FIELD: ");
+    });
+    EXPECT_EQ(find<QProgressBar>("progress_bar")->text(),
+              missing ? kFillInMarkedFields : kCheckMarkedFields);
+  }
   // Every field keeps what the operator typed.
   for (const auto& [name, text] : GetParam().fields) EXPECT_EQ(entry(name.c_str())->text(), text);
 }
@@ -89,9 +97,26 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"SheetAddressWithoutId",
                   {{"saddress_entry", "/d/"}},
                   {"CHECK FIELD: Sheet Address: no such sheet file: /d/"}},
-        PressCase{"BlanksCountAsFilled", {{"raddress_entry", " "}, {"spage_entry", " "}}, {}},
-        // Filled, so not required; but no port number.
-        PressCase{"PortOfBlanks", {{"rport_entry", " "}}, {kPortNotANumber(" ")}},
+        // Blanks fill a field; only the router's address and port cannot serve with them.
+        PressCase{"BlanksCountAsFilled", {{"ruser_entry", " "}, {"spage_entry", " "}}, {}},
+        PressCase{"AddressOfBlanks",
+                  {{"raddress_entry", "  "}},
+                  {"CHECK FIELD: Router Address holds only blanks"}},
+        PressCase{"AddressWithABlankBefore",
+                  {{"raddress_entry", " 127.0.0.1"}},
+                  {"CHECK FIELD: Router Address has blanks before or after it"}},
+        PressCase{"AddressWithATabAfter",
+                  {{"raddress_entry", "127.0.0.1\t"}},
+                  {"CHECK FIELD: Router Address has blanks before or after it"}},
+        PressCase{
+            "PortOfBlanks", {{"rport_entry", " "}}, {"CHECK FIELD: Router Port holds only blanks"}},
+        PressCase{"PortWithABlankAfter",
+                  {{"rport_entry", "22 "}},
+                  {"CHECK FIELD: Router Port has blanks before or after it"}},
+        PressCase{"BlanksAndAMissingPage",
+                  {{"raddress_entry", " "}, {"rport_entry", " 22"}, {"spage_entry", ""}},
+                  {kPageMissing, "CHECK FIELD: Router Address holds only blanks",
+                   "CHECK FIELD: Router Port has blanks before or after it"}},
         PressCase{"PortNotANumber", {{"rport_entry", "22a"}}, {kPortNotANumber("22a")}},
         PressCase{"PortOutOfRange", {{"rport_entry", "65536"}}, {kPortNotANumber("65536")}},
         PressCase{"PortZero", {{"rport_entry", "0"}}, {kPortNotANumber("0")}},
@@ -204,7 +229,7 @@ TEST_F(WindowTest, AGoogleSheetWithoutSignInFilesIsRefusedBeforeConnecting) {
           (settings_folder / "token.json").string() +
           " (stored credentials), and there is neither\n")))
           << message_pane().toStdString();
-      EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Run stopped");
+      EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), kCheckMarkedFields);
       EXPECT_TRUE(run_button()->isEnabled());
     } else {
       EXPECT_TRUE(window->run_in_progress()) << message_pane().toStdString();

@@ -40,7 +40,7 @@ class WindowCheckSheet : public WindowTest {
   void check_sheet() {
     QAction* action = nullptr;
     for (QAction* a : find<QMenu>("filemenu")->actions()) {
-      if (a->text() == "Check Sheet") action = a;
+      if (a->text() == "&Check Sheet") action = a;
     }
     ASSERT_NE(action, nullptr) << "File > Check Sheet";
     action->trigger();
@@ -88,7 +88,7 @@ TEST_F(WindowCheckSheet, IsGreyedOutWhileARunOrACheckIsInProgress) {
   open(testing::filled_sheet());
   QAction* action = nullptr;
   for (QAction* a : find<QMenu>("filemenu")->actions()) {
-    if (a->text() == "Check Sheet") action = a;
+    if (a->text() == "&Check Sheet") action = a;
   }
   ASSERT_NE(action, nullptr);
   fill_sheet_address();
@@ -113,7 +113,7 @@ TEST_F(WindowCheckSheet, EmptySheetFieldsAndEmptySheetsAreSaid) {
   entry("saddress_entry")->setText("");
   QAction* action = nullptr;
   for (QAction* a : find<QMenu>("filemenu")->actions()) {
-    if (a->text() == "Check Sheet") action = a;
+    if (a->text() == "&Check Sheet") action = a;
   }
   ASSERT_NE(action, nullptr);
   action->trigger();

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "gui/operator_window.h"
+#include "gui/pane_view.h"
 #include "run/device_ops.h"
 #include "support/fake_ports.h"
 
@@ -153,8 +154,9 @@ class WindowTest : public ::testing::Test {
   }
   QLineEdit* entry(const char* name) { return find<QLineEdit>(name); }
   QPushButton* run_button() { return find<QPushButton>("run_button"); }
-  QString log_pane() { return find<QPlainTextEdit>("log_window")->toPlainText(); }
-  QString message_pane() { return find<QPlainTextEdit>("message_window")->toPlainText(); }
+  // The panes' text as the run sent it (gui/pane_view.h).
+  QString log_pane() { return find<PaneView>("log_window")->text_as_sent(); }
+  QString message_pane() { return find<PaneView>("message_window")->text_as_sent(); }
 
   // The transcripts the runs wrote, oldest first.
   std::vector<std::string> transcripts() const {

@@ -126,8 +126,8 @@ TEST_F(WindowHistory, TheFileMenuHasHistoryOnlyWhileTheSettingsNameAHistory) {
     QStringList entries;
   };
   const Case cases[] = {
-      {"no history_dir", "", {"Check Sheet", "Close"}},
-      {"history_dir set", folder + "/history", {"Check Sheet", "History", "Close"}},
+      {"no history_dir", "", {"&Check Sheet", "C&lose"}},
+      {"history_dir set", folder + "/history", {"&Check Sheet", "History", "C&lose"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,10 +143,10 @@ TEST_F(WindowHistory, TheFileMenuHasHistoryOnlyWhileTheSettingsNameAHistory) {
   QMenu* menu = find<QMenu>("filemenu");
   now.history_dir = folder + "/history";
   emit menu->aboutToShow();
-  EXPECT_EQ(texts(menu->actions()), (QStringList{"Check Sheet", "History", "Close"}));
+  EXPECT_EQ(texts(menu->actions()), (QStringList{"&Check Sheet", "History", "C&lose"}));
   now.history_dir.clear();
   emit menu->aboutToShow();
-  EXPECT_EQ(texts(menu->actions()), (QStringList{"Check Sheet", "Close"}));
+  EXPECT_EQ(texts(menu->actions()), (QStringList{"&Check Sheet", "C&lose"}));
   // The window's reading of the settings refers to `now`.
   window.reset();
 
@@ -157,7 +157,7 @@ TEST_F(WindowHistory, TheFileMenuHasHistoryOnlyWhileTheSettingsNameAHistory) {
   window = std::make_unique<OperatorWindow>(std::move(broken), dialogs());
   emit find<QMenu>("filemenu")->aboutToShow();
   EXPECT_EQ(texts(find<QMenu>("filemenu")->actions()),
-            (QStringList{"Check Sheet", "History", "Close"}));
+            (QStringList{"&Check Sheet", "History", "C&lose"}));
 }
 
 TEST_F(WindowHistory, ListsTheRunsNewestFirstInTheColumnsOfTheHistoryCommand) {

@@ -59,8 +59,8 @@ TEST_F(WindowLayout, TitleSizeAndMenus) {
   EXPECT_EQ(texts(menubar->actions()), (QStringList{"&File", "&Preferences"}));
   QMenu* filemenu = find<QMenu>("filemenu");
   QMenu* actionmenu = find<QMenu>("actionmenu");
-  EXPECT_EQ(texts(filemenu->actions()), (QStringList{"Check Sheet", "Close"}));
-  EXPECT_EQ(texts(actionmenu->actions()), QStringList{"Show Message"});
+  EXPECT_EQ(texts(filemenu->actions()), (QStringList{"&Check Sheet", "C&lose"}));
+  EXPECT_EQ(texts(actionmenu->actions()), QStringList{"Show &Message"});
   EXPECT_FALSE(filemenu->isTearOffEnabled());
   EXPECT_FALSE(actionmenu->isTearOffEnabled());
 }

@@ -73,7 +73,8 @@ TEST_F(WindowSheetCheck, NoStopsTheRunBeforeTheRouterIsCleared) {
   EXPECT_THAT(pane, HasSubstr(" problems; nothing has been sent to the router yet.\n" +
                               std::string(kUnsafeCharacterStart)));
   EXPECT_THAT(pane, ::testing::EndsWith(
-                        "Run stopped: the sheet has problems; nothing was sent to the router\n"));
+                        "Run stopped: the sheet has problems; nothing was sent to the router\n"
+                        "Mend the cells named above in the sheet and run again.\n"));
   EXPECT_FALSE(router_received_a_command());
   EXPECT_EQ(std::count(recorded.events.begin(), recorded.events.end(), "close"), 1);
   EXPECT_EQ(find<QProgressBar>("progress_bar")->text(), "Run stopped");

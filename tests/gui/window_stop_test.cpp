@@ -280,7 +280,10 @@ TEST_F(WindowStop, StopAndCloseDuringTheGoogleSignInAskBeforeClearingAndEndTheWa
       EXPECT_FALSE(window->close());
     }
     EXPECT_EQ(recorded.stop_questions, 1);
-    EXPECT_EQ(recorded.stop_question, kStopQuestionBeforeClearing);
+    // Closing says the window goes too.
+    EXPECT_EQ(recorded.stop_question,
+              how == How::button ? QString(kStopQuestionBeforeClearing)
+                                 : QString(kCloseDuringRunQuestion) + "\n" + kNothingSentYet);
     // The sheet would wait a minute; the stop ends the wait at its next poll.
     ASSERT_TRUE(wait_for_run_end(10000));
     EXPECT_EQ(window->last_result()->outcome, RunOutcome::cancelled);
