@@ -134,7 +134,8 @@ void take_check(BatchResult& result, const SheetCheckJob& job) {
   run.problems.sheet_check = job.check.problems;
   run.other_template_clean = job.check.other_template_clean;
   for (const SheetProblem& item : job.check.items) {
-    run.problem_list.push_back({item.kind, item.command, item.sources, item.reason, item.answer});
+    run.problem_list.push_back({item.kind, item.command, item.sources, item.reason, item.answer,
+                                item.refused_value_first});
   }
 }
 
@@ -173,7 +174,10 @@ Json listed_json(const ListedProblem& p) {
   // Why a command was refused, and what the router said to one it did not accept, as fields a
   // script can select on rather than prose to parse.
   if (p.kind == "refused") entry["reason"] = text_or_null(p.reason);
-  if (p.kind == "not_accepted") entry["answer"] = first_answer_line(p.answer);
+  if (p.kind == "not_accepted") {
+    entry["answer"] = first_answer_line(p.answer);
+    entry["culprit"] = culprit_json(p.sources, p.refused_value_first);
+  }
   entry["sources"] = sources_json(p.sources);
   return entry;
 }

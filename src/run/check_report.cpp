@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "run/report_format.h"
 #include "run/refused_value.h"
+#include "run/report_format.h"
 
 namespace cpe {
 namespace {
@@ -38,13 +38,6 @@ void add_refused_command(std::vector<std::string>& lines, const std::string& com
   }
 }
 
-// The cell of the value the model refused, or null where no one cell brought it.
-nlohmann::ordered_json culprit_json(const std::vector<ValueSource>& sources,
-                                    bool refused_value_first) {
-  if (!refused_value_first || sources.empty() || sources.front().cells.empty()) return nullptr;
-  return cell_name(sources.front().cells.front());
-}
-
 void add_item(std::vector<std::string>& lines, const SheetProblem& item) {
   if (item.answer.empty()) {
     add_with_sources(lines, item.text, item.sources);
@@ -75,6 +68,12 @@ std::string count_of(std::size_t n, const char* one, const char* many) {
 }
 
 }  // namespace
+
+nlohmann::ordered_json culprit_json(const std::vector<ValueSource>& sources,
+                                    bool refused_value_first) {
+  if (!refused_value_first || sources.empty() || sources.front().cells.empty()) return nullptr;
+  return cell_name(sources.front().cells.front());
+}
 
 nlohmann::ordered_json sources_json(const std::vector<ValueSource>& sources) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();

@@ -22,6 +22,11 @@ struct CheckReport {
 // Per source {"cells": ["E67", ...], "label": ...}, as the JSON forms give the cells of a finding.
 nlohmann::ordered_json sources_json(const std::vector<ValueSource>& sources);
 
+// The cell of the value the model refused ("E67"), or null where no one cell brought it: the
+// first of `sources` when `refused_value_first`.
+nlohmann::ordered_json culprit_json(const std::vector<ValueSource>& sources,
+                                    bool refused_value_first);
+
 CheckReport check_report(const RunExplanation& explanation, const SheetCheck& check);
 
 // The same as one JSON document (with a final line break).

@@ -54,8 +54,8 @@ bool sheet_check_passed(const RunInputs& inputs, const Grid& grid, RunPorts& por
   result.other_template_clean = check.other_template_clean;
   if (check.problems == 0) return true;
   for (const SheetProblem& item : check.items) {
-    result.problem_list.push_back(
-        {item.kind, item.command, item.sources, item.reason, item.answer});
+    result.problem_list.push_back({item.kind, item.command, item.sources, item.reason, item.answer,
+                                   item.refused_value_first});
   }
   const std::string count =
       std::to_string(check.problems) + (check.problems == 1 ? " problem" : " problems");
@@ -76,7 +76,8 @@ std::vector<ListedProblem> run_problem_list(const RunExplanation& explanation,
       list.push_back({"refused", note.command, note.sources, note.reason});
     }
     if (note.kind == NoteKind::not_accepted) {
-      list.push_back({"not_accepted", note.command, note.sources, {}, note.answer});
+      list.push_back(
+          {"not_accepted", note.command, note.sources, {}, note.answer, note.refused_value_first});
     }
     if (note.kind == NoteKind::index_error) list.push_back({"index_error", {}, note.sources});
   }

@@ -88,6 +88,8 @@ struct ListedProblem {
   std::vector<ValueSource> sources;
   std::string reason = {};  // refused: why, in words (refusal_reason of core/command_refusal.h)
   std::string answer = {};  // not_accepted: the router's (or the model's) answer as it came
+  // not_accepted: the first of `sources` brought the value the answer refused.
+  bool refused_value_first = false;
 };
 
 // What the run left the router as, whichever way it ended.

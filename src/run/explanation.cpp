@@ -158,8 +158,14 @@ void RunExplanation::sent(std::string_view command,
       std::erase(sources, culprit);
       sources.insert(sources.begin(), culprit);
     }
-    notes_.push_back({NoteKind::not_accepted, section_, explained->not_accepted, std::move(sources),
-                      explained->command, *unexpected_answer, refused.has_value()});
+    notes_.push_back({NoteKind::not_accepted,
+                      section_,
+                      explained->not_accepted,
+                      std::move(sources),
+                      explained->command,
+                      *unexpected_answer,
+                      {},
+                      refused.has_value()});
   }
 }
 

@@ -88,8 +88,13 @@ SheetCheck checked(const RunInputs& inputs, const Grid& grid, const RouterModelF
     } else if (note.kind == NoteKind::value_fate) {
       ++check.value_fates;
     } else if (note.kind == NoteKind::not_accepted) {
-      SheetProblem refused{note.command,   note.sources, note.answer,
-                           "not_accepted", note.command, note.refused_value_first};
+      SheetProblem refused{note.command,
+                           note.sources,
+                           note.answer,
+                           "not_accepted",
+                           note.command,
+                           {},
+                           note.refused_value_first};
       if (model_refusal(note.answer) == ModelRefusal::certain) {
         check.items.push_back(std::move(refused));
         ++check.problems;

@@ -365,6 +365,34 @@ TEST_F(FieldTeam, AJobStoppedByTheCheckCountsItsProblems) {
   }
 }
 
+// A value the router model refuses names its cell as the culprit in the job's problem list; the
+// command's other cells follow it.
+TEST_F(FieldTeam, TheProblemListNamesTheCellOfTheRefusedValue) {
+  {
+    std::ifstream in(kSheetV4);
+    std::ofstream out(dir / "e67.csv");
+    int row = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (++row == 67) line = ",Max clients,number/Zyxel default,Zyxel default,\"x,--Enable 0\",,";
+      out << line << '\n';
+    }
+  }
+  testing::EmulatorProcess router({"--model", "AX7501"});
+  const Output o = cpe_configure({"run", "--practice", "V4", "--device", "AX7501", "--router",
+                                  "127.0.0.1", "--port", router.port(), "--sheet", "e67.csv",
+                                  "--report", "run.json", "--password-env", "CPE_FIELD_PW"},
+                                 {std::string("CPE_FIELD_PW=") + testing::kEmulatorPassword});
+  EXPECT_EQ(o.status, 8) << o.out << o.err;
+  const auto report = json_file("run.json");
+  const auto& list = report["problem_list"];
+  const auto refused = std::find_if(list.begin(), list.end(),
+                                    [](const auto& p) { return p["kind"] == "not_accepted"; });
+  ASSERT_NE(refused, list.end()) << list.dump(2);
+  EXPECT_EQ((*refused)["culprit"], "E67");
+  EXPECT_EQ((*refused)["sources"][0]["cells"][0], "E67");
+  EXPECT_GT((*refused)["sources"].size(), 1u);
+}
+
 // A router left partly configured is named in its job's line and the summary, with where the
 // jobs to run again are.
 TEST_F(FieldTeam, PartlyConfiguredRoutersAreNamedInTheLinesAndTheSummary) {
