@@ -16,7 +16,7 @@
 #include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/display_stream.h"
-#include "cli/exit_status.h"
+#include "run/exit_status.h"
 #include "cli/sheet_check_output.h"
 #include "cli/signal_stop.h"
 #include "cli/terminal_operator.h"

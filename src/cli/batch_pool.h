@@ -7,45 +7,10 @@
 #include <vector>
 
 #include "cli/jobs_file.h"
+#include "run/job_result.h"
 #include "run/run_job.h"
 
 namespace cpe {
-
-// One attempt of a job that was followed by another.
-struct JobAttempt {
-  RunOutcome outcome = RunOutcome::failed;
-  std::string error;
-  double seconds = 0;
-  std::string transcript;  // empty when none was written
-};
-
-struct BatchResult {
-  BatchJob job;
-  JobReport report;        // the last attempt's
-  bool started = true;     // false: the batch was stopped before the job's turn; it never connected
-  std::string started_at;  // UTC "YYYY-MM-DDTHH:MM:SS.ffffffZ" of the first attempt
-  std::vector<JobAttempt> earlier_attempts;  // oldest first
-  double waited_s = 0;                       // the waits between attempts
-  // A hang-up (or the loss of the batch's output) kept the job's next attempt from starting: no
-  // attempt had cleared its router. The job ends with its last attempt's outcome.
-  bool retry_not_started = false;
-  // The host key the job's first attempt met; and, when an attempt after the router had been
-  // cleared met another one (and took it), the last such key.
-  std::string host_key;
-  bool host_key_changed = false;
-  std::string new_host_key;
-  // Only the job's sheet was checked (batch --check): nothing connected; a clean sheet's outcome
-  // is "checked".
-  bool check_only = false;
-  // Attempts made, the last included; 0 for a job that was not started.
-  int attempts() const { return started ? static_cast<int>(earlier_attempts.size()) + 1 : 0; }
-  // The job's whole time, from the start of its first attempt to the end of its last.
-  double seconds() const {
-    double total = report.seconds + waited_s;
-    for (const JobAttempt& a : earlier_attempts) total += a.seconds;
-    return total;
-  }
-};
 
 // Runs every job, at most `parallel` at a time, in file order of start; `run_one` is called on
 // worker threads and must be safe to call concurrently. Results come back in file order.

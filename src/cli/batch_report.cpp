@@ -5,11 +5,12 @@
 #include <iomanip>
 #include <nlohmann/json.hpp>
 
-#include "cli/exit_status.h"
 #include "core/json_writer.h"
 #include "core/single_line_text.h"
 #include "run/check_report.h"
+#include "run/exit_status.h"
 #include "run/preflight.h"
+#include "run/run_report.h"
 
 namespace cpe {
 namespace {
@@ -23,28 +24,7 @@ std::string csv_field(const std::string& text) {
   return quoted + "\"";
 }
 
-// Started and ran through every section and the dump export.
-bool job_completed(const BatchResult& r) {
-  return r.started && ran_to_its_end(r.report.result.outcome);
-}
-
 }  // namespace
-
-std::string job_outcome_name(const BatchResult& result) {
-  if (!result.started) return "not started";
-  if (result.check_only && result.report.result.outcome == RunOutcome::completed) return "checked";
-  if (result.report.result.login_refused) return "login refused";
-  return outcome_name(result.report.result.outcome);
-}
-
-int job_exit_status(const BatchResult& result) {
-  return result.started ? exit_status(result.report.result.outcome)
-                        : exit_status(RunOutcome::cancelled);
-}
-
-bool ran_to_its_end(RunOutcome outcome) {
-  return outcome == RunOutcome::completed || outcome == RunOutcome::completed_with_problems;
-}
 
 int batch_exit_status(const std::vector<BatchResult>& results) {
   // The outcome that stands for the whole batch, the worst first: a stop, then any failure, then
@@ -69,7 +49,7 @@ BatchTotals batch_totals(const std::vector<BatchResult>& results) {
   BatchTotals totals;
   totals.jobs = static_cast<int>(results.size());
   for (const BatchResult& r : results) {
-    const bool completed = job_completed(r);
+    const bool completed = job_ran_to_its_end(r);
     totals.completed += completed ? 1 : 0;
     totals.with_problems += completed && r.report.result.problems.total() > 0 ? 1 : 0;
     totals.not_started += r.started ? 0 : 1;
@@ -86,7 +66,7 @@ void print_summary(const std::vector<BatchResult>& results, std::ostream& out,
       << "outcome" << std::setw(19) << "router" << std::right << std::setw(9) << "seconds"
       << "  file\n";
   for (const BatchResult& r : results) {
-    const bool ok = job_completed(r);
+    const bool ok = job_ran_to_its_end(r);
     const RunProblems& problems = r.report.result.problems;
     const std::string router =
         single_line(r.job.inputs.router_address + ":" + r.job.inputs.router_port);
@@ -145,100 +125,16 @@ int partly_configured_count(const std::vector<BatchResult>& results) {
   }));
 }
 
-namespace {
-
 using Json = nlohmann::ordered_json;
-
-Json text_or_null(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
-
-Json problems_json(const RunProblems& p) {
-  return Json{{"refused", p.refused},
-              {"not_accepted", p.rejected},
-              {"saves_not_confirmed", p.saves_not_confirmed},
-              {"index_errors", p.index_errors},
-              {"sheet_check", p.sheet_check},
-              {"total", p.total()}};
-}
-
-// The first line of an answer that has one (a router's answer may begin with a line break), as
-// one line whatever it holds.
-std::string first_answer_line(std::string_view answer) {
-  while (!answer.empty() && (answer.front() == '\n' || answer.front() == '\r')) {
-    answer.remove_prefix(1);
-  }
-  return single_line(answer.substr(0, answer.find_first_of("\r\n")));
-}
-
-Json listed_json(const ListedProblem& p) {
-  Json entry{{"kind", p.kind}, {"command", text_or_null(p.command)}};
-  // Why a command was refused, and what the router said to one it did not accept, as fields a
-  // script can select on rather than prose to parse.
-  if (p.kind == "refused") entry["reason"] = text_or_null(p.reason);
-  if (p.kind == "not_accepted") {
-    entry["answer"] = first_answer_line(p.answer);
-    entry["culprit"] = culprit_json(p.sources, p.refused_value_first);
-  }
-  entry["sources"] = sources_json(p.sources);
-  return entry;
-}
-
-double rounded(double seconds) { return std::round(seconds * 1000) / 1000; }
-
-// One job's part of the batch report, and the whole of a single run's report.
-Json job_json(const BatchResult& r) {
-  const bool ok = job_completed(r);
-  Json job;
-  job["line"] = r.job.line;
-  job["router"] = r.job.inputs.router_address;
-  const std::string& port = r.job.inputs.router_port;
-  job["port"] = port_problem(port) ? Json(port) : Json(std::stoi(port));
-  job["user"] = r.job.inputs.router_user;
-  job["practice"] = r.job.inputs.practice;
-  job["device"] = r.job.inputs.boxes;
-  job["sheet"] = r.job.sheet.empty() ? r.job.inputs.sheet_address : r.job.sheet;
-  job["page"] = r.job.inputs.sheet_page;
-  job["outcome"] = job_outcome_name(r);
-  job["exit_status"] = job_exit_status(r);
-  job["error"] = single_line(r.report.result.error);
-  job["router_state"] = router_state_name(r.report.result.router_state);
-  job["problems"] = problems_json(r.report.result.problems);
-  Json problem_list = Json::array();
-  for (const ListedProblem& p : r.report.result.problem_list)
-    problem_list.push_back(listed_json(p));
-  job["problem_list"] = std::move(problem_list);
-  job["other_template_clean"] = r.report.result.other_template_clean;
-  // A check makes no attempt on the router.
-  job["attempts"] = r.check_only ? 0 : r.attempts();
-  Json earlier = Json::array();
-  for (const JobAttempt& a : r.earlier_attempts) {
-    earlier.push_back({{"outcome", outcome_name(a.outcome)},
-                       {"error", single_line(a.error)},
-                       {"seconds", rounded(a.seconds)},
-                       {"transcript", text_or_null(a.transcript)}});
-  }
-  job["earlier_attempts"] = std::move(earlier);
-  job["retry"] = r.retry_not_started ? Json("not started") : Json(nullptr);
-  job["host_key_changed"] = r.host_key_changed;
-  job["started"] = text_or_null(r.started_at);
-  job["seconds"] = rounded(r.seconds());
-  job["last_attempt_seconds"] = rounded(r.report.seconds);
-  job["file"] = ok ? text_or_null(r.job.save_path) : Json(nullptr);
-  job["transcript"] = text_or_null(r.report.transcript);
-  job["run_id"] = text_or_null(r.report.result.run_id);
-  job["before_dump"] = text_or_null(r.report.result.before_dump);
-  return job;
-}
-
-}  // namespace
 
 std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run) {
   Json jobs = Json::array();
-  for (const BatchResult& r : results) jobs.push_back(job_json(r));
+  for (const BatchResult& r : results) jobs.push_back(job_report_json(r));
   const BatchTotals totals = batch_totals(results);
   Json doc;
   doc["report_format"] = kReportFormat;
-  doc["started"] = text_or_null(run.started_at);
-  doc["seconds"] = rounded(run.seconds);
+  doc["started"] = json_text_or_null(run.started_at);
+  doc["seconds"] = rounded_seconds(run.seconds);
   doc["exit_status"] = run.exit_status;
   if (!run.refused.empty()) {
     doc["outcome"] = "bad input";
@@ -265,22 +161,6 @@ std::string batch_report_json(const std::vector<BatchResult>& results, const Bat
   return write_json(doc) + "\n";
 }
 
-std::string run_report_json(const BatchResult& result, int exit_status) {
-  Json doc;
-  doc["report_format"] = kReportFormat;
-  const Json job = job_json(result);
-  for (const auto& [key, value] : job.items()) {
-    if (key != "line") doc[key] = value;
-  }
-  doc["exit_status"] = exit_status;
-  // Refused before the run started: nothing was tried.
-  if (exit_status == 2) {
-    doc["outcome"] = "bad input";
-    doc["attempts"] = 0;
-  }
-  return write_json(doc) + "\n";
-}
-
 std::string failed_jobs_csv(const std::vector<BatchResult>& results, const std::string& jobs_file) {
   std::string text;
   for (std::size_t c = 0; c < kJobsFileColumns.size(); ++c) {
@@ -288,7 +168,7 @@ std::string failed_jobs_csv(const std::vector<BatchResult>& results, const std::
   }
   text += '\n';
   for (const BatchResult& r : results) {
-    if (job_completed(r)) continue;
+    if (job_ran_to_its_end(r)) continue;
     std::string why =
         "# line " + std::to_string(r.job.line) + " of " + jobs_file + ": " + job_outcome_name(r);
     // One line, whatever the error text holds.

@@ -11,19 +11,10 @@
 #include "cli/batch_pool.h"
 #include "run/report_format.h"
 #include "run/run_problems.h"
+#include "run/run_report.h"
 #include "run/sheet_check_job.h"
 
 namespace cpe {
-
-// "not started" for a job the batch never started, "login refused" for a job whose router refused
-// the user and password, else outcome_name of its last attempt.
-std::string job_outcome_name(const BatchResult& result);
-
-// The exit status `run` would give for the job's end: 6 for a job not started.
-int job_exit_status(const BatchResult& result);
-
-// True for the outcomes of a run that went through every section and the dump export.
-bool ran_to_its_end(RunOutcome outcome);
 
 // 6 when the batch was stopped (a job stopped or not started), else 1 when a job failed in any
 // other way, else 8 when a job stopped at the sheet check, else 7 when a job completed with
@@ -93,11 +84,6 @@ struct BatchRun {
 // kind, attempts. A refused batch (run.refused) has no jobs, the outcome "bad input" and a
 // problem_list of kind "bad_input" entries with their text.
 std::string batch_report_json(const std::vector<BatchResult>& results, const BatchRun& run = {});
-
-// The JSON report of a single `run`: "report_format", then what a job of the batch report holds
-// but its line, with `exit_status` the run's own; for 2 (input refused before the run started)
-// the outcome is "bad input".
-std::string run_report_json(const BatchResult& result, int exit_status);
 
 // The jobs that did not complete, in the jobs-file format: a heading, then each job's line as it
 // was read, under a comment naming its line in `jobs_file`, how it ended and the router's state.

@@ -14,6 +14,7 @@
 #include "cli/problem_list.h"
 #include "core/router_address.h"
 #include "files/output_path.h"
+#include "run/job_result.h"
 #include "run/run_job.h"
 
 namespace cpe {
@@ -42,24 +43,6 @@ inline constexpr std::array<const char*, 11> kJobsFileColumns = {
 
 // How many problems of a jobs file are named; more are counted ("and N more").
 inline constexpr std::size_t kJobsFileProblemsShown = 50;
-
-// One line of the jobs file. Columns, in order: router address, port (default 22), user
-// (default root), name of the environment variable holding the password, practice (V4, V3 or the
-// full name), device (AX7501, ... or the full name), sheet (document id or .csv file), page
-// (default cpe-config), save path (empty: no file), privileges (true/false, yes/no, 1/0; default
-// false), host key (the router's "SHA256:..." fingerprint; empty: any key). A first line whose
-// first field is "router" or "router address" (any case) is a heading; empty lines and lines whose
-// first field starts with "#" are skipped.
-struct BatchJob {
-  int line = 0;
-  RunInputs inputs;  // router_password empty until resolved
-  std::string password_variable;
-  std::string sheet;  // the sheet column as written (inputs.sheet_address: its document id)
-  std::string save_path;
-  bool privileges = false;
-  std::string host_key;
-  std::vector<std::string> fields;  // the line as read, for the file of failed jobs
-};
 
 // The largest jobs file read: far above thousands of job lines, far below what would strain
 // the machine.

@@ -9,7 +9,7 @@
 
 #include "cli/command_inputs.h"
 #include "cli/commands.h"
-#include "cli/exit_status.h"
+#include "run/exit_status.h"
 #include "cli/explaining_operator.h"
 #include "cli/terminal_operator.h"
 #include "core/models.h"

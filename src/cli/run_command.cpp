@@ -13,7 +13,7 @@
 #include "cli/batch.h"
 #include "cli/command_inputs.h"
 #include "cli/commands.h"
-#include "cli/exit_status.h"
+#include "run/exit_status.h"
 #include "cli/password_source.h"
 #include "cli/sheet_check_output.h"
 #include "cli/signal_stop.h"

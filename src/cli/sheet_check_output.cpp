@@ -2,7 +2,7 @@
 
 #include "cli/command_inputs.h"
 #include "cli/display_stream.h"
-#include "cli/exit_status.h"
+#include "run/exit_status.h"
 #include "run/check_report.h"
 
 namespace cpe {

@@ -5,8 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "cli/batch_report.h"
-#include "cli/exit_status.h"
+#include "run/exit_status.h"
+#include "run/job_result.h"
+#include "run/run_report.h"
 #include "sheets/utc_time.h"
 #include "threads/mutex.h"
 #include "wiring/run_history.h"

@@ -53,9 +53,10 @@ class FilesInTheirPlaces : public testing::CliFolder {
 
   // One batch of the jobs file, started in `working_dir` (before `prefix`, e.g. a change of
   // user); its standard output.
-  testing::RunResult batch(const fs::path& working_dir, std::vector<std::string> prefix = {}) {
+  testing::RunResult batch(const fs::path& working_dir, std::vector<std::string> prefix = {},
+                           const std::string& program = CPE_CONFIGURE) {
     std::vector<std::string> argv = std::move(prefix);
-    argv.insert(argv.end(), {"env", "-C", working_dir.string(), CPE_CONFIGURE, "batch",
+    argv.insert(argv.end(), {"env", "-C", working_dir.string(), program, "batch",
                              (dir / "jobs.csv").string(), "--retries", "0"});
     const testing::RunResult result = testing::run_program(
         argv,
@@ -107,9 +108,21 @@ TEST_F(FilesInTheirPlaces, TheRootFolderLeavesThemToTheStateFolder) {
     fs::create_directories(dir / folder);
     ASSERT_EQ(::chown((dir / folder).c_str(), 65534, 65534), 0);
   }
+  // The build and the source tree may lie in a folder only root may enter (a fresh clone in a
+  // private temporary folder): nobody gets the program and the sheet in the test's folder.
+  const fs::path program = dir / "cpe-configure";
+  fs::copy_file(CPE_CONFIGURE, program);
+  fs::copy_file(std::string(CPE_EXAMPLES_DIR) + "/best-practice-v4.csv", dir / "sheet.csv");
+  std::ofstream(dir / "jobs.csv") << kJobsHeading << "127.0.0.1," << router.port()
+                                  << ",root,CPE_PW,V4,AX7501," << (dir / "sheet.csv").string()
+                                  << ",,,\n";
+  for (const fs::path& path : {dir, dir / "config", dir / "config" / "cpe-configurator"}) {
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  }
   const std::set<std::string> before = names_in("/");
   const testing::RunResult result =
-      batch("/", {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+      batch("/", {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, program.string());
   expect_in_the_state_folder(result, "/");
   EXPECT_EQ(names_in("/"), before);
 }

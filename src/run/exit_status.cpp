@@ -1,4 +1,4 @@
-#include "cli/exit_status.h"
+#include "run/exit_status.h"
 
 namespace cpe {
 
