@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 constexpr fs::perms kPrivateFolder = fs::perms::owner_all;
 constexpr fs::perms kPrivateFile = fs::perms::owner_read | fs::perms::owner_write;
 // Loose objects are written with the fastest compression (a dump compresses well enough at level
-// 1) and not synced one by one: the whole commit's objects reach the disk with one syncfs()
-// before the branch names it (objects_on_disk), which costs a tenth of an fsync per object.
+// 1) and not synced as libgit2 writes them, one after the other: the commit's objects are synced
+// together before the branch names it (objects_on_disk).
 constexpr int kObjectCompression = 1;
 constexpr int kOwnBackendPriority = 100;
 
@@ -129,17 +129,44 @@ git_repository* create_repository(const fs::path& dir) {
   return open_repository(dir);
 }
 
-// Everything written to the history's file system so far is on the disk, so that a branch never
-// names a commit whose objects a power cut could lose.
-void objects_on_disk(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throw HistoryError("cannot open " + dir.string() + ": " + std::strerror(errno));
-  const int synced = ::syncfs(fd);
-  const int reason = errno;
-  ::close(fd);
-  if (synced != 0) {
-    throw HistoryError("cannot write the history to the disk: " +
-                       std::string(std::strerror(reason)));
+// The loose object files of `written` and the folders that name them are on the disk, so that
+// a branch never names a commit whose objects a power cut could lose. Synced side by side: the
+// file system gathers fsyncs that come together into one journal commit, and, unlike a sync of
+// the whole file system, none of them waits for what other programs have written meanwhile.
+void objects_on_disk(const fs::path& dir, const std::vector<git_oid>& written) {
+  std::vector<fs::path> paths;
+  std::vector<fs::path> folders{dir / "objects"};
+  for (const git_oid& id : written) {
+    const std::string hex = oid_text(id);
+    const fs::path folder = dir / "objects" / hex.substr(0, 2);
+    paths.push_back(folder / hex.substr(2));
+    folders.push_back(folder);
+  }
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  paths.insert(paths.end(), folders.begin(), folders.end());
+
+  const std::size_t threads = std::min<std::size_t>(paths.size(), 16);
+  std::vector<std::string> failures(threads);
+  const auto sync_some = [&](std::size_t first) {
+    for (std::size_t i = first; i < paths.size() && failures[first].empty(); i += threads) {
+      const int fd = ::open(paths[i].c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0 || ::fsync(fd) != 0) {
+        failures[first] =
+            "cannot write " + paths[i].string() + " to the disk: " + std::strerror(errno);
+      }
+      if (fd >= 0) ::close(fd);
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(sync_some, t);
+    if (threads > 0) sync_some(0);
+  }
+  for (const std::string& failure : failures) {
+    if (!failure.empty()) throw HistoryError(failure);
   }
 }
 
@@ -150,7 +177,8 @@ void sleep_a_little(std::mt19937& random) {
 
 // The tree `base` (may be null) with the tree `leaf` at `path` (folders made as needed).
 git_oid tree_with(git_repository* repository, const git_tree* base,
-                  std::span<const std::string> path, const git_oid& leaf) {
+                  std::span<const std::string> path, const git_oid& leaf,
+                  std::vector<git_oid>& written) {
   git_treebuilder* raw = nullptr;
   git::check(git_treebuilder_new(&raw, repository, base), "cannot build the run's folder");
   const git::TreeBuilder builder(raw);
@@ -166,18 +194,19 @@ git_oid tree_with(git_repository* repository, const git_tree* base,
         below.reset(found);
       }
     }
-    child = tree_with(repository, below.get(), path.subspan(1), leaf);
+    child = tree_with(repository, below.get(), path.subspan(1), leaf, written);
   }
   git::check(git_treebuilder_insert(nullptr, builder.get(), path.front().c_str(), &child,
                                     GIT_FILEMODE_TREE),
              "cannot build the run's folder");
-  git_oid written{};
-  git::check(git_treebuilder_write(&written, builder.get()), "cannot write the run's folder");
-  return written;
+  git_oid tree{};
+  git::check(git_treebuilder_write(&tree, builder.get()), "cannot write the run's folder");
+  written.push_back(tree);
+  return tree;
 }
 
 // The folder of one run: its files as blobs.
-git_oid run_tree(git_repository* repository, const RunFiles& files) {
+git_oid run_tree(git_repository* repository, const RunFiles& files, std::vector<git_oid>& written) {
   git_treebuilder* raw = nullptr;
   git::check(git_treebuilder_new(&raw, repository, nullptr), "cannot build the run's folder");
   const git::TreeBuilder builder(raw);
@@ -186,13 +215,15 @@ git_oid run_tree(git_repository* repository, const RunFiles& files) {
     git::check(
         git_blob_create_from_buffer(&blob, repository, file.content.data(), file.content.size()),
         "cannot write " + file.name);
+    written.push_back(blob);
     git::check(
         git_treebuilder_insert(nullptr, builder.get(), file.name.c_str(), &blob, GIT_FILEMODE_BLOB),
         "cannot build the run's folder");
   }
-  git_oid written{};
-  git::check(git_treebuilder_write(&written, builder.get()), "cannot write the run's folder");
-  return written;
+  git_oid tree{};
+  git::check(git_treebuilder_write(&tree, builder.get()), "cannot write the run's folder");
+  written.push_back(tree);
+  return tree;
 }
 
 // The files of every run, made side by side: the runs of a batch that end together arrive
@@ -365,11 +396,12 @@ CommitOutcome HistoryStore::commit(std::span<const RunRecord> records,
   std::vector<std::pair<std::vector<std::string>, git_oid>> folders;
   std::vector<const RunRecord*> named;
   const std::vector<RunFiles> prepared = prepared_files(records);
+  std::vector<git_oid> folder_objects;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const RunFiles& files = prepared[i];
     for (const std::string& note : files.notes)
       outcome.notes.push_back(records[i].run_id + ": " + note);
-    folders.emplace_back(files.folder, run_tree(repository_, files));
+    folders.emplace_back(files.folder, run_tree(repository_, files, folder_objects));
     named.push_back(&records[i]);
   }
   const std::string message = commit_message(named);
@@ -394,10 +426,11 @@ CommitOutcome HistoryStore::commit(std::span<const RunRecord> records,
       git::check(git_commit_tree(&tree, parent.get()), "cannot read " + outcome.branch);
       base.reset(tree);
     }
+    std::vector<git_oid> written = folder_objects;
     git_oid root{};
     git::Tree current = std::move(base);
     for (const auto& [path, leaf] : folders) {
-      root = tree_with(repository_, current.get(), path, leaf);
+      root = tree_with(repository_, current.get(), path, leaf, written);
       git_tree* next = nullptr;
       git::check(git_tree_lookup(&next, repository_, &root), "cannot read the new folder");
       current.reset(next);
@@ -407,7 +440,8 @@ CommitOutcome HistoryStore::commit(std::span<const RunRecord> records,
     git::check(git_commit_create(&commit_id, repository_, nullptr, author.get(), committer.get(),
                                  "UTF-8", message.c_str(), current.get(), has_tip ? 1 : 0, parents),
                "cannot write the commit");
-    objects_on_disk(dir_);
+    written.push_back(commit_id);
+    objects_on_disk(dir_, written);
     git_reference* updated = nullptr;
     const std::string log = "cpe-configure: " + std::to_string(records.size()) + " run(s)";
     // Compared under the branch's lock: the tip this commit was made on, or (the zero id) no
