@@ -48,6 +48,7 @@ bench: build
 	@$(BUILD_DIR)/bench/dump_diff
 	@$(BUILD_DIR)/bench/history_bench
 	@$(BUILD_DIR)/bench/before_dump
+	@$(BUILD_DIR)/bench/dump_stage
 
 # The operator window.
 run: build
