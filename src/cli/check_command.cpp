@@ -60,13 +60,14 @@ int check_command(const CheckArgs& args, std::ostream& out, std::ostream& err) {
   const SheetCheck& check = job.check;
 
   if (args.format == "json") {
-    out << check_report_json(explanation, check, chosen->practice, chosen->device) << std::flush;
+    write_check_report_json(out, explanation, check, chosen->practice, chosen->device);
+    out << std::flush;
   } else {
     DisplayStream shown(out);
-    const CheckReport report = check_report(explanation, check);
-    for (const std::string& line : report.commands) shown << line << '\n';
+    const auto show = [&shown](std::string_view line) { shown << line << '\n'; };
+    write_check_report_commands(explanation, show);
     shown << '\n';
-    for (const std::string& line : report.findings) shown << line << '\n';
+    write_check_report_findings(explanation, check, show);
     shown << std::flush;
   }
   return check.problems == 0 ? 0 : exit_status(RunOutcome::sheet_problems);
