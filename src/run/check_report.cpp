@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string_view>
 
+#include "core/indented_json.h"
+
 namespace cpe {
 namespace {
 
@@ -139,151 +141,142 @@ CheckReport check_report(const RunExplanation& explanation, const SheetCheck& ch
 
 namespace {
 
-using ordered_json = nlohmann::ordered_json;
-
-ordered_json text_or_null(const std::string& text) {
-  return text.empty() ? ordered_json(nullptr) : ordered_json(text);
+// Per source {"cells": ["E67", ...], "label": ...}.
+void write_sources(IndentedJson& json, const std::vector<ValueSource>& sources) {
+  json.open_list();
+  for (const ValueSource& source : sources) {
+    json.open_map();
+    json.key("cells");
+    json.open_list();
+    for (const SheetCell& cell : source.cells) json.text(cell_name(cell));
+    json.close();
+    json.key("label");
+    json.text(source.label);
+    json.close();
+  }
+  json.close();
 }
 
 // The entries of the report's lists, one function each.
-ordered_json command_entry(const ExplainedCommand& command) {
-  ordered_json entry;
-  entry["command"] = command.refusal ? ordered_json(nullptr) : ordered_json(command.command);
-  entry["refused"] =
-      command.refusal ? ordered_json(command.refusal->line) : ordered_json(nullptr);
-  entry["not_accepted"] = text_or_null(command.not_accepted);
-  entry["sources"] = sources_json(command.sources);
-  return entry;
-}
-
-ordered_json item_entry(const SheetProblem& item) {
-  return ordered_json{{"text", item.text},
-                      {"answer", text_or_null(item.answer)},
-                      {"sources", sources_json(item.sources)}};
-}
-
-ordered_json warning_entry(const ExplainedNote& note) {
-  return ordered_json{
-      {"text", note.text}, {"answer", nullptr}, {"sources", sources_json(note.sources)}};
-}
-
-ordered_json not_accepted_entry(const ExplainedNote& note) {
-  return ordered_json{
-      {"command", note.command}, {"answer", note.answer}, {"sources", sources_json(note.sources)}};
-}
-
-// Writes the document as nlohmann's dump(2) lays it out, one entry of a list at a time, so only
-// one entry is ever held as JSON. Sheet and router texts are UTF-8 by the time they get here; a
-// stray byte must not end the report. Everything outside ASCII is written as \u escapes: a C1
-// control from a cell (U+009B, a terminal's CSI) must not reach a terminal the document is
-// printed on.
-class StreamedJson {
- public:
-  explicit StreamedJson(std::ostream& out) : out_(out) {}
-
-  // `value` at nesting `depth` (its first line already indented), as dump(2) writes it there.
-  void value(const ordered_json& value, std::size_t depth) {
-    const std::string text =
-        value.dump(2, ' ', true, ordered_json::error_handler_t::replace);
-    const std::string indent(2 * depth, ' ');
-    std::size_t from = 0;
-    for (std::size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', from)) {
-      out_.write(text.data() + from, static_cast<std::streamsize>(nl + 1 - from));
-      out_ << indent;
-      from = nl + 1;
-    }
-    out_.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+void write_command_entry(IndentedJson& json, const ExplainedCommand& command) {
+  json.open_map();
+  json.key("command");
+  if (command.refusal) {
+    json.null();
+  } else {
+    json.text(command.command);
   }
-
-  // `"key": ` on a line of its own at `depth`, after a "," when it is not the first.
-  void key(std::string_view key, std::size_t depth, bool first) {
-    out_ << (first ? "\n" : ",\n") << std::string(2 * depth, ' ')
-         << ordered_json(std::string(key)).dump(-1, ' ', true) << ": ";
+  json.key("refused");
+  if (command.refusal) {
+    json.text(command.refusal->line);
+  } else {
+    json.null();
   }
+  json.key("not_accepted");
+  json.text_or_null(command.not_accepted);
+  json.key("sources");
+  write_sources(json, command.sources);
+  json.close();
+}
 
-  // A list of `count` entries at `depth`, entry i made by `entry(i)` when it is written.
-  template <typename Entry>
-  void list(std::size_t count, std::size_t depth, const Entry& entry) {
-    if (count == 0) {
-      out_ << "[]";
-      return;
-    }
-    out_ << '[';
-    for (std::size_t i = 0; i < count; ++i) {
-      out_ << (i == 0 ? "\n" : ",\n") << std::string(2 * (depth + 1), ' ');
-      value(entry(i), depth + 1);
-    }
-    out_ << '\n' << std::string(2 * depth, ' ') << ']';
-  }
+void write_item_entry(IndentedJson& json, const SheetProblem& item) {
+  json.open_map();
+  json.key("text");
+  json.text(item.text);
+  json.key("answer");
+  json.text_or_null(item.answer);
+  json.key("sources");
+  write_sources(json, item.sources);
+  json.close();
+}
 
+void write_warning_entry(IndentedJson& json, const ExplainedNote& note) {
+  json.open_map();
+  json.key("text");
+  json.text(note.text);
+  json.key("answer");
+  json.null();
+  json.key("sources");
+  write_sources(json, note.sources);
+  json.close();
+}
 
- private:
-  std::ostream& out_;
-};
+void write_not_accepted_entry(IndentedJson& json, const ExplainedNote& note) {
+  json.open_map();
+  json.key("command");
+  json.text(note.command);
+  json.key("answer");
+  json.text(note.answer);
+  json.key("sources");
+  write_sources(json, note.sources);
+  json.close();
+}
 
 }  // namespace
 
 void write_check_report_json(std::ostream& out, const RunExplanation& explanation,
                              const SheetCheck& check, const std::string& practice,
                              const std::string& device) {
-  const std::vector<ExplainedCommand>& commands = explanation.commands();
-  // Where each section's commands begin.
-  std::vector<std::size_t> section_starts;
-  for (std::size_t i = 0; i < commands.size(); ++i) {
-    if (section_starts.empty() || commands[i].section != commands[section_starts.back()].section) {
-      section_starts.push_back(i);
-    }
-  }
   const std::vector<const ExplainedNote*> warnings = warning_notes(explanation);
   const std::vector<const ExplainedNote*> not_accepted =
       notes_of(explanation, NoteKind::not_accepted);
-  const std::size_t warning_count = warnings.size() + check.doubts.size();
+  const std::vector<ExplainedCommand>& commands = explanation.commands();
 
-  StreamedJson json(out);
-  const auto indent = [](std::size_t depth) { return std::string(2 * depth, ' '); };
-  out << '{';
-  json.key("practice", 1, true);
-  json.value(practice, 1);
-  json.key("device", 1, false);
-  json.value(device, 1);
-  json.key("sections", 1, false);
-  if (section_starts.empty()) {
-    out << "[]";
-  } else {
-    out << '[';
-    for (std::size_t s = 0; s < section_starts.size(); ++s) {
-      const std::size_t begin = section_starts[s];
-      const std::size_t end =
-          s + 1 < section_starts.size() ? section_starts[s + 1] : commands.size();
-      out << (s == 0 ? "\n" : ",\n") << indent(2) << '{';
-      json.key("title", 3, true);
-      json.value(commands[begin].section, 3);
-      json.key("commands", 3, false);
-      json.list(end - begin, 3, [&](std::size_t i) { return command_entry(commands[begin + i]); });
-      out << '\n' << indent(2) << '}';
+  IndentedJson json(out);
+  json.open_map();
+  json.key("practice");
+  json.text(practice);
+  json.key("device");
+  json.text(device);
+  json.key("sections");
+  json.open_list();
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    if (i == 0 || commands[i].section != commands[i - 1].section) {
+      if (i > 0) {
+        json.close();  // the commands
+        json.close();  // the section
+      }
+      json.open_map();
+      json.key("title");
+      json.text(commands[i].section);
+      json.key("commands");
+      json.open_list();
     }
-    out << '\n' << indent(1) << ']';
+    write_command_entry(json, commands[i]);
   }
-  json.key("problems", 1, false);
-  json.list(check.items.size(), 1, [&](std::size_t i) { return item_entry(check.items[i]); });
-  json.key("warnings", 1, false);
-  json.list(warning_count, 1, [&](std::size_t i) {
-    return i < warnings.size() ? warning_entry(*warnings[i])
-                               : item_entry(check.doubts[i - warnings.size()]);
-  });
-  json.key("not_accepted", 1, false);
-  json.list(not_accepted.size(), 1,
-            [&](std::size_t i) { return not_accepted_entry(*not_accepted[i]); });
-  json.key("totals", 1, false);
-  json.value(ordered_json{{"commands", commands.size()},
-                          {"problems", check.problems},
-                          {"warnings", warning_count},
-                          {"not_accepted", not_accepted.size()}},
-             1);
-  json.key("other_template_clean", 1, false);
-  json.value(check.other_template_clean, 1);
-  out << "\n}\n";
+  if (!commands.empty()) {
+    json.close();
+    json.close();
+  }
+  json.close();
+  json.key("problems");
+  json.open_list();
+  for (const SheetProblem& problem : check.items) write_item_entry(json, problem);
+  json.close();
+  json.key("warnings");
+  json.open_list();
+  for (const ExplainedNote* note : warnings) write_warning_entry(json, *note);
+  for (const SheetProblem& doubt : check.doubts) write_item_entry(json, doubt);
+  json.close();
+  json.key("not_accepted");
+  json.open_list();
+  for (const ExplainedNote* note : not_accepted) write_not_accepted_entry(json, *note);
+  json.close();
+  json.key("totals");
+  json.open_map();
+  json.key("commands");
+  json.number(commands.size());
+  json.key("problems");
+  json.number(static_cast<std::uint64_t>(check.problems));
+  json.key("warnings");
+  json.number(warnings.size() + check.doubts.size());
+  json.key("not_accepted");
+  json.number(not_accepted.size());
+  json.close();
+  json.key("other_template_clean");
+  json.boolean(check.other_template_clean);
+  json.close();
+  out << '\n';
 }
-
 
 }  // namespace cpe
