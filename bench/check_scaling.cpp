@@ -118,9 +118,10 @@ int main(int argc, char** argv) {
       const Measured checked = median_of(check, runs);
       const Measured checked_json = median_of(json, runs);
       const double bound = 64 + 16 * sheet_mib;
-      std::printf("%d prefixes, sheet %.2f MiB (median of %d); memory bound 64 MiB + 16 x sheet = "
-                  "%.1f MiB\n",
-                  count, sheet_mib, runs, bound);
+      std::printf(
+          "%d prefixes, sheet %.2f MiB (median of %d); memory bound 64 MiB + 16 x sheet = "
+          "%.1f MiB\n",
+          count, sheet_mib, runs, bound);
       const auto line = [&](const char* name, const Measured& m) {
         std::printf("  %-22s %8.3f s  %.2f x preview  peak %8.1f MiB  %.1f x sheet  bound: %s\n",
                     name, m.seconds, m.seconds / plain.seconds, m.peak_mib, m.peak_mib / sheet_mib,

@@ -12,8 +12,9 @@
 //   process of its own (goal: peak memory at most 3 times the dump's size).
 // - hostile shapes through the same preview, each against its goal of a peak memory of at most 4
 //   times the dump's size plus 64 MiB: 509 levels of lists around zeros, a flat list of zeros, a
-//   wide map, a map of the shortest distinct keys, a list of small maps, long texts (all within
-//   the value limit of 4,000,000 and the saved size of 256 MiB);
+//   wide map, a map of the shortest distinct keys, a list of small maps, long texts, and shapes
+//   past the count of 4,000,000 values that once bounded them (the memory the reader counts
+//   decides now: each is saved or refused, within the goal either way);
 // - 100,000 keys with a counter in the middle (Device.Hosts.Host.000123.IPAddress) against the
 //   same keys with it at the end, the whole preview's wall time (goal: at most twice).
 // Checks that our saved forms and Python's are the same bytes, then prints every figure with its
@@ -55,22 +56,21 @@
 namespace {
 
 namespace fs = std::filesystem;
-using cpe::bench::Json;
-using cpe::bench::Random;
 using cpe::bench::device_info;
 using cpe::bench::hex;
+using cpe::bench::Json;
+using cpe::bench::kLogTexts;
 using cpe::bench::login_cfg;
+using cpe::bench::mac;
 using cpe::bench::make_answer;
 using cpe::bench::measure;
 using cpe::bench::name;
-using cpe::bench::mac;
-using cpe::bench::kLogTexts;
+using cpe::bench::Random;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kRouterDumpBytes = 10u * 1000u * 1000u;
 constexpr std::size_t kLargeDumpBytes = 100u * 1000u * 1000u;
 constexpr int kWideMembers = 100000;
-
 
 // A dump whose "X_ZYXEL_Statistics" map has `members` members of every kind, texts with escapes,
 // and a login group with passwords among them.
@@ -360,7 +360,8 @@ std::size_t peak_memory_of(std::vector<std::string> argv) {
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("wait4 failed");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  // 0: saved; 1: the preview failed, as it does for a dump it refuses.
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
     throw std::runtime_error(argv[0] + " failed (status " + std::to_string(status) + ")");
   }
   return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
@@ -508,6 +509,24 @@ int main(int argc, char** argv) {
           {"a list of 1,999,990 lists [0]", repeated_in_list("[0]", 1'999'990)},
           {"1,000 texts of 100,000 bytes",
            repeated_in_list("\"" + std::string(100'000, 'x') + "\"", 1'000)},
+          // Past the count of values once allowed: what the memory bound now decides.
+          {"a flat list of 8,000,000 zeros", zeros_in_lists(1, 8'000'000)},
+          {"a map of 6,000,000 keys k0 ...",
+           [] {
+             std::string dump = "{";
+             for (int i = 0; i < 6'000'000; ++i) {
+               dump += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+             }
+             return dump + "}";
+           }()},
+          {"a list of 4,000,000 maps {\"a\":0}", repeated_in_list("{\"a\":0}", 4'000'000)},
+          {"a router dump of 100 MB without indent",
+           [] {
+             int scale = 1000;
+             std::string text = cpe::bench::make_dump(scale).dump();
+             scale = static_cast<int>(scale * 100e6 / static_cast<double>(text.size())) + 1;
+             return cpe::bench::make_dump(scale).dump();
+           }()},
       };
       std::printf("hostile shapes, cpe-configure preview --romd FILE --save PATH, peak memory\n");
       for (const Shape& shape : shapes) {
@@ -515,12 +534,15 @@ int main(int argc, char** argv) {
                                          "--peak-memory"};
         const std::vector<std::string> run = preview(shape.dump, "shape");
         argv.insert(argv.end(), run.begin(), run.end());
+        const fs::path saved = dir.path() / "shape.saved.json";
+        fs::remove(saved);
         const auto measured = cpe::testing::run_program(argv, {}, std::chrono::seconds(300));
         if (measured.exit_code != 0) throw std::runtime_error(std::string(shape.name) + " failed");
         const std::size_t peak = std::stoull(measured.out);
         const double goal = 4.0 * static_cast<double>(shape.dump.size()) + 64.0 * 1024 * 1024;
-        std::printf("  %-48s %11zu bytes  peak %7.1f MB  goal %7.1f MB: %s\n", shape.name,
-                    shape.dump.size(), static_cast<double>(peak) / 1e6, goal / 1e6,
+        std::printf("  %-48s %11zu bytes  %-7s peak %7.1f MB  goal %7.1f MB: %s\n", shape.name,
+                    shape.dump.size(), fs::exists(saved) ? "saved" : "refused",
+                    static_cast<double>(peak) / 1e6, goal / 1e6,
                     verdict(static_cast<double>(peak) <= goal));
         all_met = all_met && static_cast<double>(peak) <= goal;
       }

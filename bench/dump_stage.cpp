@@ -115,8 +115,8 @@ Figures measure(const fs::path& dir, const fs::path& dump, int repetitions) {
   std::ostringstream console;
   const cpe::Grid grid;
   const std::vector<std::string> preview = {
-      CPE_CONFIGURE, "preview",     "--practice", "V4",         "--device",
-      "AX7501",      "--sheet",     CPE_EXAMPLES_DIR "/best-practice-v4.csv",
+      CPE_CONFIGURE, "preview",     "--practice", "V4",
+      "--device",    "AX7501",      "--sheet",    CPE_EXAMPLES_DIR "/best-practice-v4.csv",
       "--romd",      dump.string(), "--save",     preview_path};
   std::vector<double> fetches;
   std::vector<double> previews;
@@ -150,12 +150,14 @@ Figures measure(const fs::path& dir, const fs::path& dump, int repetitions) {
 int main(int argc, char** argv) {
   try {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const fs::path dir = fs::temp_directory_path() / ("cpe_bench_stage_" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("cpe_bench_stage_" + std::to_string(getpid()));
     fs::create_directories(dir);
     bool met = true;
-    std::printf("the run's dump stage against a plain libssh fetch + preview --romd --save "
-                "(median of %d)\n",
-                repetitions);
+    std::printf(
+        "the run's dump stage against a plain libssh fetch + preview --romd --save "
+        "(median of %d)\n",
+        repetitions);
     for (const std::size_t target : {std::size_t{10'000'000}, std::size_t{100'000'000}}) {
       const fs::path dump = dir / "router-dump.json";
       {
@@ -170,9 +172,10 @@ int main(int argc, char** argv) {
                   static_cast<std::uintmax_t>(fs::file_size(dir / "stage.json")));
       std::printf("  plain libssh fetch          %8.1f ms\n", f.fetch_s * 1e3);
       std::printf("  preview --romd --save       %8.1f ms\n", f.preview_s * 1e3);
-      std::printf("  the run's dump stage        %8.1f ms   / (fetch + preview) %.3f "
-                  "(goal <= 1.3): %s\n",
-                  f.stage_s * 1e3, ratio, ratio <= 1.3 ? "met" : "MISSED");
+      std::printf(
+          "  the run's dump stage        %8.1f ms   / (fetch + preview) %.3f "
+          "(goal <= 1.3): %s\n",
+          f.stage_s * 1e3, ratio, ratio <= 1.3 ? "met" : "MISSED");
       met = met && ratio <= 1.3;
     }
     fs::remove_all(dir);

@@ -40,10 +40,11 @@ inline constexpr const char* kNames[] = {
     "Werkstatt ☕", "Garten 🌻",   "Gäste",    "Wohnzimmer",  "Kinderzimmer", "Schlafzimmer",
     "Flur",        "Keller",     "office",   "living-room", "nas",          "printer",
     "Ça va",       "naïve café", "日本語",   "😀 smile"};
-inline constexpr const char* kDevices[] = {"iPhone",     "Galaxy-S23", "ThinkPad", "Fire TV", "Sonos",
-                                    "Thermostat", "Drucker",    "NAS",      "Xbox",    "Pixel 8"};
+inline constexpr const char* kDevices[] = {"iPhone", "Galaxy-S23", "ThinkPad", "Fire TV",
+                                           "Sonos",  "Thermostat", "Drucker",  "NAS",
+                                           "Xbox",   "Pixel 8"};
 inline constexpr const char* kModes[] = {"WPA2-Personal", "WPA3-Personal", "WPA2-WPA3-Personal",
-                                  "WPA2-Enterprise", "None"};
+                                         "WPA2-Enterprise", "None"};
 inline constexpr const char* kProtocols[] = {"TCP", "UDP", "TCP/UDP", "ICMP", "ALL"};
 inline constexpr const char* kLogTexts[] = {
     "DHCP lease renewed for ",

@@ -311,9 +311,9 @@ class DumpTreeReader {
 
   // The length of the well-formed UTF-8 sequence at `r`; the read fails where there is none.
   std::size_t utf8_length_at(const char* r) const {
-    const std::size_t length = utf8_sequence_length(
-        std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)),
-        static_cast<std::size_t>(r - begin_));
+    const std::size_t length =
+        utf8_sequence_length(std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)),
+                             static_cast<std::size_t>(r - begin_));
     if (length == 0) fail(r);
     return length;
   }

@@ -18,7 +18,9 @@ void append_u_escape(std::uint32_t unit, std::string& out) {
 }
 
 std::uint32_t code_point(std::string_view text, std::size_t i, std::size_t length) {
-  const auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i + k])); };
+  const auto byte = [&](std::size_t k) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i + k]));
+  };
   switch (length) {
     case 2:
       return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);

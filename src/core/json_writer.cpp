@@ -400,7 +400,8 @@ std::size_t written_json_size(const DumpValue& value, std::string_view line_end,
     const DumpValue* child = nullptr;
     if (container.is_map()) {
       const DumpMember& member = container.members()[current.next];
-      size += (member.key_needs_escapes() ? escaped_size(member.key()) : member.key().size() + 2) + 1;
+      size +=
+          (member.key_needs_escapes() ? escaped_size(member.key()) : member.key().size() + 2) + 1;
       child = &member.value;
     } else {
       child = &container.elements()[current.next];

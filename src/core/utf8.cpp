@@ -45,7 +45,8 @@ std::size_t skip_ascii(std::string_view text, std::size_t i) {
     while (i + 8 <= text.size()) {
       std::uint64_t word = 0;
       std::memcpy(&word, text.data() + i, 8);
-      if ((word & kHighBits) != 0) return i + static_cast<std::size_t>(std::countr_zero(word & kHighBits) / 8);
+      if ((word & kHighBits) != 0)
+        return i + static_cast<std::size_t>(std::countr_zero(word & kHighBits) / 8);
       i += 8;
     }
   }

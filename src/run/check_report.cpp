@@ -126,8 +126,8 @@ void write_check_report_findings(const RunExplanation& explanation, const SheetC
   }
   line("Totals: " + count_of(explanation.commands().size(), "command", "commands") + ", " +
        count_of(static_cast<std::size_t>(check.problems), "problem", "problems") + ", " +
-       count_of(warning_count, "warning", "warnings") + ", " +
-       std::to_string(not_accepted.size()) + " not accepted");
+       count_of(warning_count, "warning", "warnings") + ", " + std::to_string(not_accepted.size()) +
+       " not accepted");
 }
 
 CheckReport check_report(const RunExplanation& explanation, const SheetCheck& check) {

@@ -193,9 +193,8 @@ TEST(CheckSheet, EachProblemAndWarningNamesItsCell) {
 // refused commands, warnings, answers not accepted, and text outside ASCII (a 4-byte character
 // and a C1 control among them).
 TEST(CheckSheet, TheJsonDocumentHasTheLayoutOfAWholeDump) {
-  const fs::path accents = sheet_with(example("best-practice-v4"),
-                                      {{67, "Gerät – Büro \xf0\x9f\x98\x80 \xc2\x9b"}},
-                                      "accents.csv");
+  const fs::path accents = sheet_with(
+      example("best-practice-v4"), {{67, "Gerät – Büro \xf0\x9f\x98\x80 \xc2\x9b"}}, "accents.csv");
   const std::vector<std::pair<std::string, std::string>> sheets = {
       {example("best-practice-v4"), "V4"},
       {example("best-practice-v3"), "V4"},

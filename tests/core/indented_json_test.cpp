@@ -49,11 +49,11 @@ TEST(IndentedJson, LaysOutAsAWholeDocumentIsDumped) {
       ordered_json::object(),
       ordered_json::array(),
       ordered_json{{"a", ordered_json::array()}, {"b", ordered_json::object()}, {"c", nullptr}},
-      ordered_json{{"sections",
-                    {{{"title", "VoIP"},
-                      {"commands",
-                       {{{"command", "cfg voip edit"}, {"refused", nullptr}, {"n", 3u}}}}}}},
-                   {"other_template_clean", false}},
+      ordered_json{
+          {"sections",
+           {{{"title", "VoIP"},
+             {"commands", {{{"command", "cfg voip edit"}, {"refused", nullptr}, {"n", 3u}}}}}}},
+          {"other_template_clean", false}},
       ordered_json::array({1u, true, "x", ordered_json::array({ordered_json::array()})}),
       // Escapes: quotation mark, backslash, the named controls, other controls, DEL, the slash.
       ordered_json{{"k\"\\", "\b\f\n\r\t\x01\x1f\x7f/ end"}},
@@ -71,7 +71,7 @@ TEST(IndentedJson, LaysOutAsAWholeDocumentIsDumped) {
 
 TEST(IndentedJson, ATextThatIsNotUtf8IsWrittenWithReplacements) {
   for (const std::string& text : {std::string("ab\xff"), std::string("\xc3"),
-                                 std::string("x\xe2\x82y"), std::string("\xed\xa0\x80")}) {
+                                  std::string("x\xe2\x82y"), std::string("\xed\xa0\x80")}) {
     std::string out;
     append_ascii_json_string(text, out);
     EXPECT_EQ(out, ordered_json(text).dump(-1, ' ', true, ordered_json::error_handler_t::replace));

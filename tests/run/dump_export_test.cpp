@@ -261,8 +261,7 @@ TEST_F(DumpExport, ADumpPastTheLimitsIsRefusedBeforeAnythingIsWritten) {
   };
   const std::vector<Saved> saved = {
       {"zeros", flat_zeros(4'000'000), 7u * 4'000'000 + 14},
-      {"dense", repeated_in_list(R"({"key":1,"value":"text"})", 1'350'000),
-       49u * 1'350'000 + 14},
+      {"dense", repeated_in_list(R"({"key":1,"value":"text"})", 1'350'000), 49u * 1'350'000 + 14},
   };
   for (const Saved& c : saved) {
     const fs::path path = dir_ / (c.name + ".json");
