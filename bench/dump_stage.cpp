@@ -97,6 +97,7 @@ struct Figures {
   double fetch_s;
   double preview_s;
   double stage_s;
+  double exec_s;  // our client's exec request alone, the answer read and checked
 };
 
 Figures measure(const fs::path& dir, const fs::path& dump, int repetitions) {
@@ -121,6 +122,7 @@ Figures measure(const fs::path& dir, const fs::path& dump, int repetitions) {
   std::vector<double> fetches;
   std::vector<double> previews;
   std::vector<double> stages;
+  std::vector<double> execs;
   for (int i = 0; i < repetitions; ++i) {
     auto start = Clock::now();
     if (plain.fetch(cpe::kDumpCommand.data()) != fs::file_size(dump)) {
@@ -137,12 +139,18 @@ Figures measure(const fs::path& dir, const fs::path& dump, int repetitions) {
     cpe::RunState state;
     cpe::export_dump(*device, op, grid, "Zyxel AX 7501", state, console);
     stages.push_back(seconds_since(start));
+
+    start = Clock::now();
+    if (device->exec(std::string(cpe::kDumpCommand)).size() != fs::file_size(dump)) {
+      throw std::runtime_error("our client did not get the whole dump");
+    }
+    execs.push_back(seconds_since(start));
     if (fs::file_size(stage_path) != fs::file_size(preview_path)) {
       throw std::runtime_error("the stage and the preview saved different sizes");
     }
   }
   device->close();
-  return {median(fetches), median(previews), median(stages)};
+  return {median(fetches), median(previews), median(stages), median(execs)};
 }
 
 }  // namespace
@@ -176,6 +184,8 @@ int main(int argc, char** argv) {
           "  the run's dump stage        %8.1f ms   / (fetch + preview) %.3f "
           "(goal <= 1.3): %s\n",
           f.stage_s * 1e3, ratio, ratio <= 1.3 ? "met" : "MISSED");
+      std::printf("  of which our client's exec  %8.1f ms   / plain fetch %.2f\n", f.exec_s * 1e3,
+                  f.exec_s / f.fetch_s);
       met = met && ratio <= 1.3;
     }
     fs::remove_all(dir);
