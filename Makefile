@@ -49,6 +49,7 @@ bench: build
 	@$(BUILD_DIR)/bench/history_bench
 	@$(BUILD_DIR)/bench/before_dump
 	@$(BUILD_DIR)/bench/history_batch
+	@$(BUILD_DIR)/bench/dump_stage
 
 # The operator window.
 run: build

@@ -2,8 +2,8 @@
 
 #include "cli/command_inputs.h"
 #include "cli/display_stream.h"
-#include "run/exit_status.h"
 #include "run/check_report.h"
+#include "run/exit_status.h"
 
 namespace cpe {
 
@@ -28,15 +28,16 @@ int show_sheet_check(const SheetCheckJob& job, const CheckShown& shown, std::ost
     default:
       break;
   }
+  // Written as it is made: the report is never held whole.
   if (shown.format == "json") {
-    out << check_report_json(job.explanation, job.check, shown.practice, shown.device)
-        << std::flush;
+    write_check_report_json(out, job.explanation, job.check, shown.practice, shown.device);
+    out << std::flush;
   } else {
     DisplayStream display(out);
-    const CheckReport report = check_report(job.explanation, job.check);
-    for (const std::string& line : report.commands) display << line << '\n';
+    const auto show = [&display](std::string_view line) { display << line << '\n'; };
+    write_check_report_commands(job.explanation, show);
     display << '\n';
-    for (const std::string& line : report.findings) display << line << '\n';
+    write_check_report_findings(job.explanation, job.check, show);
     display << std::flush;
   }
   return job.check.problems == 0 ? 0 : exit_status(RunOutcome::sheet_problems);

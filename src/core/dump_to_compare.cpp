@@ -33,6 +33,7 @@ DumpTree read_dump_to_compare(std::string text, const std::string& name,
       case JsonReadError::Reason::too_large:
         throw DumpInputError(name + " is larger than 4 GiB");
       case JsonReadError::Reason::too_many_values:
+      case JsonReadError::Reason::too_much_memory:  // no memory bound is set here
         throw DumpInputError(name + " holds more than " + std::to_string(kMaxDumpValues) +
                              " values");
       case JsonReadError::Reason::not_json:

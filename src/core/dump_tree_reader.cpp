@@ -32,6 +32,8 @@ const char* describe(JsonReadError::Reason reason) {
       return "the text is larger than 4 GiB";
     case JsonReadError::Reason::too_many_values:
       return "the JSON holds too many values";
+    case JsonReadError::Reason::too_much_memory:
+      return "the JSON would take too much memory to read";
   }
   return "the text cannot be read";
 }
@@ -130,9 +132,11 @@ class DumpTreeReader {
         end_(begin_ + tree.source_->size()),
         max_depth_(max_depth),
         limits_(limits),
-        seed_(std::random_device{}() * 0x100000001ull ^ std::random_device{}()) {
-    members_.reserve(1024);
-    elements_.reserve(1024);
+        seed_(std::random_device{}() * 0x100000001ull ^ std::random_device{}()),
+        counted_(tree.source_->size()) {
+    reserve(members_, 1024);
+    reserve(elements_, 1024);
+    reserve(frames_, 16);
   }
 
   // Reads `text` into a new tree.
@@ -305,12 +309,23 @@ class DumpTreeReader {
     return r + 2;
   }
 
+  // The length of the well-formed UTF-8 sequence at `r`; the read fails where there is none.
+  std::size_t utf8_length_at(const char* r) const {
+    const std::size_t length =
+        utf8_sequence_length(std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)),
+                             static_cast<std::size_t>(r - begin_));
+    if (length == 0) fail(r);
+    return length;
+  }
+
   // A string whose opening quotation mark is at p_. A text without escapes stays where it is in
   // the source; one with escapes is decoded into the arena, so the source stays as the router
   // sent it (error positions are counted in it).
   Text read_text() {
     const char* const start = p_ + 1;
     const char* r = skip_plain(start);
+    // A multi-byte character is checked where it stands: only an escape makes a copy.
+    while (static_cast<unsigned char>(*r) >= 0x80) r = skip_plain(r + utf8_length_at(r));
     if (*r == '"') {
       p_ = r + 1;
       return {start, static_cast<std::uint32_t>(r - start), 0};
@@ -323,10 +338,7 @@ class DumpTreeReader {
       if (c == '\\') {
         r = read_escape(r, needs_escapes);
       } else if (c >= 0x80) {
-        const std::size_t length =
-            utf8_sequence_length(std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)),
-                                 static_cast<std::size_t>(r - begin_));
-        if (length == 0) fail(r);
+        const std::size_t length = utf8_length_at(r);
         decoded_.append(r, length);
         r += length;
       } else {
@@ -337,8 +349,12 @@ class DumpTreeReader {
       decoded_.append(run, r);
     }
     p_ = r + 1;
+    if (decoded_.capacity() > decoded_bytes_) {
+      charge(decoded_.capacity() - decoded_bytes_);
+      decoded_bytes_ = decoded_.capacity();
+    }
     if (decoded_.empty()) return {"", 0, 0};
-    char* chars = tree_.arena_.allocate_array<char>(decoded_.size());
+    char* chars = arena_array<char>(decoded_.size());
     std::memcpy(chars, decoded_.data(), decoded_.size());
     return {chars, static_cast<std::uint32_t>(decoded_.size()), needs_escapes};
   }
@@ -386,6 +402,59 @@ class DumpTreeReader {
     return DumpValue::fraction_value(value);
   }
 
+  // The memory the read takes is counted before it is taken: `bytes` more would pass the limit.
+  std::size_t room() const {
+    return limits_.max_tree_bytes - std::min(counted_, limits_.max_tree_bytes);
+  }
+  void charge(std::size_t bytes) {
+    if (bytes > room()) throw_at(Reason::too_much_memory, p_);
+    counted_ += bytes;
+  }
+
+  // Gives a stack that is used again and again (the pending members and elements, the frames,
+  // the slot table) room for `capacity` items, counted whole: while it moves to larger storage
+  // the old and the new are both held.
+  template <typename T>
+  void reserve(std::vector<T>& items, std::size_t capacity) {
+    if (capacity <= items.capacity()) return;
+    const std::size_t old_bytes = items.capacity() * sizeof(T);
+    charge(capacity * sizeof(T));
+    items.reserve(capacity);
+    counted_ -= old_bytes;
+  }
+
+  template <typename T>
+  void make_room(std::vector<T>& items) {
+    if (items.size() == items.capacity()) {
+      reserve(items, std::max<std::size_t>(16, 2 * items.size()));
+    }
+  }
+
+  // One more item in the storage of a large map or list, which the tree keeps: counted as it is
+  // filled (storage not yet written takes no memory), and when it moves to larger storage the
+  // copy of what it holds is counted for the time both are held.
+  template <typename T>
+  T& add_own(std::vector<T>& items) {
+    if (items.size() == items.capacity()) {
+      if (items.size() * sizeof(T) > room()) throw_at(Reason::too_much_memory, p_);
+      items.reserve(2 * items.size());
+    }
+    charge(sizeof(T));
+    return items.emplace_back();
+  }
+
+  // Arena storage, counted as the blocks the arena takes from the system: the piece itself is
+  // refused before it is taken, a new block (at most 8 MiB) is counted once it is.
+  template <typename T>
+  T* arena_array(std::size_t count) {
+    const std::size_t bytes = count * sizeof(T);
+    if (bytes > room()) throw_at(Reason::too_much_memory, p_);
+    const std::size_t before = tree_.arena_.reserved_bytes();
+    T* out = tree_.arena_.allocate_array<T>(count);
+    charge(tree_.arena_.reserved_bytes() - before);
+    return out;
+  }
+
   // Every value counts against the limit; every so many the caller is asked whether to go on.
   void count_value() {
     if (++values_ % kValuesBetweenPolls == 0 && limits_.poll) limits_.poll();
@@ -397,6 +466,7 @@ class DumpTreeReader {
       throw_at(Reason::too_deep, p_);
     }
     count_value();
+    make_room(frames_);
     frames_.push_back({map ? members_.size() : elements_.size(), 0, map, false});
     ++p_;
   }
@@ -409,12 +479,14 @@ class DumpTreeReader {
       frame.own_members.reserve(2 * kOwnStorageItems);
       frame.own_members.assign(members_.begin() + static_cast<std::ptrdiff_t>(frame.first_item),
                                members_.end());
+      charge(frame.own_members.size() * sizeof(DumpMember));
       members_.resize(frame.first_item);
     } else {
       if (elements_.size() - frame.first_item < kOwnStorageItems) return;
       frame.own_elements.reserve(2 * kOwnStorageItems);
       frame.own_elements.assign(elements_.begin() + static_cast<std::ptrdiff_t>(frame.first_item),
                                 elements_.end());
+      charge(frame.own_elements.size() * sizeof(DumpValue));
       elements_.resize(frame.first_item);
     }
     frame.own = true;
@@ -429,8 +501,9 @@ class DumpTreeReader {
     Frame& frame = frames_.back();
     grow_own_storage(frame);
     if (frame.own) {
-      frame.own_elements.push_back(value);
+      add_own(frame.own_elements) = value;
     } else {
+      make_room(elements_);
       elements_.push_back(value);
     }
   }
@@ -441,7 +514,8 @@ class DumpTreeReader {
     const Text key = read_text();
     Frame& frame = frames_.back();
     grow_own_storage(frame);
-    DumpMember& member = frame.own ? frame.own_members.emplace_back() : members_.emplace_back();
+    if (!frame.own) make_room(members_);
+    DumpMember& member = frame.own ? add_own(frame.own_members) : members_.emplace_back();
     member.key_ = key.chars;
     member.key_size_ = key.size;
     member.key_flags_ = key.needs_escapes;
@@ -475,6 +549,7 @@ class DumpTreeReader {
     // rather than kept for every key while the map is read.
     const std::size_t slots = count + count / 2 + 64;
     constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+    reserve(slot_table_, slots);
     slot_table_.assign(slots, kEmpty);
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint64_t hash = key_fingerprint(members[i].key_, members[i].key_size_, seed_);
@@ -507,7 +582,7 @@ class DumpTreeReader {
         frame.own_members.resize(count);
         out.members_ = tree_.adopt(std::move(frame.own_members));
       } else if (count > 0) {
-        out.members_ = tree_.arena_.allocate_array<DumpMember>(count);
+        out.members_ = arena_array<DumpMember>(count);
         std::memcpy(static_cast<void*>(out.members_), members, count * sizeof(DumpMember));
       }
       out.size_ = static_cast<std::uint32_t>(count);
@@ -520,7 +595,7 @@ class DumpTreeReader {
       } else {
         const std::size_t count = elements_.size() - frame.first_item;
         if (count > 0) {
-          out.elements_ = tree_.arena_.allocate_array<DumpValue>(count);
+          out.elements_ = arena_array<DumpValue>(count);
           std::memcpy(static_cast<void*>(out.elements_), elements_.data() + frame.first_item,
                       count * sizeof(DumpValue));
         }
@@ -544,6 +619,10 @@ class DumpTreeReader {
   std::vector<DumpValue> elements_;
   std::vector<std::uint32_t> slot_table_;
   std::string decoded_;
+  // Bytes the read holds (the text, the arena's blocks, the stacks' storage, what the storage of
+  // large maps and lists holds), of which decoded_bytes_ for decoded_.
+  std::size_t counted_;
+  std::size_t decoded_bytes_ = 0;
 };
 
 void DumpTreeReader::read_value() {

@@ -26,6 +26,7 @@ class JsonReadError : public std::runtime_error {
     number_too_large,  // the number at offset() is beyond the range of a double
     too_large,         // the text is larger than 4 GiB
     too_many_values,   // the value ending at offset() is one more than DumpReadLimits allow
+    too_much_memory,   // the tree would pass DumpReadLimits::max_tree_bytes at offset()
   };
   JsonReadError(Reason reason, std::size_t offset, std::size_t line, std::size_t column);
   Reason reason() const { return reason_; }
@@ -41,11 +42,14 @@ class JsonReadError : public std::runtime_error {
   std::size_t column_;
 };
 
-// How many values a read may hold, and what it calls from time to time (about every 65,536
-// values) so a long read can be stopped: `poll` throws to end the read.
+// How many values a read may hold, how many bytes of memory it may take (the text it keeps,
+// the tree's storage and the reader's own stacks, counted before each of them grows), and what
+// it calls from time to time (about every 65,536 values) so a long read can be stopped: `poll`
+// throws to end the read.
 struct DumpReadLimits {
   std::size_t max_values = std::numeric_limits<std::size_t>::max();
   std::function<void()> poll = {};
+  std::size_t max_tree_bytes = std::numeric_limits<std::size_t>::max();
 };
 
 inline constexpr std::size_t kValuesBetweenPolls = 65536;

@@ -56,6 +56,23 @@ void write_escaped(std::string_view text, std::string& out) {
   out += '"';
 }
 
+// The size of write_escaped(text): its quotation marks and each byte as it is written.
+std::size_t escaped_size(std::string_view text) {
+  std::size_t size = 2;
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\t' || c == '\b' || c == '\f') {
+      size += 2;
+    } else {
+      size += c < 0x20 ? 6 : 1;
+    }
+  }
+  return size;
+}
+
+// How often the size's walk calls its poll: a few times for a large dump.
+constexpr std::size_t kValuesBetweenSizePolls = 65536;
+
 void write_text(std::string_view text, bool needs_escapes, std::string& out) {
   if (needs_escapes) {
     write_escaped(text, out);
@@ -328,12 +345,70 @@ void write_json(const DumpValue& value, std::string_view line_end, const JsonPie
 
 std::size_t written_json_size(const DumpValue& value, std::string_view line_end, std::size_t limit,
                               const std::function<void()>& poll) {
+  // Worked out from the tree as the writer lays it out, without a byte of the text being made:
+  // the indent of each line from its depth, a text from its length (and its escapes, where it
+  // has any).
+  std::string scratch;
   std::size_t size = 0;
-  write_json(value, line_end, [&](std::string_view piece) {
-    size += piece.size();
-    if (poll) poll();
-    return size <= limit;
-  });
+  const auto scalar_size = [&](const DumpValue& scalar) -> std::size_t {
+    switch (scalar.kind()) {
+      case DumpKind::text:
+        return scalar.text_needs_escapes() ? escaped_size(scalar.text()) : scalar.text().size() + 2;
+      case DumpKind::integer:
+        return scalar.integer_digits().size();
+      case DumpKind::fraction:
+        scratch.clear();
+        write_float(scalar.fraction(), scratch);
+        return scratch.size();
+      case DumpKind::boolean:
+        return scalar.boolean() ? 4 : 5;
+      case DumpKind::null:
+        return 4;
+      case DumpKind::map:
+      case DumpKind::list:
+        break;
+    }
+    return 2;  // "{}" or "[]"
+  };
+  struct Open {
+    const DumpValue* container;
+    std::size_t next;
+  };
+  std::vector<Open> open;
+  const auto enter = [&](const DumpValue& child) {
+    if (child.size() == 0) {
+      size += scalar_size(child);
+    } else {
+      size += 1;  // "{" or "["
+      open.push_back({&child, 0});
+    }
+  };
+  enter(value);
+  std::size_t visited = 0;
+  while (!open.empty() && size <= limit) {
+    if (poll && ++visited % kValuesBetweenSizePolls == 0) poll();
+    Open& current = open.back();
+    const DumpValue& container = *current.container;
+    // Every member or element and the closing brace begin a line of their own.
+    const std::size_t new_line = line_end.size() + 2 * open.size();
+    if (current.next == container.size()) {
+      open.pop_back();
+      size += new_line - 2 + 1;
+      continue;
+    }
+    size += (current.next > 0 ? 1 : 0) + new_line;
+    const DumpValue* child = nullptr;
+    if (container.is_map()) {
+      const DumpMember& member = container.members()[current.next];
+      size +=
+          (member.key_needs_escapes() ? escaped_size(member.key()) : member.key().size() + 2) + 1;
+      child = &member.value;
+    } else {
+      child = &container.elements()[current.next];
+    }
+    ++current.next;  // before enter(), which may move the stack
+    enter(*child);
+  }
   return size;
 }
 

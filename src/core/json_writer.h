@@ -51,9 +51,10 @@ using JsonPieceSink = std::function<bool(std::string_view)>;
 // whole; writing ends early when the sink answers false.
 void write_json(const DumpValue& value, std::string_view line_end, const JsonPieceSink& sink);
 
-// The size in bytes of write_json(value, line_end), without the text ever being held whole: a
-// megabyte at a time is made and dropped. Counting stops soon after the size passes `limit` (the
-// size returned is then above it, not exact). `poll` is called for every megabyte and may throw.
+// The size in bytes of write_json(value, line_end), worked out from the tree without any of
+// the text being made (a walk over the values, no writing pass). The walk stops soon after the
+// size passes `limit` (the size returned is then above it, not exact). `poll` is called every
+// 65,536 values and may throw.
 std::size_t written_json_size(const DumpValue& value, std::string_view line_end, std::size_t limit,
                               const std::function<void()>& poll = {});
 

@@ -57,15 +57,22 @@ const char* dump_value_shape(const DumpValue& value) {
   }
 }
 
+std::size_t dump_memory_limit_mib(std::size_t dump_bytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  return (4 * dump_bytes + kMiB - 1) / kMiB + 64;
+}
+
 DumpTree parse_romd_dump(std::string answer, const std::function<void()>& poll) {
   const std::string what = "the answer to \"" + std::string(kDumpCommand) + "\"";
   if (answer.find_first_not_of(" \t\r\n") == std::string::npos) {
     throw DumpFormatError(what + " is empty, not the ROM-D dump");
   }
   const std::size_t size = answer.size();
+  const std::size_t memory_mib = dump_memory_limit_mib(size);
   DumpTree dump;
   try {
-    dump = read_dump_tree(std::move(answer), kMaxDumpDepth, {kMaxDumpValues, poll});
+    dump = read_dump_tree(std::move(answer), kMaxDumpDepth,
+                          {.poll = poll, .max_tree_bytes = memory_mib << 20});
   } catch (const JsonReadError& e) {
     // The reader's messages never quote the text around the fault, which may be a password.
     switch (e.reason()) {
@@ -80,8 +87,9 @@ DumpTree parse_romd_dump(std::string answer, const std::function<void()>& poll) 
       case JsonReadError::Reason::too_large:
         throw DumpFormatError(what + " is larger than 4 GiB");
       case JsonReadError::Reason::too_many_values:
-        throw DumpFormatError("the ROM-D dump holds more than " + std::to_string(kMaxDumpValues) +
-                              " values");
+      case JsonReadError::Reason::too_much_memory:
+        throw DumpFormatError("the ROM-D dump would take more than " + std::to_string(memory_mib) +
+                              " MiB of memory to read");
       case JsonReadError::Reason::not_json:
         break;
     }

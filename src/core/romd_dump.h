@@ -34,10 +34,15 @@ inline constexpr std::array<std::string_view, 5> kLoginSecretKeys = {
 inline constexpr std::array<std::string_view, 3> kWifiSecretKeys = {"PreSharedKey", "WEPKey",
                                                                     "KeyPassphrase"};
 
-// The most values (maps, lists, texts, numbers ... each counts one) a dump may hold: a real
-// router's dump holds a few hundred thousand, a 100 MB one some three million; the limit keeps a
-// job's memory within four times the dump's size (plus 64 MiB) whatever its shape.
+// The most values (maps, lists, texts, numbers ... each counts one) a dump read for a comparison
+// may hold (core/dump_to_compare.h).
 inline constexpr std::size_t kMaxDumpValues = 4'000'000;
+
+// The memory, in MiB, that reading a dump of `dump_bytes` may take: four times its size, rounded
+// up to a whole MiB, plus 64 MiB. The reader counts what the text, the tree and its own stacks
+// take as it goes, so the bound holds whatever the dump's shape (short keys, small maps, long
+// lists), and a dense dump of a large router reads whatever its count of values.
+std::size_t dump_memory_limit_mib(std::size_t dump_bytes);
 
 // The largest saved dump, as write_json lays it out: past it the dump is not saved.
 inline constexpr std::size_t kMaxSavedDumpBytes = std::size_t{256} << 20;
@@ -49,8 +54,9 @@ const char* dump_value_shape(const DumpValue& value);
 // Reads the answer as one JSON document whose top is a map, keeping the members' order (a key
 // given twice keeps its first place and its last value). Throws DumpFormatError for an empty
 // answer, text that is not JSON (naming line and column), nesting deeper than kMaxDumpDepth
-// levels, more than kMaxDumpValues values ("the ROM-D dump holds more than N values"), a number
-// beyond the range of a double, and JSON whose top is not a map. The dump keeps the answer's
+// levels, a tree that would take more memory than dump_memory_limit_mib allows ("the ROM-D dump
+// would take more than N MiB of memory to read"), a number beyond the range of a double, and
+// JSON whose top is not a map. The dump keeps the answer's
 // text. `poll` is called every few ten thousand values and may throw to stop the read.
 DumpTree parse_romd_dump(std::string answer, const std::function<void()>& poll = {});
 

@@ -1,6 +1,9 @@
 #include "core/utf8.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace cpe {
 
@@ -32,8 +35,29 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
   return length;
 }
 
+namespace {
+
+// The offset of the first byte from `i` on that is not ASCII, or text.size(): eight bytes at a
+// time, as router answers and dumps are almost all ASCII.
+std::size_t skip_ascii(std::string_view text, std::size_t i) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (i + 8 <= text.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & kHighBits) != 0)
+        return i + static_cast<std::size_t>(std::countr_zero(word & kHighBits) / 8);
+      i += 8;
+    }
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
 std::optional<std::size_t> first_invalid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
+  for (std::size_t i = skip_ascii(text, 0); i < text.size(); i = skip_ascii(text, i)) {
     const std::size_t length = utf8_sequence_length(text, i);
     if (length == 0) return i;
     i += length;

@@ -889,11 +889,13 @@ void OperatorWindow::carry_out_check(const SheetCheckRequest& request, const Set
     switch (job.outcome) {
       case RunOutcome::completed:
       case RunOutcome::sheet_problems: {
-        const CheckReport report = check_report(job.explanation, job.check);
-        for (const std::string& line : report.commands) operator_->insert_message(Pane::log, line);
-        for (const std::string& line : report.findings) {
-          operator_->insert_message(Pane::message, line);
-        }
+        // Each line goes to its pane as it is made; the report is not held besides.
+        write_check_report_commands(job.explanation, [this](std::string_view line) {
+          operator_->insert_message(Pane::log, std::string(line));
+        });
+        write_check_report_findings(job.explanation, job.check, [this](std::string_view line) {
+          operator_->insert_message(Pane::message, std::string(line));
+        });
         status = job.check.problems == 0
                      ? QString("Sheet checked: no problems")
                      : QString("Sheet checked: %1 problems").arg(job.check.problems);

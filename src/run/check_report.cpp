@@ -1,7 +1,10 @@
 #include "run/check_report.h"
 
 #include <nlohmann/json.hpp>
+#include <ostream>
+#include <string_view>
 
+#include "core/indented_json.h"
 #include "run/refused_value.h"
 #include "run/report_format.h"
 
@@ -69,10 +72,20 @@ std::string count_of(std::size_t n, const char* one, const char* many) {
 
 }  // namespace
 
+namespace {
+
+// The cell of the value the model refused, or empty where no one cell brought it.
+std::string culprit_cell(const std::vector<ValueSource>& sources, bool refused_value_first) {
+  if (!refused_value_first || sources.empty() || sources.front().cells.empty()) return {};
+  return cell_name(sources.front().cells.front());
+}
+
+}  // namespace
+
 nlohmann::ordered_json culprit_json(const std::vector<ValueSource>& sources,
                                     bool refused_value_first) {
-  if (!refused_value_first || sources.empty() || sources.front().cells.empty()) return nullptr;
-  return cell_name(sources.front().cells.front());
+  const std::string cell = culprit_cell(sources, refused_value_first);
+  return cell.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(cell);
 }
 
 nlohmann::ordered_json sources_json(const std::vector<ValueSource>& sources) {
@@ -85,100 +98,213 @@ nlohmann::ordered_json sources_json(const std::vector<ValueSource>& sources) {
   return list;
 }
 
-CheckReport check_report(const RunExplanation& explanation, const SheetCheck& check) {
-  CheckReport report;
+void write_check_report_commands(const RunExplanation& explanation, const ReportLineSink& line) {
   std::string section;
+  bool first = true;
+  std::vector<std::string> lines;
   for (const ExplainedCommand& command : explanation.commands()) {
-    if (command.section != section || report.commands.empty()) {
+    if (command.section != section || first) {
       section = command.section;
-      report.commands.push_back(section);
+      line(section);
+      first = false;
     }
-    add_with_sources(report.commands, shown_command(command), command.sources);
+    lines.clear();
+    add_with_sources(lines, shown_command(command), command.sources);
+    for (const std::string& text : lines) line(text);
   }
+}
 
+void write_check_report_findings(const RunExplanation& explanation, const SheetCheck& check,
+                                 const ReportLineSink& line) {
   const std::vector<const ExplainedNote*> warnings = warning_notes(explanation);
   const auto not_accepted = notes_of(explanation, NoteKind::not_accepted);
-  std::vector<std::string>& out = report.findings;
-  out.push_back("Problems: " + std::to_string(check.problems));
-  for (const SheetProblem& problem : check.items) add_item(out, problem);
-  if (!check.template_line.empty()) out.push_back(check.template_line);
-  const std::size_t warning_count = warnings.size() + check.doubts.size();
-  out.push_back("Warnings: " + std::to_string(warning_count));
-  for (const ExplainedNote* note : warnings) add_with_sources(out, note->text, note->sources);
-  for (const SheetProblem& doubt : check.doubts) add_item(out, doubt);
-  out.push_back("Not accepted by the built-in router model: " +
-                std::to_string(not_accepted.size()));
-  for (const ExplainedNote* note : not_accepted) {
-    add_refused_command(out, note->command, note->answer, note->sources, note->refused_value_first);
+  // One finding's lines at a time.
+  std::vector<std::string> lines;
+  const auto flush = [&] {
+    for (const std::string& text : lines) line(text);
+    lines.clear();
+  };
+  line("Problems: " + std::to_string(check.problems));
+  for (const SheetProblem& problem : check.items) {
+    add_item(lines, problem);
+    flush();
   }
-  out.push_back("Totals: " + count_of(explanation.commands().size(), "command", "commands") + ", " +
-                count_of(static_cast<std::size_t>(check.problems), "problem", "problems") + ", " +
-                count_of(warning_count, "warning", "warnings") + ", " +
-                std::to_string(not_accepted.size()) + " not accepted");
+  if (!check.template_line.empty()) line(check.template_line);
+  const std::size_t warning_count = warnings.size() + check.doubts.size();
+  line("Warnings: " + std::to_string(warning_count));
+  for (const ExplainedNote* note : warnings) {
+    add_with_sources(lines, note->text, note->sources);
+    flush();
+  }
+  for (const SheetProblem& doubt : check.doubts) {
+    add_item(lines, doubt);
+    flush();
+  }
+  line("Not accepted by the built-in router model: " + std::to_string(not_accepted.size()));
+  for (const ExplainedNote* note : not_accepted) {
+    add_refused_command(lines, note->command, note->answer, note->sources,
+                        note->refused_value_first);
+    flush();
+  }
+  line("Totals: " + count_of(explanation.commands().size(), "command", "commands") + ", " +
+       count_of(static_cast<std::size_t>(check.problems), "problem", "problems") + ", " +
+       count_of(warning_count, "warning", "warnings") + ", " + std::to_string(not_accepted.size()) +
+       " not accepted");
+}
+
+CheckReport check_report(const RunExplanation& explanation, const SheetCheck& check) {
+  CheckReport report;
+  write_check_report_commands(explanation,
+                              [&](std::string_view line) { report.commands.emplace_back(line); });
+  write_check_report_findings(explanation, check,
+                              [&](std::string_view line) { report.findings.emplace_back(line); });
   return report;
 }
 
-std::string check_report_json(const RunExplanation& explanation, const SheetCheck& check,
-                              const std::string& practice, const std::string& device) {
-  nlohmann::ordered_json sections = nlohmann::ordered_json::array();
-  for (const ExplainedCommand& command : explanation.commands()) {
-    if (sections.empty() || sections.back()["title"] != command.section) {
-      sections.push_back(
-          {{"title", command.section}, {"commands", nlohmann::ordered_json::array()}});
+namespace {
+
+// Per source {"cells": ["E67", ...], "label": ...}.
+void write_sources(IndentedJson& json, const std::vector<ValueSource>& sources) {
+  json.open_list();
+  for (const ValueSource& source : sources) {
+    json.open_map();
+    json.key("cells");
+    json.open_list();
+    for (const SheetCell& cell : source.cells) json.text(cell_name(cell));
+    json.close();
+    json.key("label");
+    json.text(source.label);
+    json.close();
+  }
+  json.close();
+}
+
+// The entries of the report's lists, one function each.
+void write_command_entry(IndentedJson& json, const ExplainedCommand& command) {
+  json.open_map();
+  json.key("command");
+  if (command.refusal) {
+    json.null();
+  } else {
+    json.text(command.command);
+  }
+  json.key("refused");
+  if (command.refusal) {
+    json.text(command.refusal->line);
+  } else {
+    json.null();
+  }
+  json.key("not_accepted");
+  json.text_or_null(command.not_accepted);
+  json.key("sources");
+  write_sources(json, command.sources);
+  json.close();
+}
+
+void write_item_entry(IndentedJson& json, const SheetProblem& item) {
+  json.open_map();
+  json.key("text");
+  json.text(item.text);
+  json.key("answer");
+  json.text_or_null(item.answer);
+  json.key("culprit");
+  json.text_or_null(culprit_cell(item.sources, item.refused_value_first));
+  json.key("sources");
+  write_sources(json, item.sources);
+  json.close();
+}
+
+void write_warning_entry(IndentedJson& json, const ExplainedNote& note) {
+  json.open_map();
+  json.key("text");
+  json.text(note.text);
+  json.key("answer");
+  json.null();
+  json.key("sources");
+  write_sources(json, note.sources);
+  json.close();
+}
+
+void write_not_accepted_entry(IndentedJson& json, const ExplainedNote& note) {
+  json.open_map();
+  json.key("command");
+  json.text(note.command);
+  json.key("answer");
+  json.text(note.answer);
+  json.key("culprit");
+  json.text_or_null(culprit_cell(note.sources, note.refused_value_first));
+  json.key("sources");
+  write_sources(json, note.sources);
+  json.close();
+}
+
+}  // namespace
+
+void write_check_report_json(std::ostream& out, const RunExplanation& explanation,
+                             const SheetCheck& check, const std::string& practice,
+                             const std::string& device) {
+  const std::vector<const ExplainedNote*> warnings = warning_notes(explanation);
+  const std::vector<const ExplainedNote*> not_accepted =
+      notes_of(explanation, NoteKind::not_accepted);
+  const std::vector<ExplainedCommand>& commands = explanation.commands();
+
+  IndentedJson json(out);
+  json.open_map();
+  json.key("report_format");
+  json.number(kReportFormat);
+  json.key("practice");
+  json.text(practice);
+  json.key("device");
+  json.text(device);
+  json.key("sections");
+  json.open_list();
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    if (i == 0 || commands[i].section != commands[i - 1].section) {
+      if (i > 0) {
+        json.close();  // the commands
+        json.close();  // the section
+      }
+      json.open_map();
+      json.key("title");
+      json.text(commands[i].section);
+      json.key("commands");
+      json.open_list();
     }
-    nlohmann::ordered_json entry;
-    entry["command"] =
-        command.refusal ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(command.command);
-    entry["refused"] = command.refusal ? nlohmann::ordered_json(command.refusal->line)
-                                       : nlohmann::ordered_json(nullptr);
-    entry["not_accepted"] = command.not_accepted.empty()
-                                ? nlohmann::ordered_json(nullptr)
-                                : nlohmann::ordered_json(command.not_accepted);
-    entry["sources"] = sources_json(command.sources);
-    sections.back()["commands"].push_back(std::move(entry));
+    write_command_entry(json, commands[i]);
   }
-  const auto item_json = [](const SheetProblem& item) {
-    return nlohmann::ordered_json{
-        {"text", item.text},
-        {"answer", item.answer.empty() ? nlohmann::ordered_json(nullptr)
-                                       : nlohmann::ordered_json(item.answer)},
-        {"culprit", culprit_json(item.sources, item.refused_value_first)},
-        {"sources", sources_json(item.sources)}};
-  };
-  nlohmann::ordered_json problems = nlohmann::ordered_json::array();
-  for (const SheetProblem& problem : check.items) problems.push_back(item_json(problem));
-  nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
-  for (const ExplainedNote* note : warning_notes(explanation)) {
-    warnings.push_back(
-        {{"text", note->text}, {"answer", nullptr}, {"sources", sources_json(note->sources)}});
+  if (!commands.empty()) {
+    json.close();
+    json.close();
   }
-  for (const SheetProblem& doubt : check.doubts) warnings.push_back(item_json(doubt));
-  nlohmann::ordered_json not_accepted = nlohmann::ordered_json::array();
-  for (const ExplainedNote* note : notes_of(explanation, NoteKind::not_accepted)) {
-    not_accepted.push_back({{"command", note->command},
-                            {"answer", note->answer},
-                            {"culprit", culprit_json(note->sources, note->refused_value_first)},
-                            {"sources", sources_json(note->sources)}});
-  }
-  nlohmann::ordered_json doc;
-  doc["report_format"] = kReportFormat;
-  doc["practice"] = practice;
-  doc["device"] = device;
-  doc["sections"] = std::move(sections);
-  doc["problems"] = std::move(problems);
-  const std::size_t warning_count = warnings.size();
-  const std::size_t not_accepted_count = not_accepted.size();
-  doc["warnings"] = std::move(warnings);
-  doc["not_accepted"] = std::move(not_accepted);
-  doc["totals"] = {{"commands", explanation.commands().size()},
-                   {"problems", check.problems},
-                   {"warnings", warning_count},
-                   {"not_accepted", not_accepted_count}};
-  doc["other_template_clean"] = check.other_template_clean;
-  // Sheet and router texts are UTF-8 by the time they get here; a stray byte must not end the
-  // report. Everything outside ASCII is written as \u escapes: a C1 control from a cell (U+009B,
-  // a terminal's CSI) must not reach a terminal the document is printed on.
-  return doc.dump(2, ' ', true, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  json.close();
+  json.key("problems");
+  json.open_list();
+  for (const SheetProblem& problem : check.items) write_item_entry(json, problem);
+  json.close();
+  json.key("warnings");
+  json.open_list();
+  for (const ExplainedNote* note : warnings) write_warning_entry(json, *note);
+  for (const SheetProblem& doubt : check.doubts) write_item_entry(json, doubt);
+  json.close();
+  json.key("not_accepted");
+  json.open_list();
+  for (const ExplainedNote* note : not_accepted) write_not_accepted_entry(json, *note);
+  json.close();
+  json.key("totals");
+  json.open_map();
+  json.key("commands");
+  json.number(commands.size());
+  json.key("problems");
+  json.number(static_cast<std::uint64_t>(check.problems));
+  json.key("warnings");
+  json.number(warnings.size() + check.doubts.size());
+  json.key("not_accepted");
+  json.number(not_accepted.size());
+  json.close();
+  json.key("other_template_clean");
+  json.boolean(check.other_template_clean);
+  json.close();
+  out << '\n';
 }
 
 }  // namespace cpe

@@ -16,8 +16,8 @@ DumpTree fetch_cleaned_dump(Device& device, const std::function<void()>& poll) {
 }
 
 DumpContent saved_dump_content(const DumpTree& dump, const std::function<void()>& poll) {
-  // Measured before anything is written, without the text being held: a small dump of deep
-  // nesting can be many times its size once indented.
+  // Worked out from the tree before anything is written, without a writing pass: a small dump
+  // of deep nesting can be many times its size once indented.
   if (written_json_size(dump.root(), kPlatformLineEnd, kMaxSavedDumpBytes, poll) >
       kMaxSavedDumpBytes) {
     throw DumpFormatError("the ROM-D dump would take more than 256 MiB when saved");

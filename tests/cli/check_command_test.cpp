@@ -188,6 +188,29 @@ TEST(CheckSheet, EachProblemAndWarningNamesItsCell) {
   EXPECT_EQ(cells_of((*refused)["sources"]), "E77|E78|E79|E80|E81|E82|E83|E84|E85|E87 E88");
 }
 
+// The document is written as it is made, laid out as one whole document dumped with two blanks of
+// indent and \u escapes: read back and dumped whole, every byte is the same. The sheets hold
+// refused commands, warnings, answers not accepted, and text outside ASCII (a 4-byte character
+// and a C1 control among them).
+TEST(CheckSheet, TheJsonDocumentHasTheLayoutOfAWholeDump) {
+  const fs::path accents = sheet_with(
+      example("best-practice-v4"), {{67, "Gerät – Büro \xf0\x9f\x98\x80 \xc2\x9b"}}, "accents.csv");
+  const std::vector<std::pair<std::string, std::string>> sheets = {
+      {example("best-practice-v4"), "V4"},
+      {example("best-practice-v3"), "V4"},
+      {std::string(CPE_TEST_FIXTURES) + "/sheets/bad-cells-v4.csv", "V4"},
+      {accents.string(), "V4"},
+  };
+  for (const auto& [sheet, practice] : sheets) {
+    const testing::RunResult run = check(sheet, practice, "AX7501", "json");
+    ASSERT_FALSE(run.out.empty()) << sheet;
+    const nlohmann::ordered_json whole = nlohmann::ordered_json::parse(run.out);
+    EXPECT_EQ(run.out, whole.dump(2, ' ', true) + "\n") << sheet;
+    EXPECT_FALSE(whole["sections"].empty()) << sheet;
+  }
+  fs::remove(accents);
+}
+
 // The text form, rebuilt from the JSON form: the same commands, cells, findings and totals.
 std::vector<std::string> text_from_json(const json& report) {
   std::vector<std::string> lines;

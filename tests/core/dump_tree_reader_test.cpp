@@ -101,6 +101,48 @@ TEST(ReadDumpTree, TheValueLimitAndThePoll) {
                Stop);
 }
 
+// The memory a read takes is counted as it goes (the text, the tree, the reader's stacks), and
+// the read stops before it passes the bound, whatever holds the bytes.
+TEST(ReadDumpTree, TheMemoryBound) {
+  const auto list_of = [](const std::string& item, std::size_t n) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < n; ++i) (text += i ? "," : "") += item;
+    return text + "]";
+  };
+  struct Case {
+    std::string name;
+    std::string text;
+    std::size_t fits;     // a bound the read stays within
+    std::size_t refused;  // a bound it passes
+  };
+  // 16 bytes a list element, 32 a map member; a text with an escape is copied.
+  const std::vector<Case> cases = {
+      {"long list", list_of("0", 100'000), 2'500'000, 2'200'000},
+      {"wide map",
+       [] {
+         std::string text = "{";
+         for (int i = 0; i < 50'000; ++i) text += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
+         return text + "}";
+       }(),
+       2'900'000, 2'500'000},
+      {"small maps", list_of(R"({"a":0})", 50'000), 3'800'000, 3'300'000},
+      {"decoded texts", list_of("\"" + std::string(1000, 'x') + "\\n\"", 2'000), 4'400'000,
+       3'900'000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NO_THROW(read_dump_tree(c.text, kMaxDumpDepth, {.max_tree_bytes = c.fits})) << c.name;
+    try {
+      read_dump_tree(c.text, kMaxDumpDepth, {.max_tree_bytes = c.refused});
+      ADD_FAILURE() << c.name << ": read within " << c.refused << " bytes";
+    } catch (const JsonReadError& e) {
+      EXPECT_EQ(e.reason(), Reason::too_much_memory) << c.name;
+    }
+  }
+  // The text alone is counted: a bound below its size refuses even the smallest tree.
+  EXPECT_THROW(read_dump_tree(std::string(100, ' ') + "0", kMaxDumpDepth, {.max_tree_bytes = 50}),
+               JsonReadError);
+}
+
 TEST(ReadDumpTree, NumbersKeepTheFormsTheWriterNeeds) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"[0,-0,-1,86400]", "[0,0,-1,86400]"},

@@ -169,7 +169,11 @@ TEST(WriteJson, InPiecesAndItsSizeWithoutTheText) {
   std::string wide = "{\"list\":[";
   for (int i = 0; i < 400000; ++i) wide += (i ? ",\"t\\\"" : "\"t\\\"") + std::to_string(i) + "\"";
   wide += "],\"deep\":" + std::string(300, '[') + "0.5" + std::string(300, ']') + "}";
-  for (const std::string& text : {std::string("{}"), std::string("[1,{\"a\":[]}]"), wide}) {
+  // Escaped keys and texts (controls written as \u00xx), numbers in both forms, empty maps.
+  const std::string mixed =
+      R"({"k\u0001\"":[1e-7,1.5e16,-0.0,100000.0,"\u0000\t\\/",{},[]],"Gerät":"\u00e4 x",)"
+      R"("n":[null,true,false,123456789012345678901234567890]})";
+  for (const std::string& text : {std::string("{}"), std::string("[1,{\"a\":[]}]"), mixed, wide}) {
     const DumpTree tree = read_dump_tree(text);
     for (const std::string_view line_end : {"\n", "\r\n"}) {
       const std::string whole = write_json(tree.root(), line_end);

@@ -214,6 +214,13 @@ std::string nested_zeros(int levels, std::size_t zeros) {
 
 std::string flat_zeros(std::size_t zeros) { return nested_zeros(1, zeros); }
 
+// `count` copies of `item` in a list under "a".
+std::string repeated_in_list(const std::string& item, std::size_t count) {
+  std::string dump = "{\"a\":[";
+  for (std::size_t i = 0; i < count; ++i) (dump += i ? "," : "") += item;
+  return dump + "]}";
+}
+
 // What the export refuses ends the run before anything is written: an earlier file stays, no
 // temporary file is left.
 TEST_F(DumpExport, ADumpPastTheLimitsIsRefusedBeforeAnythingIsWritten) {
@@ -226,9 +233,9 @@ TEST_F(DumpExport, ADumpPastTheLimitsIsRefusedBeforeAnythingIsWritten) {
   const std::vector<Case> table = {
       {"deep", nested_zeros(509, 300'000),
        "the ROM-D dump would take more than 256 MiB when saved"},
-      // The root map and the list count too: one value more than allowed.
-      {"many values", flat_zeros(kMaxDumpValues - 1),
-       "the ROM-D dump holds more than " + std::to_string(kMaxDumpValues) + " values"},
+      // 6,000,000 zeros, 12,000,007 bytes: 96 MB of tree against ceil(4 x 11.44) + 64 MiB.
+      {"little text per value", flat_zeros(6'000'000),
+       "the ROM-D dump would take more than 110 MiB of memory to read"},
   };
   for (const Case& c : table) {
     const fs::path path = dir_ / "config.json";
@@ -245,16 +252,28 @@ TEST_F(DumpExport, ADumpPastTheLimitsIsRefusedBeforeAnythingIsWritten) {
     EXPECT_TRUE(read_file(path) == "earlier export") << c.name;  // never printed whole
     EXPECT_EQ(files_in_dir(), 1u) << c.name;
   }
-  // Just within both limits: saved.
-  const fs::path path = dir_ / "within.json";
-  DumpFakeDevice device(events_, flat_zeros(kMaxDumpValues - 2));
-  DumpFakeOperator op(events_, path.string(), false);
-  RunState state = state_for(kBestPracticeV4, kZyxelAX7501);
-  export_dump(device, op, Grid(), kZyxelAX7501, state, console_);
-  // Written piece by piece, the same text as written whole.
-  EXPECT_TRUE(read_file(path) ==
-              write_json(read_dump_tree(flat_zeros(kMaxDumpValues - 2)).root(), kPlatformLineEnd));
-  EXPECT_EQ(fs::file_size(path), 7u * (kMaxDumpValues - 2) + 14);
+  // Within both limits, saved: 4,000,000 zeros, and a dense dump of 4,050,001 values (more than
+  // a count of values once allowed) in small maps.
+  struct Saved {
+    std::string name;
+    std::string dump;
+    std::uintmax_t size;
+  };
+  const std::vector<Saved> saved = {
+      {"zeros", flat_zeros(4'000'000), 7u * 4'000'000 + 14},
+      {"dense", repeated_in_list(R"({"key":1,"value":"text"})", 1'350'000), 49u * 1'350'000 + 14},
+  };
+  for (const Saved& c : saved) {
+    const fs::path path = dir_ / (c.name + ".json");
+    DumpFakeDevice device(events_, c.dump);
+    DumpFakeOperator op(events_, path.string(), false);
+    RunState state = state_for(kBestPracticeV4, kZyxelAX7501);
+    export_dump(device, op, Grid(), kZyxelAX7501, state, console_);
+    // Written piece by piece, the same text as written whole.
+    EXPECT_TRUE(read_file(path) == write_json(read_dump_tree(c.dump).root(), kPlatformLineEnd))
+        << c.name;
+    EXPECT_EQ(fs::file_size(path), c.size) << c.name;
+  }
 }
 
 // A stop asked for while a large dump is read, measured or written ends the export at the next
