@@ -112,8 +112,8 @@ class WindowHistory : public WindowTest {
     return cells;
   }
   // Waits until the pane shows the difference of `run_id`.
-  static bool wait_for_diff(HistoryDialog* dialog, const QString& run_id) {
-    return testing::wait_until([&] { return dialog->shown_run() == run_id; });
+  static bool wait_for_diff(HistoryDialog* dialog, const QString& run_id, int timeout_ms = 10000) {
+    return testing::wait_until([&] { return dialog->shown_run() == run_id; }, timeout_ms);
   }
 
   std::map<unsigned, QString> ids;
@@ -359,7 +359,8 @@ TEST_F(WindowHistory, ClosingTheDialogWhileALargeDumpIsComparedStopsIt) {
   // Left open, it gets there.
   HistoryDialog* dialog = open_history();
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(wait_for_diff(dialog, ids[7]));
+  // A large comparison under the sanitizers on a busy machine takes its time.
+  ASSERT_TRUE(wait_for_diff(dialog, ids[7], 120000));
   EXPECT_TRUE(
       pane_of(dialog).endsWith(QString::number(kLargeDumpValues) + " changed, 0 added, 0 removed"));
 }
