@@ -2,8 +2,8 @@
 
 #include "cli/command_inputs.h"
 #include "cli/display_stream.h"
-#include "run/exit_status.h"
 #include "run/check_report.h"
+#include "run/exit_status.h"
 
 namespace cpe {
 
@@ -29,7 +29,9 @@ int show_sheet_check(const SheetCheckJob& job, const CheckShown& shown, std::ost
       break;
   }
   if (shown.format == "json") {
-    out << check_report_json(job.explanation, job.check, shown.practice, shown.device)
+    out << check_report_json(job.explanation, job.check,
+                             std::string(practice_name(shown.target.practice)),
+                             std::string(shown.target.device->name))
         << std::flush;
   } else {
     DisplayStream display(out);
