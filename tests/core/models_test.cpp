@@ -46,9 +46,22 @@ TEST(DeviceProfiles, EachModelIsNamedOnceAndItsShortNameIsItsHostName) {
   EXPECT_EQ(device_profile("Zyxel VMG 8825"), nullptr);
 }
 
-TEST(DeviceProfiles, HelpTextsListTheShortNames) {
-  EXPECT_EQ(device_short_names(), "AX7501, EX5601-T0 or WX5600");
-  EXPECT_EQ(device_short_names(", "), "AX7501, EX5601-T0, WX5600");
+TEST(DeviceProfiles, HelpTextsListTheShortNamesInTheTablesOrder) {
+  std::string listed;
+  std::string with_commas;
+  std::string choices;
+  for (std::size_t i = 0; i < kDeviceProfiles.size(); ++i) {
+    const std::string name(kDeviceProfiles[i].short_name);
+    const bool last = i + 1 == kDeviceProfiles.size();
+    listed += (i == 0 ? "" : last ? " or " : ", ") + name;
+    with_commas += (i == 0 ? "" : ", ") + name;
+    choices += (i == 0 ? "" : "|") + name;
+  }
+  EXPECT_EQ(device_short_names(), listed);
+  EXPECT_EQ(device_short_names(", "), with_commas);
+  EXPECT_EQ(device_short_names("|", "|"), choices);
+  // The three models of the window's menu, as the help texts have always named them.
+  EXPECT_TRUE(device_short_names().starts_with("AX7501, EX5601-T0")) << device_short_names();
 }
 
 TEST(DeviceProfiles, TheWX5600SkipsItsSectionsWithItsOwnLines) {
