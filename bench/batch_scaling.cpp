@@ -70,14 +70,14 @@ cpe::RunResult one_run(const std::string& port, double pace) {
   cpe::bench::QuietOperator op;
   std::ostringstream console;
   cpe::RunPorts ports{cpe::make_ssh_connect(), sheet, op, pacer, console};
-  const cpe::RunInputs inputs{.practice = "Best Practice V4",
-                              .boxes = "Zyxel AX 7501",
-                              .router_address = "127.0.0.1",
-                              .router_port = port,
-                              .router_user = "root",
-                              .router_password = cpe::bench::kPassword,
-                              .sheet_address = "",
-                              .sheet_page = "cpe-config"};
+  const cpe::RunInputs inputs{
+      .target = {.practice = cpe::Practice::v4, .device = &cpe::model_row(cpe::kZyxelAX7501)},
+      .router_address = "127.0.0.1",
+      .router_port = port,
+      .router_user = "root",
+      .router_password = cpe::bench::kPassword,
+      .sheet_address = "",
+      .sheet_page = "cpe-config"};
   return cpe::do_the_dance(inputs, ports);
 }
 

@@ -8,6 +8,8 @@
 // at most 1.1.
 //
 // usage: before_dump [REPETITIONS]   (default 7)
+#include "run/before_dump.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,7 +25,6 @@
 
 #include "bench/bench_router.h"
 #include "core/run_state.h"
-#include "run/before_dump.h"
 #include "run/dump_export.h"
 #include "support/child_process.h"
 
@@ -72,17 +73,18 @@ double median(std::vector<double> samples) {
 int main(int argc, char** argv) {
   try {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    const fs::path dir = fs::temp_directory_path() / ("cpe_bench_before_" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("cpe_bench_before_" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path served = dir / "router-dump.json";
     {
       std::ofstream out(served, std::ios::binary);
       out << make_dump(CPE_TEST_FIXTURES "/romd_dump.json", 50'000);
     }
-    cpe::testing::Child router(
-        {ZYXEL_EMULATOR_PATH, "--listen", "127.0.0.1", "--port", "0", "--model", "AX7501",
-         "--dump", served.string()},
-        {std::string("ZYXEL_EMULATOR_PASSWORD=") + cpe::bench::kPassword}, true);
+    cpe::testing::Child router({ZYXEL_EMULATOR_PATH, "--listen", "127.0.0.1", "--port", "0",
+                                "--model", "AX7501", "--dump", served.string()},
+                               {std::string("ZYXEL_EMULATOR_PASSWORD=") + cpe::bench::kPassword},
+                               true);
     cpe::SshOptions options;
     options.answer_timeout_s = 60;
     const auto device = cpe::make_ssh_connect(options)("127.0.0.1", router.first_line(), "root",
@@ -98,18 +100,21 @@ int main(int argc, char** argv) {
     std::uintmax_t kept_size = 0;
     for (int i = 0; i < repetitions; ++i) {
       auto start = Clock::now();
-      cpe::export_dump(*device, op, grid, "Zyxel AX 7501", state, console);
+      cpe::export_dump(*device, op, grid, cpe::model_row(cpe::kZyxelAX7501), state, console);
       exports.push_back(std::chrono::duration<double>(Clock::now() - start).count());
 
       start = Clock::now();
       cpe::BeforeDumpResult result;
-      cpe::read_before_dump(
-          cpe::BeforeDump::keep,
-          {*device, op, console, {},
-           [&dir](const cpe::DumpContent& content) {
-             return cpe::keep_dump_in(content, {dir / "transcripts"}, "bench.before");
-           }},
-          result);
+      cpe::read_before_dump(cpe::BeforeDump::keep,
+                            {*device,
+                             op,
+                             console,
+                             {},
+                             [&dir](const cpe::DumpContent& content) {
+                               return cpe::keep_dump_in(content, {dir / "transcripts"},
+                                                        "bench.before");
+                             }},
+                            result);
       befores.push_back(std::chrono::duration<double>(Clock::now() - start).count());
       if (result.path.empty()) throw std::runtime_error("the dump before clearing was not kept");
       kept_size = fs::file_size(result.path);
@@ -119,9 +124,10 @@ int main(int argc, char** argv) {
     const double export_s = median(exports);
     const double before_s = median(befores);
     const double ratio = before_s / export_s;
-    std::printf("dump before clearing against the export, %ju bytes served, %ju bytes kept "
-                "(median of %d)\n",
-                static_cast<std::uintmax_t>(fs::file_size(served)), kept_size, repetitions);
+    std::printf(
+        "dump before clearing against the export, %ju bytes served, %ju bytes kept "
+        "(median of %d)\n",
+        static_cast<std::uintmax_t>(fs::file_size(served)), kept_size, repetitions);
     std::printf("  export (fetch, clean, write)          %8.1f ms\n", export_s * 1e3);
     std::printf("  before clearing (fetch, clean, keep)  %8.1f ms   ratio %.3f (goal <= 1.1): %s\n",
                 before_s * 1e3, ratio, ratio <= 1.1 ? "met" : "MISSED");

@@ -8,6 +8,7 @@
 #include "core/layouts.h"
 #include "core/models.h"
 #include "core/run_state.h"
+#include "core/run_target.h"
 #include "core/section_text.h"
 
 namespace {
@@ -25,7 +26,8 @@ void BM_AssembleAllSectionsV4(benchmark::State& bench) {
   std::ostringstream console;
   for (auto _ : bench) {
     cpe::RunState state;
-    cpe::choose_layout(cpe::kBestPracticeV4, cpe::kZyxelAX7501, state);
+    cpe::choose_layout(
+        {.practice = cpe::Practice::v4, .device = &cpe::model_row(cpe::kZyxelAX7501)}, state);
     std::size_t commands = 0;
     for (const auto& [prefix, section] : state.traversal_dict) {
       const cpe::ValueList values = cpe::assign_customer_config(section.start, section.end, 1, grid,

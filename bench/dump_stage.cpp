@@ -25,6 +25,7 @@
 #include "bench/router_dump_text.h"
 #include "core/romd_dump.h"
 #include "core/run_state.h"
+#include "core/models.h"
 #include "run/dump_export.h"
 #include "support/child_process.h"
 
@@ -137,7 +138,7 @@ Figures measure(const fs::path& dir, const fs::path& dump, int repetitions) {
 
     start = Clock::now();
     cpe::RunState state;
-    cpe::export_dump(*device, op, grid, "Zyxel AX 7501", state, console);
+    cpe::export_dump(*device, op, grid, cpe::model_row("Zyxel AX 7501"), state, console);
     stages.push_back(seconds_since(start));
 
     start = Clock::now();

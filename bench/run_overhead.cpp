@@ -41,14 +41,14 @@ int main() {
   cpe::bench::QuietOperator op;
   std::ostringstream console;
   cpe::RunPorts ports{cpe::make_ssh_connect(), sheet, op, pacer, console};
-  const cpe::RunInputs inputs{.practice = "Best Practice V4",
-                              .boxes = "Zyxel AX 7501",
-                              .router_address = "127.0.0.1",
-                              .router_port = router.port(),
-                              .router_user = "root",
-                              .router_password = cpe::bench::kPassword,
-                              .sheet_address = "",
-                              .sheet_page = "cpe-config"};
+  const cpe::RunInputs inputs{
+      .target = {.practice = cpe::Practice::v4, .device = &cpe::model_row(cpe::kZyxelAX7501)},
+      .router_address = "127.0.0.1",
+      .router_port = router.port(),
+      .router_user = "root",
+      .router_password = cpe::bench::kPassword,
+      .sheet_address = "",
+      .sheet_page = "cpe-config"};
   const auto start = std::chrono::steady_clock::now();
   const cpe::RunResult result = cpe::do_the_dance(inputs, ports);
   const double wall =

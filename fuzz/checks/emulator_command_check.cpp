@@ -48,9 +48,8 @@ Finding check_emulator_commands(std::string_view input) {
   input.remove_prefix(1);
 
   EmulatorOptions options;
-  constexpr RouterModel kModels[] = {RouterModel::ax7501, RouterModel::ex5601_t0,
-                                     RouterModel::wx5600};
-  options.model = kModels[(choice & 3) % 3];
+  // A row of the device table (while the table holds up to four).
+  options.model = &kDeviceProfiles[(choice & 3U) % kDeviceProfiles.size()];
   options.accept_all = (choice & 4) != 0;
   if (choice & 8) options.wan_names = std::vector<std::string>{};
   RouterEmulator router(options);

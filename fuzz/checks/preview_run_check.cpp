@@ -119,10 +119,12 @@ struct PreviewRun {
 };
 
 PreviewRun run_preview(RunChoice choice, const Grid& page) {
-  const int combination = (choice.byte & 0x07) % 6;
+  // Every template version with every row of the device table (while the table holds up to four).
+  constexpr std::size_t kModels = kDeviceProfiles.size();
+  const std::size_t combination = (choice.byte & 0x07U) % (kPractices.size() * kModels);
   RunInputs inputs;
-  inputs.practice = std::string(kPractices[static_cast<std::size_t>(combination / 3)]);
-  inputs.boxes = std::string(kDevices[static_cast<std::size_t>(combination % 3)]);
+  inputs.target = {.practice = combination / kModels == 0 ? Practice::v4 : Practice::v3,
+                   .device = &kDeviceProfiles[combination % kModels]};
   inputs.router_address = "emulator";
   inputs.router_port = "22";
   inputs.router_user = "root";
@@ -131,7 +133,7 @@ PreviewRun run_preview(RunChoice choice, const Grid& page) {
   inputs.sheet_page = "cpe-config";
 
   EmulatorOptions emulator;
-  emulator.model = *parse_router_model(inputs.boxes);
+  emulator.model = inputs.target.device;
   emulator.accept_all = (choice.byte & 0x10) != 0;
   if (choice.byte & 0x20) emulator.wan_names = std::vector<std::string>{};
 

@@ -16,7 +16,6 @@
 #include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/display_stream.h"
-#include "run/exit_status.h"
 #include "cli/sheet_check_output.h"
 #include "cli/signal_stop.h"
 #include "cli/terminal_operator.h"
@@ -26,6 +25,7 @@
 #include "core/written_address.h"
 #include "files/output_path.h"
 #include "history/history_recorder.h"
+#include "run/exit_status.h"
 #include "run/job_host_key.h"
 #include "run/preflight.h"
 #include "run/sheet_check_job.h"
@@ -212,8 +212,7 @@ int check_jobs_sheets(const BatchArgs& args, const std::vector<BatchJob>& jobs,
   int clean = 0;
   for (const BatchJob& job : jobs) {
     const auto job_started = std::chrono::steady_clock::now();
-    const SheetCheckRequest request{.practice = job.inputs.practice,
-                                    .boxes = job.inputs.boxes,
+    const SheetCheckRequest request{.target = job.inputs.target,
                                     .sheet_source = job.sheet,
                                     .document_id = job.inputs.sheet_address,
                                     .page = job.inputs.sheet_page};

@@ -5,10 +5,10 @@
 #include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/display_stream.h"
-#include "run/exit_status.h"
 #include "cli/sheet_check_output.h"
 #include "core/sheet_address.h"
 #include "run/check_report.h"
+#include "run/exit_status.h"
 #include "run/explanation.h"
 #include "run/sheet_check.h"
 #include "run/sheet_check_job.h"
@@ -18,7 +18,7 @@
 namespace cpe {
 
 int check_command(const CheckArgs& args, std::ostream& out, std::ostream& err) {
-  const std::optional<TemplateAndDevice> chosen =
+  const std::optional<RunTarget> chosen =
       template_and_device("check", args.practice, args.device, err);
   if (!chosen) return kUsageError;
   std::optional<Settings> loaded = settings_or_refusal(err);
@@ -39,8 +39,7 @@ int check_command(const CheckArgs& args, std::ostream& out, std::ostream& err) {
     if (!opener) return kUsageError;
     real.open_sheet = std::move(*opener);
   }
-  const SheetCheckRequest request{.practice = chosen->practice,
-                                  .boxes = chosen->device,
+  const SheetCheckRequest request{.target = *chosen,
                                   .sheet_source = args.sheet,
                                   .document_id = sheet_document_id(args.sheet),
                                   .page = args.page};
@@ -52,8 +51,7 @@ int check_command(const CheckArgs& args, std::ostream& out, std::ostream& err) {
                            .sheet = args.sheet,
                            .page = args.page,
                            .format = args.format,
-                           .practice = chosen->practice,
-                           .device = chosen->device},
+                           .target = *chosen},
                           out, err);
 }
 

@@ -11,20 +11,20 @@
 
 namespace cpe {
 
-std::optional<TemplateAndDevice> template_and_device(const std::string& command,
-                                                     const std::string& practice,
-                                                     const std::string& device, std::ostream& err) {
+std::optional<RunTarget> template_and_device(const std::string& command,
+                                             const std::string& practice, const std::string& device,
+                                             std::ostream& err) {
   const auto known_practice = practice_named(practice);
-  const auto known_device = device_named(device);
+  const DeviceProfile* const known_device = device_named(device);
   if (!known_practice) {
     err << "cpe-configure " << command << ": --practice must be V4 or V3\n";
     return std::nullopt;
   }
-  if (!known_device) {
+  if (known_device == nullptr) {
     err << "cpe-configure " << command << ": --device must be " << device_short_names() << "\n";
     return std::nullopt;
   }
-  return TemplateAndDevice{std::string(*known_practice), std::string(*known_device)};
+  return RunTarget{.practice = *known_practice, .device = known_device};
 }
 
 bool names_csv_sheet(const std::string& source) {

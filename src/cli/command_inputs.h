@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/settings_options.h"
+#include "core/run_target.h"
 #include "files/output_path.h"
 #include "run/run_job.h"
 #include "settings/settings.h"
@@ -23,16 +24,11 @@ inline constexpr const char* kPageForGoogleOnly = "--page applies to a Google sh
 // True when `source` is a CSV sheet: a local file (core/sheet_address.h) or standard input.
 bool names_csv_sheet(const std::string& source);
 
-struct TemplateAndDevice {
-  std::string practice;  // as the layouts know it, e.g. "Best Practice V4"
-  std::string device;    // e.g. "Zyxel AX 7501"
-};
-
 // The names given to --practice and --device; nullopt after "cpe-configure <command>: " and the
 // reason on `err` when one is not known.
-std::optional<TemplateAndDevice> template_and_device(const std::string& command,
-                                                     const std::string& practice,
-                                                     const std::string& device, std::ostream& err);
+std::optional<RunTarget> template_and_device(const std::string& command,
+                                             const std::string& practice, const std::string& device,
+                                             std::ostream& err);
 
 // The settings files that `args` name (settings.json of the settings folder, or the --settings
 // file), and credentials.json and token.json of that folder: no output of a command may name one

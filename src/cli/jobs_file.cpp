@@ -114,12 +114,12 @@ std::optional<BatchJob> job_of(const Row& row, int index, ProblemList& problems)
     bad(3, *problem);
   }
   if (const auto practice = practice_named(field(row, 4))) {
-    in.practice = *practice;
+    in.target.practice = *practice;
   } else {
     bad(4, "\"" + field(row, 4) + "\" is not V4 or V3");
   }
-  if (const auto device = device_named(field(row, 5))) {
-    in.boxes = *device;
+  if (const DeviceProfile* const device = device_named(field(row, 5))) {
+    in.target.device = device;
   } else {
     bad(5, "\"" + field(row, 5) + "\" is not " + device_short_names());
   }

@@ -9,12 +9,12 @@
 
 #include "cli/command_inputs.h"
 #include "cli/commands.h"
-#include "run/exit_status.h"
 #include "cli/explaining_operator.h"
 #include "cli/terminal_operator.h"
 #include "core/models.h"
 #include "core/sheet_address.h"
 #include "emulator/emulator_device.h"
+#include "run/exit_status.h"
 #include "run/explanation.h"
 #include "run/input_files.h"
 #include "run/preflight.h"
@@ -40,7 +40,7 @@ std::vector<std::string> split_names(const std::string& text) {
 }  // namespace
 
 int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& err) {
-  const std::optional<TemplateAndDevice> chosen =
+  const std::optional<RunTarget> chosen =
       template_and_device("preview", args.practice, args.device, err);
   if (!chosen) return kUsageError;
   if (args.page_given && names_csv_sheet(args.sheet)) {
@@ -70,7 +70,7 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   settings.transcript_dir.clear();
 
   EmulatorOptions emulator;
-  emulator.model = *parse_router_model(chosen->device);
+  emulator.model = chosen->device;
   if (args.interfaces) emulator.wan_names = split_names(*args.interfaces);
   emulator.accept_all = args.accept_all;
   if (!args.romd.empty()) {
@@ -122,8 +122,7 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   std::ostream& console = args.verbose ? err : discarded;
   console << settings_in_use_line(settings) << '\n';
 
-  const RunInputs inputs{.practice = chosen->practice,
-                         .boxes = chosen->device,
+  const RunInputs inputs{.target = *chosen,
                          .router_address = "emulator",
                          .router_port = "22",
                          .router_user = "root",

@@ -13,7 +13,6 @@
 #include "cli/batch.h"
 #include "cli/command_inputs.h"
 #include "cli/commands.h"
-#include "run/exit_status.h"
 #include "cli/password_source.h"
 #include "cli/sheet_check_output.h"
 #include "cli/signal_stop.h"
@@ -26,6 +25,7 @@
 #include "emulator/emulator_device.h"
 #include "files/output_path.h"
 #include "history/history_recorder.h"
+#include "run/exit_status.h"
 #include "run/input_files.h"
 #include "run/preflight.h"
 #include "run/run_job.h"
@@ -103,8 +103,16 @@ BatchResult run_as_job(const RouterRunArgs& args, const std::string& router,
   BatchResult result;
   result.started_at = started_at;
   RunInputs& in = result.job.inputs;
-  in.practice = practice_named(args.practice).value_or(args.practice);
-  in.boxes = device_named(args.device).value_or(args.device);
+  if (const auto practice = practice_named(args.practice)) {
+    in.target.practice = *practice;
+  } else {
+    result.job.practice_as_typed = args.practice;
+  }
+  if (const DeviceProfile* const device = device_named(args.device)) {
+    in.target.device = device;
+  } else {
+    result.job.device_as_typed = args.device;
+  }
   in.router_address = router;
   in.router_port = args.port;
   in.router_user = args.user;
@@ -137,10 +145,9 @@ int check_only(const RouterRunArgs& args, CheckContext context, std::ostream& sh
   if (args.sheet == kStandardInputSheet) {
     real.open_sheet = with_sheet_text(real.open_sheet, std::move(context.sheet_text));
   }
-  const std::string practice(*practice_named(args.practice));
-  const std::string device(*device_named(args.device));
-  const SheetCheckRequest request{.practice = practice,
-                                  .boxes = device,
+  const RunTarget target{.practice = *practice_named(args.practice),
+                         .device = device_named(args.device)};
+  const SheetCheckRequest request{.target = target,
                                   .sheet_source = args.sheet,
                                   .document_id = sheet_document_id(args.sheet),
                                   .page = args.page};
@@ -152,8 +159,7 @@ int check_only(const RouterRunArgs& args, CheckContext context, std::ostream& sh
                                        .sheet = args.sheet,
                                        .page = args.page,
                                        .format = "text",
-                                       .practice = practice,
-                                       .device = device},
+                                       .target = target},
                                       shown, err);
   BatchResult result = run_as_job(args, context.router, context.started_at);
   take_check(result, job);
@@ -217,9 +223,9 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
     return kUsageError;
   }
   const auto practice = practice_named(args.practice);
-  const auto device = device_named(args.device);
+  const DeviceProfile* const device = device_named(args.device);
   if (!practice) return refuse("--practice must be V4 or V3");
-  if (!device) return refuse("--device must be " + device_short_names());
+  if (device == nullptr) return refuse("--device must be " + device_short_names());
   if (!args.host_key.empty() && !is_host_key_fingerprint(args.host_key)) {
     return refuse("--host-key must be a fingerprint SHA256:... as ssh-keygen -l prints it");
   }
@@ -310,8 +316,7 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   ignore_broken_pipes();
   const auto cancel = std::make_shared<CancelToken>();
   const SignalStop stop_on_interrupt(cancel);
-  RunInputs inputs{.practice = *practice,
-                   .boxes = *device,
+  RunInputs inputs{.target = {.practice = *practice, .device = device},
                    .router_address = router,
                    .router_port = args.port,
                    .router_user = args.user,

@@ -30,7 +30,9 @@ int show_sheet_check(const SheetCheckJob& job, const CheckShown& shown, std::ost
   }
   // Written as it is made: the report is never held whole.
   if (shown.format == "json") {
-    write_check_report_json(out, job.explanation, job.check, shown.practice, shown.device);
+    write_check_report_json(out, job.explanation, job.check,
+                            std::string(practice_name(shown.target.practice)),
+                            std::string(shown.target.device->name));
     out << std::flush;
   } else {
     DisplayStream display(out);

@@ -14,8 +14,7 @@ struct CheckShown {
   std::string sheet;    // as given on the command line ("-": standard input)
   std::string page;
   std::string format = "text";  // or "json"
-  std::string practice;         // as the layouts know them, for the JSON document
-  std::string device;
+  RunTarget target;             // named in the JSON document
 };
 
 // "No data found in SHEET, page PAGE." for the sheet as given ("-" named as standard input).

@@ -1,7 +1,5 @@
 #include "core/layouts.h"
 
-#include <stdexcept>
-
 #include "core/cfg_sections/cfg_acl.h"
 #include "core/cfg_sections/cfg_acs.h"
 #include "core/cfg_sections/cfg_broadband.h"
@@ -11,8 +9,6 @@
 #include "core/cfg_sections/cfg_syseclog.h"
 #include "core/cfg_sections/cfg_voip.h"
 #include "core/cfg_sections/cfg_wan.h"
-#include "core/extraction.h"
-#include "core/models.h"
 #include "core/run_state.h"
 
 namespace cpe {
@@ -88,24 +84,6 @@ const LayoutMap& wx5600_v3_layout() {
   };
   // clang-format on
   return kLayout;
-}
-
-void choose_layout(std::string_view practice, std::string_view boxes, RunState& state) {
-  const LayoutMap* layout = nullptr;
-  const DeviceProfile* const device = device_profile(boxes);
-  if (device != nullptr && device->v3_layout == V3Layout::wx5600 && practice == kBestPracticeV3) {
-    layout = &wx5600_v3_layout();
-  } else if (practice == kBestPracticeV4) {
-    state.broadband.hostname = clean_hostname(boxes);
-    layout = &generic_v4_layout();
-  } else if (practice == kBestPracticeV3) {
-    state.broadband.hostname = clean_hostname(boxes);
-    layout = &generic_v3_layout();
-  } else {
-    throw std::invalid_argument("Unknown template version \"" + std::string(practice) +
-                                "\": choose Best Practice V4 or Best Practice V3");
-  }
-  for (const auto& [prefix, section] : *layout) state.traversal_dict[prefix] = section;
 }
 
 Sections make_sections() {

@@ -1,6 +1,7 @@
 // Where each section's values lie in the sheet and which translators turn them into commands,
 // for the three layouts (generic V4, generic V3, WX 5600 with V3), and the default prefix that
-// each section text starts from.
+// each section text starts from. Which model reads which layout is its row in kDeviceProfiles
+// (core/models.h).
 #pragma once
 
 #include <map>
@@ -28,11 +29,6 @@ const LayoutMap& generic_v4_layout();
 const LayoutMap& generic_v3_layout();
 // Only the sections that a WX 5600 run reads.
 const LayoutMap& wx5600_v3_layout();
-
-// Writes the layout for `practice` and `boxes` into `state.traversal_dict` (adding and replacing
-// entries) and, for the generic layouts, sets the broadband host name from the device model.
-// Throws std::invalid_argument for a template version other than V4 and V3.
-void choose_layout(std::string_view practice, std::string_view boxes, RunState& state);
 
 // Section key ("wan", "home networking", ...) to section text.
 using Sections = std::map<std::string, std::string, std::less<>>;

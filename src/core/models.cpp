@@ -4,23 +4,22 @@
 
 namespace cpe {
 
-std::optional<std::string> practice_named(std::string_view name) {
-  for (std::string_view practice : kPractices) {
-    const std::string_view version = practice.substr(practice.size() - 2);  // "V4"
-    if (name == practice || text::lower(name) == text::lower(version)) {
-      return std::string(practice);
-    }
+std::optional<Practice> practice_named(std::string_view name) {
+  for (const Practice practice : {Practice::v4, Practice::v3}) {
+    const std::string_view full = practice_name(practice);
+    const std::string_view version = full.substr(full.size() - 2);  // "V4"
+    if (name == full || text::lower(name) == text::lower(version)) return practice;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> device_named(std::string_view name) {
+const DeviceProfile* device_named(std::string_view name) {
   for (const DeviceProfile& device : kDeviceProfiles) {
     if (name == device.name || text::lower(name) == text::lower(device.short_name)) {
-      return std::string(device.name);
+      return &device;
     }
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 const DeviceProfile* device_profile(std::string_view name) {
@@ -30,10 +29,10 @@ const DeviceProfile* device_profile(std::string_view name) {
   return nullptr;
 }
 
-std::string device_short_names(std::string_view last) {
+std::string device_short_names(std::string_view last, std::string_view between) {
   std::string names;
   for (std::size_t i = 0; i < kDeviceProfiles.size(); ++i) {
-    if (i > 0) names += i + 1 == kDeviceProfiles.size() ? last : std::string_view(", ");
+    if (i > 0) names += i + 1 == kDeviceProfiles.size() ? last : between;
     names += kDeviceProfiles[i].short_name;
   }
   return names;

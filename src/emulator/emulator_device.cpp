@@ -30,11 +30,9 @@ ConnectFn make_emulator_connect(EmulatorOptions options) {
   };
 }
 
-std::unique_ptr<Device> make_router_model(const std::string& boxes) {
-  const std::optional<RouterModel> model = parse_router_model(boxes);
-  if (!model) throw std::invalid_argument("no built-in model of the router " + boxes);
+std::unique_ptr<Device> make_router_model(const DeviceProfile& model) {
   EmulatorOptions options;
-  options.model = *model;
+  options.model = &model;
   return std::make_unique<EmulatorDevice>(options);
 }
 

@@ -35,8 +35,7 @@ class EmulatorDevice : public Device {
 // with `options` on every call.
 ConnectFn make_emulator_connect(EmulatorOptions options);
 
-// A fresh emulator of the device model `boxes` with its factory configuration. Throws
-// std::invalid_argument for a model the emulator does not know.
-std::unique_ptr<Device> make_router_model(const std::string& boxes);
+// A fresh emulator of the device model `model` with its factory configuration.
+std::unique_ptr<Device> make_router_model(const DeviceProfile& model);
 
 }  // namespace cpe

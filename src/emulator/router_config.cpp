@@ -23,15 +23,7 @@ Entry wlan(std::string_view band) {
 }
 
 std::vector<std::string> factory_wan_names(RouterModel model) {
-  switch (model) {
-    case RouterModel::ax7501:
-      return {"ETHWAN"};
-    case RouterModel::ex5601_t0:
-      return {"ETHWAN", "MGMT"};
-    case RouterModel::wx5600:
-      return {};  // an access point: no WAN interface of its own
-  }
-  return {};
+  return {model->factory.wan_interfaces.begin(), model->factory.wan_interfaces.end()};
 }
 
 // Padded to `width`, at least two blanks after the text.
@@ -125,8 +117,7 @@ RouterConfig factory_config(RouterModel model, const std::vector<std::string>* w
     config.entries("sp_mgmt_srv").push_back({{"Index", std::to_string(i)}, {"Enable", "0"}});
   }
   config.entries("sp_trust_domain");
-  // The access point serves HTTP, HTTPS, Telnet, SSH and Ping; the gateways FTP and SNMP too.
-  const int services = model == RouterModel::wx5600 ? 5 : 7;
+  const int services = model->factory.management_services;
   for (int i = 1; i <= services; ++i) {
     config.entries("mgmt_srv").push_back({{"Index", std::to_string(i)}, {"Mode", "LAN_ONLY"}});
   }

@@ -62,7 +62,7 @@ std::string security_mode(std::string_view wpa_mode) {
 Json device_info(RouterModel model) {
   Json info;
   info["Manufacturer"] = "Zyxel";
-  info["ModelName"] = std::string(router_model_name(model));
+  info["ModelName"] = std::string(model->short_name);
   info["SerialNumber"] = "S220Y00000042";
   info["SoftwareVersion"] = "V5.70(ACDZ.1)C0";
   info["Description"] = "Heimnetz-Router – Büro 2. OG";

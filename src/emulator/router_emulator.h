@@ -23,7 +23,7 @@ namespace cpe {
 inline constexpr std::string_view kOperationSucceeded = "Operation succeeded\n";
 
 struct EmulatorOptions {
-  RouterModel model = RouterModel::ex5601_t0;
+  RouterModel model = &model_row(kZyxelEX5601T0);
   // The WAN interfaces of the factory configuration; the model's own when not given. May be empty.
   std::optional<std::vector<std::string>> wan_names;
   // Answer every command but "cfg wan get" and "zycli cfgdump romd" with "Operation

@@ -1,18 +1,19 @@
-// The router models the emulator can stand in for, as `zyxel-emulator --model` names them.
+// The router models the emulator can stand in for, as `zyxel-emulator --model` names them: the
+// rows of the device table, whose factory traits shape the stand-in's factory configuration.
 #pragma once
 
-#include <optional>
 #include <string_view>
+
+#include "core/models.h"
 
 namespace cpe {
 
-enum class RouterModel { ax7501, ex5601_t0, wx5600 };
+// The model the emulator stands in for: its row of kDeviceProfiles, never null.
+using RouterModel = const DeviceProfile*;
 
-// "AX7501", "EX5601-T0" or "WX5600"; also the operator's device names ("Zyxel AX 7501", ...),
-// read the way the run shortens them (without "Zyxel" and blanks). Empty for anything else.
-std::optional<RouterModel> parse_router_model(std::string_view name);
-
-// The short name: "AX7501", "EX5601-T0", "WX5600".
-std::string_view router_model_name(RouterModel model);
+// The model named by its short name ("AX7501", as the table spells it) or by the operator's
+// device name ("Zyxel AX 7501"), read the way the run shortens it (without "Zyxel" and blanks).
+// Null for anything else.
+RouterModel parse_router_model(std::string_view name);
 
 }  // namespace cpe

@@ -130,10 +130,10 @@ cpe::EmulatorServerOptions parse_arguments(int argc, char** argv) {
       options.password = value;
       password_given = true;
     } else if (option == "--model") {
-      const auto model = cpe::parse_router_model(value);
-      if (!model)
+      const cpe::RouterModel model = cpe::parse_router_model(value);
+      if (model == nullptr)
         throw UsageError{"unknown model \"" + value + "\" (" + cpe::device_short_names(", ") + ")"};
-      options.emulator.model = *model;
+      options.emulator.model = model;
     } else if (option == "--wan-names") {
       options.emulator.wan_names = split_names(value);
     } else if (option == "--dump") {

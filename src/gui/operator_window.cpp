@@ -36,6 +36,7 @@
 #include "core/display_text.h"
 #include "core/models.h"
 #include "core/sheet_address.h"
+#include "gui/chosen_target.h"
 #include "gui/connect_error_text.h"
 #include "gui/history_dialog.h"
 #include "gui/pane_view.h"
@@ -589,8 +590,7 @@ void OperatorWindow::remember_inputs() {
 void OperatorWindow::save_file() {
   const std::string sheet_address_text = field_text(saddress_entry_).toStdString();
   RunInputs inputs{
-      .practice = defpractice_->currentText().toStdString(),
-      .boxes = defbox_->currentText().toStdString(),
+      .target = chosen_target(defpractice_->currentText(), defbox_->currentText()),
       .router_address = field_text(raddress_entry_).toStdString(),
       .router_port = field_text(rport_entry_).toStdString(),
       .router_user = field_text(ruser_entry_).toStdString(),
@@ -737,8 +737,9 @@ void OperatorWindow::start_run(RunInputs inputs) {
           .arg(runs_started_)
           .arg(QTime::currentTime().toString("HH:mm:ss"),
                QString::fromStdString(inputs.router_address),
-               QString::fromStdString(inputs.router_port), QString::fromStdString(inputs.boxes),
-               QString::fromStdString(inputs.practice));
+               QString::fromStdString(inputs.router_port),
+               QString::fromStdString(std::string(inputs.target.device->name)),
+               QString::fromStdString(std::string(practice_name(inputs.target.practice))));
   // Both panes go to their ends: the new run is what the operator looks at now.
   log_window_->append_run_heading(heading);
   message_window_->append_run_heading(heading);
@@ -857,11 +858,11 @@ void OperatorWindow::check_sheet() {
     }
   }
   if (refuse_press(problems)) return;
-  SheetCheckRequest request{.practice = defpractice_->currentText().toStdString(),
-                            .boxes = defbox_->currentText().toStdString(),
-                            .sheet_source = fields.sheet_address,
-                            .document_id = fields.sheet_address,
-                            .page = fields.sheet_page};
+  SheetCheckRequest request{
+      .target = chosen_target(defpractice_->currentText(), defbox_->currentText()),
+      .sheet_source = fields.sheet_address,
+      .document_id = fields.sheet_address,
+      .page = fields.sheet_page};
   std::optional<Settings> settings = settings_at_start();
   if (!settings) return;
   begin_work("Checking the sheet ...");
@@ -879,8 +880,10 @@ void OperatorWindow::carry_out_check(const SheetCheckRequest& request, const Set
     const JobServices services = services_of_run(settings, token);
     if (!services.router_model) throw std::logic_error("no router model to check the sheet with");
     operator_->insert_message(Pane::log, "Sheet check of " + request.sheet_source + ", page " +
-                                             request.page + ", " + request.practice + ", " +
-                                             request.boxes + " (nothing is sent to the router)");
+                                             request.page + ", " +
+                                             std::string(practice_name(request.target.practice)) +
+                                             ", " + std::string(request.target.device->name) +
+                                             " (nothing is sent to the router)");
     const SheetCheckJob job = check_sheet_job(
         request, services.open_sheet,
         [this](const std::string& line) { operator_->insert_message(Pane::message, line); },

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "core/models.h"
+
 namespace cpe {
 namespace {
 
@@ -113,9 +115,9 @@ JobServices observed(JobServices services, RunObserver observer) {
   };
   if (services.router_model) {
     services.router_model = [inner = std::move(services.router_model),
-                             phase](const std::string& boxes) {
+                             phase](const DeviceProfile& model) {
       tell(phase, RunPhase::checking_sheet);
-      return inner(boxes);
+      return inner(model);
     };
   }
   return services;

@@ -14,6 +14,8 @@
 
 namespace cpe {
 
+struct DeviceProfile;
+
 // The device could not be reached or refused the login. what() is the text for the operator
 // (connect_failure_text), failure() what kind of failure it was.
 class ConnectError : public std::runtime_error {
@@ -108,10 +110,10 @@ using ConnectFn =
     std::function<std::unique_ptr<Device>(const std::string& address, const std::string& port,
                                           const std::string& user, const std::string& password)>;
 
-// A router of model `boxes` ("Zyxel AX 7501", ...) built into this process, as it leaves the
-// factory: the sheet check runs the whole configuration against it before the real router is
+// A router of the model `model` (a row of kDeviceProfiles) built into this process, as it leaves
+// the factory: the sheet check runs the whole configuration against it before the real router is
 // cleared.
-using RouterModelFn = std::function<std::unique_ptr<Device>(const std::string& boxes)>;
+using RouterModelFn = std::function<std::unique_ptr<Device>(const DeviceProfile& model)>;
 
 enum class Pane { log, message };
 

@@ -190,7 +190,7 @@ RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOption
       RunState state;
       state.set_console(&console);
       state.acs.parking_space_acs_url = options.parking_space_acs_url;
-      choose_layout(inputs.practice, inputs.boxes, state);
+      choose_layout(inputs.target, state);
       if (ports.router_model && !sheet_check_passed(inputs, grid, ports, options, checked)) {
         RunResult result = stopped(RunOutcome::sheet_problems, std::string(kSheetProblemsError));
         // Counted as the run's problems are, so that a report's total never reads 0 for it.
@@ -220,7 +220,7 @@ RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOption
         change = dump_change(facts.before_dump.path, after, options.diff_ignore, why_not);
         if (!change) console << "The dump before clearing was not compared: " << why_not << '\n';
       };
-      export_dump(ctx.device, op, grid, inputs.boxes, state, console, ports.stop_requested,
+      export_dump(ctx.device, op, grid, *inputs.target.device, state, console, ports.stop_requested,
                   ports.keep_unsaved_dump, after_cleaned);
       if (change)
         op.insert_message(Pane::message, dump_change_line(*change, options.history_run_id));

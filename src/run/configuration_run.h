@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/run_state.h"
+#include "core/run_target.h"
 #include "ports/ports.h"
 #include "run/dump_reading.h"
 #include "run/explanation.h"
@@ -22,10 +23,10 @@
 
 namespace cpe {
 
-// The eight texts of the operator window, in its order.
+// What the operator chose and typed in the window, in its order: the template version and the
+// device model (resolved by the front end), then the six texts.
 struct RunInputs {
-  std::string practice;  // "Best Practice V4" or "Best Practice V3"
-  std::string boxes;     // "Zyxel AX 7501", "Zyxel EX 5601-T0" or "Zyxel WX 5600"
+  RunTarget target;
   std::string router_address;
   std::string router_port;  // as typed, e.g. "22"
   std::string router_user;

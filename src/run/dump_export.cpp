@@ -15,16 +15,16 @@
 namespace cpe {
 namespace {
 
-cfg_privilege::PrivilegeTable table_for(std::string_view boxes, Operator& op) {
-  const DeviceProfile* const device = device_profile(boxes);
-  if (device != nullptr && device->privilege_table != nullptr) return device->privilege_table();
+cfg_privilege::PrivilegeTable table_for(const DeviceProfile& model, Operator& op) {
+  if (model.privilege_table != nullptr) return model.privilege_table();
   op.insert_message(Pane::message,
                     "Unidentified CPE Selected, using default privilege commands ... ");
   return cfg_privilege::privilege_commands();
 }
 
 void add_privileges(DumpTree& dump, const std::string& path, const Grid& grid,
-                    std::string_view boxes, RunState& state, Operator& op, std::ostream& console) {
+                    const DeviceProfile& model, RunState& state, Operator& op,
+                    std::ostream& console) {
   op.insert_message(Pane::log, "Adding Access Privileges ... ");
   const auto rows = state.traversal_dict.find("accp");
   if (rows == state.traversal_dict.end()) {
@@ -33,7 +33,7 @@ void add_privileges(DumpTree& dump, const std::string& path, const Grid& grid,
   const SectionLayout& accp = rows->second;
   const ValueList values =
       assign_customer_config(accp.start, accp.end, 1, grid, accp.comment_rows, console);
-  const cfg_privilege::PrivilegeTable table = table_for(boxes, op);
+  const cfg_privilege::PrivilegeTable table = table_for(model, op);
   const std::size_t paired = std::min(values.size(), table.size());
   for (std::size_t i = 0; i < paired; ++i) {
     cfg_privilege::set_privilege(values[i].text(), table[i], state.privileges, console);
@@ -46,7 +46,7 @@ void add_privileges(DumpTree& dump, const std::string& path, const Grid& grid,
 
 }  // namespace
 
-void export_dump(Device& device, Operator& op, const Grid& grid, std::string_view boxes,
+void export_dump(Device& device, Operator& op, const Grid& grid, const DeviceProfile& model,
                  RunState& state, std::ostream& console, const StopRequested& stop_requested,
                  const DumpKeeper& keep, const DumpHook& cleaned) {
   std::string path = op.get_save_path();
@@ -57,7 +57,7 @@ void export_dump(Device& device, Operator& op, const Grid& grid, std::string_vie
   DumpTree dump = fetch_cleaned_dump(device, poll);
   if (cleaned) cleaned(dump);
 
-  if (op.is_checked_usergroup()) add_privileges(dump, path, grid, boxes, state, op, console);
+  if (op.is_checked_usergroup()) add_privileges(dump, path, grid, model, state, op, console);
 
   if (path.empty()) {
     op.insert_message(Pane::message, "ROM-D dump not saved: no file was chosen");

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/grid.h"
+#include "core/models.h"
 #include "core/run_state.h"
 #include "ports/ports.h"
 #include "run/dump_reading.h"
@@ -16,7 +17,7 @@
 
 namespace cpe {
 
-// Runs the export for the run's device model `boxes` ("Zyxel AX 7501", ...), in this order:
+// Runs the export for the run's device model `model`, in this order:
 //  1. asks `op` for the save path and writes it on `console`;
 //  2. sends kDumpCommand on `device` (one exec request: no pane line, no pause) and reads the
 //     answer as the dump;
@@ -24,8 +25,8 @@ namespace cpe {
 //     then tells `cleaned` (when given) of the cleaned dump, whether or not it is saved;
 //  6-7. when the operator's privileges box is ticked: log pane "Adding Access Privileges ... ",
 //     the privilege rows (`state.traversal_dict` "accp") of `grid` fed to
-//     cfg_privilege::set_privilege with the device's table (a device other than the AX 7501 and
-//     the EX 5601-T0 first gets the message pane line "Unidentified CPE Selected, using default
+//     cfg_privilege::set_privilege with the model's table (a model without one of its own first
+//     gets the message pane line "Unidentified CPE Selected, using default
 //     privilege commands ... "), duplicates removed, log pane "Injecting Access Privileges to "
 //     and the path, the page lists of `state.privileges` written into the second and third login
 //     groups, message pane "Access Privileges added ...";
@@ -48,7 +49,7 @@ namespace cpe {
 // pane says "ROM-D dump kept in " and that path (or "ROM-D dump kept nowhere: " and why), before
 // the FileWriteError ends the run.
 using DumpKeeper = std::function<std::string(const DumpContent& content)>;
-void export_dump(Device& device, Operator& op, const Grid& grid, std::string_view boxes,
+void export_dump(Device& device, Operator& op, const Grid& grid, const DeviceProfile& model,
                  RunState& state, std::ostream& console, const StopRequested& stop_requested = {},
                  const DumpKeeper& keep = {}, const DumpHook& cleaned = {});
 

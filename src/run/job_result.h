@@ -3,6 +3,7 @@
 // (run/run_report.h).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct BatchJob {
   bool privileges = false;
   std::string host_key;
   std::vector<std::string> fields;  // the line as read, for the file of failed jobs
+  // The template version and device as typed, for the report of a command line refused before
+  // they named a known one (inputs.target then holds no choice of the technician's).
+  std::optional<std::string> practice_as_typed;
+  std::optional<std::string> device_as_typed;
 };
 
 // One attempt of a job that was followed by another.

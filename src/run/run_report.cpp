@@ -83,8 +83,9 @@ Json job_report_json(const BatchResult& r) {
   const std::string& port = r.job.inputs.router_port;
   job["port"] = port_problem(port) ? Json(port) : Json(std::stoi(port));
   job["user"] = r.job.inputs.router_user;
-  job["practice"] = r.job.inputs.practice;
-  job["device"] = r.job.inputs.boxes;
+  job["practice"] =
+      r.job.practice_as_typed.value_or(std::string(practice_name(r.job.inputs.target.practice)));
+  job["device"] = r.job.device_as_typed.value_or(std::string(r.job.inputs.target.device->name));
   job["sheet"] = r.job.sheet.empty() ? r.job.inputs.sheet_address : r.job.sheet;
   job["page"] = r.job.inputs.sheet_page;
   job["outcome"] = job_outcome_name(r);

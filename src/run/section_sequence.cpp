@@ -34,10 +34,7 @@ class SectionSequence {
       : inputs_(inputs), grid_(grid), state_(state), ctx_(ctx), sections_(make_sections()) {}
 
   void configure_all() {
-    // A model the table does not know gets no broadband sections and every other one.
-    const DeviceProfile* const profile = device_profile(inputs_.boxes);
-    const DeviceProfile unknown{.broadband = false};
-    const DeviceProfile& device = profile != nullptr ? *profile : unknown;
+    const DeviceProfile& device = *inputs_.target.device;
     const bool applicable = device.broadband;
 
     step(1);

@@ -14,9 +14,9 @@ namespace cpe {
 inline constexpr std::string_view kIndexErrorWarning =
     "WARNING: Index error in set section! Some settings of this section were not sent.";
 
-// Configures every section of `inputs.boxes` from `grid` with the layout already chosen into
-// `state`. A section text cut short by an index error shows "WARNING: Index error in set section!
-// Some settings of this section were not sent." in the message pane and is counted in
+// Configures every section of the model `inputs.target.device` from `grid` with the layout already
+// chosen into `state`. A section text cut short by an index error shows "WARNING: Index error in
+// set section! Some settings of this section were not sent." in the message pane and is counted in
 // ctx.problems. Exceptions of the device and the translators propagate.
 void configure_sections(const RunInputs& inputs, const Grid& grid, RunState& state,
                         DeviceContext& ctx);

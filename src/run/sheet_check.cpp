@@ -3,9 +3,8 @@
 #include <exception>
 #include <sstream>
 
-#include "core/layouts.h"
-#include "core/models.h"
 #include "core/run_state.h"
+#include "core/run_target.h"
 #include "ports/model_refusal.h"
 #include "run/device_ops.h"
 #include "run/refused_value.h"
@@ -61,9 +60,9 @@ SheetCheck checked(const RunInputs& inputs, const Grid& grid, const RouterModelF
   std::ostringstream console;
   state.set_console(&console);
   state.acs.parking_space_acs_url = options.parking_space_acs_url;
-  choose_layout(inputs.practice, inputs.boxes, state);
+  choose_layout(inputs.target, state);
 
-  const std::unique_ptr<Device> model = router_model(inputs.boxes);
+  const std::unique_ptr<Device> model = router_model(*inputs.target.device);
   SilentOperator silent;
   NoPause pacer;
   DeviceContext ctx{*model, silent, pacer, console};
@@ -116,13 +115,6 @@ SheetCheck checked(const RunInputs& inputs, const Grid& grid, const RouterModelF
   return check;
 }
 
-// The other template version, or empty text for a version the layouts do not know.
-std::string other_practice(const std::string& practice) {
-  if (practice == kBestPracticeV4) return std::string(kBestPracticeV3);
-  if (practice == kBestPracticeV3) return std::string(kBestPracticeV4);
-  return {};
-}
-
 }  // namespace
 
 SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterModelFn& router_model,
@@ -133,20 +125,21 @@ SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterMo
   // The wrong template is the commonest slip: a sheet that reads cleanly as the other version
   // most likely is one.
   RunInputs other = inputs;
-  other.practice = other_practice(inputs.practice);
-  if (!other.practice.empty()) {
+  other.target.practice = other_practice(inputs.target.practice);
+  {
     RunExplanation scratch;
     try {
       const SheetCheck as_other = checked(other, grid, router_model, options, scratch);
       check.other_template_clean = as_other.problems == 0 && as_other.value_fates == 0;
     } catch (const std::exception&) {
-      // The other version has no layout for this device: it cannot read the sheet cleanly.
+      // A sheet the other version cannot even be read with does not read cleanly as it.
       check.other_template_clean = false;
     }
   }
   if (check.problems > 0 && check.other_template_clean) {
-    check.template_line = "The sheet reads without problems as " + other.practice + "; " +
-                          inputs.practice + " was chosen.";
+    check.template_line = "The sheet reads without problems as " +
+                          std::string(practice_name(other.target.practice)) + "; " +
+                          std::string(practice_name(inputs.target.practice)) + " was chosen.";
   }
   for (const SheetProblem& item : check.items) {
     check.lines.push_back(item.text);

@@ -57,7 +57,7 @@ std::string answer_line(std::string_view answer);
 // `refused_value_first`; empty for none.
 std::string from_line(const std::vector<ValueSource>& sources, bool refused_value_first = false);
 
-// Checks `grid` for `inputs.practice` and `inputs.boxes` against `router_model(inputs.boxes)`, and
+// Checks `grid` for `inputs.target` against `router_model(*inputs.target.device)`, and
 // for the other template version to tell whether that one reads cleanly.
 // A failure that would end the real run before its end counts as a problem too, with its text.
 // `explain`, when given, gets the whole in-memory run's commands and notes.

@@ -34,8 +34,7 @@ SheetCheckJob check_sheet_job(const SheetCheckRequest& request, const SheetOpene
     return job;
   }
   RunInputs inputs;
-  inputs.practice = request.practice;
-  inputs.boxes = request.boxes;
+  inputs.target = request.target;
   RunOptions options;
   options.parking_space_acs_url = settings.parking_space_acs_url;
   job.check = check_sheet(inputs, grid, router_model, options, &job.explanation);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/run_target.h"
 #include "run/cancellation.h"
 #include "run/explanation.h"
 #include "run/run_job.h"
@@ -16,8 +17,7 @@
 namespace cpe {
 
 struct SheetCheckRequest {
-  std::string practice;      // kBestPracticeV4 or kBestPracticeV3
-  std::string boxes;         // a device name as the layouts know it
+  RunTarget target;
   std::string sheet_source;  // as the technician gave it: the opener's argument
   std::string document_id;   // the id the reader is asked for
   std::string page;

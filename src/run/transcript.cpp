@@ -130,7 +130,8 @@ Transcript::Transcript(const std::filesystem::path& dir, const RunInputs& inputs
   write("started", utc_stamp("%Y-%m-%dT%H:%M:%SZ"));
   write("router",
         inputs.router_address + " port " + inputs.router_port + " user " + inputs.router_user);
-  write("template", inputs.practice + ", " + inputs.boxes);
+  write("template", std::string(practice_name(inputs.target.practice)) + ", " +
+                        std::string(inputs.target.device->name));
   write("sheet", inputs.sheet_address + " page " + inputs.sheet_page);
 }
 

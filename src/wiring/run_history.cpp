@@ -34,8 +34,8 @@ std::optional<RunRecord> RunHistoryCapture::record(
   record.workstation = this_workstation();
   record.router = inputs.router_address;
   record.port = inputs.router_port;
-  record.device = inputs.boxes;
-  record.practice = inputs.practice;
+  record.device = inputs.target.device->name;
+  record.practice = practice_name(inputs.target.practice);
   record.sheet = sheet;
   record.outcome = outcome_name(result.outcome);
   record.router_state = std::string(router_state_name(result.router_state));

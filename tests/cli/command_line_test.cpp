@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "cli/batch.h"
+#include "core/models.h"
 #include "support/child_process.h"
 #include "support/cli_folder.h"
 #include "support/emulator_process.h"
@@ -339,7 +340,7 @@ TEST_F(CommandLine, InputCheckedBeforeConnectingExitsTwoAndSendsNothing) {
       {{"--save", "afile/x.json"}, "the folder to save in is not a folder: afile"},
       {{"--settings", "elsewhere.json"}, "the settings file elsewhere.json does not exist"},
       {{"--practice", "V5"}, "--practice must be V4 or V3"},
-      {{"--device", "AX9"}, "--device must be AX7501, EX5601-T0 or WX5600"},
+      {{"--device", "AX9"}, "--device must be " + device_short_names()},
       {{"--host-key", "aa:bb"}, "--host-key must be a fingerprint"},
       {{"--sheet", "endless.csv"}, "the sheet file endless.csv is refused: "},
       {{}, "the password variable CPE_CLI_ROUTER_PW is not set", {}},

@@ -2,7 +2,7 @@
 // log pane and the message pane, each with and without the privileges and a saved dump. The
 // files under tests/golden/ pin the order of sections and commands and every pane line; a change
 // to them is a change of what technicians see and routers receive, made on purpose.
-// CPE_UPDATE_GOLDEN=1 rewrites them from the current build.
+// scripts/update-golden (CPE_UPDATE_GOLDEN=1) rewrites them from the current build.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,7 +98,7 @@ TEST_F(GoldenPreview, ExampleSheetsPreviewExactlyAsRecorded) {
         ASSERT_TRUE(fs::exists(golden)) << golden;
         EXPECT_EQ(status, sheet.status) << golden_name;
         EXPECT_EQ(out, read_file(golden)) << golden_name << " differs; if the change is meant, "
-                                          << "rerun with CPE_UPDATE_GOLDEN=1 and review the diff";
+                                          << "run scripts/update-golden and review the diff";
       }
     }
   }

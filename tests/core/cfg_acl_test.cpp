@@ -10,6 +10,7 @@
 #include "core/run_state.h"
 #include "core/section_text.h"
 #include "support/grid_builder.h"
+#include "support/run_target_of.h"
 #include "support/section_assembly.h"
 
 namespace cpe::cfg_acl {
@@ -137,7 +138,7 @@ std::vector<std::string> acl_commands(std::string_view practice, std::string_vie
                                       const Grid& grid, std::ostream& console) {
   RunState state;
   state.acl.console = &console;
-  choose_layout(practice, device, state);
+  choose_layout(target_of(practice, device), state);
   const ValueList sp_values = testing::extract_section(state, grid, "aclsp", console);
   std::string text =
       testing::assemble(state, make_sections().at("acl"), sp_values, "aclsp", console);

@@ -10,6 +10,7 @@
 #include "core/run_state.h"
 #include "core/section_text.h"
 #include "support/grid_builder.h"
+#include "support/run_target_of.h"
 #include "support/section_assembly.h"
 
 namespace cpe::cfg_acs {
@@ -134,7 +135,7 @@ std::vector<std::string> acs_commands(std::string_view practice, std::string_vie
                                       const Grid& grid) {
   RunState state;
   state.acs.parking_space_acs_url = kParking;
-  choose_layout(practice, device, state);
+  choose_layout(target_of(practice, device), state);
   std::ostringstream console;
   const ValueList values = testing::extract_section(state, grid, "acs", console);
   return split_commands(

@@ -11,6 +11,7 @@
 #include "core/run_state.h"
 #include "core/section_text.h"
 #include "support/grid_builder.h"
+#include "support/run_target_of.h"
 
 namespace cpe::cfg_broadband {
 namespace {
@@ -268,7 +269,7 @@ SectionResult broadband_section(const std::string& prefix, const std::vector<Row
 
 TEST(BroadbandSection, WorkedExampleV4AddsEthwan) {
   RunState state;
-  choose_layout(kBestPracticeV4, kZyxelAX7501, state);
+  choose_layout(target_of(kBestPracticeV4, kZyxelAX7501), state);
   state.broadband.existing_interfaces = {"ETHWAN"};
   state.broadband.current_default_interface = "ETHWAN";
   const SectionResult result =
@@ -289,7 +290,7 @@ TEST(BroadbandSection, WorkedExampleV4AddsEthwan) {
 
 TEST(BroadbandSection, Option43OnAndOption60OffLeaveDoubleBlanks) {
   RunState state;
-  choose_layout(kBestPracticeV4, kZyxelAX7501, state);
+  choose_layout(target_of(kBestPracticeV4, kZyxelAX7501), state);
   state.broadband.current_default_interface = "ETHWAN";
   const SectionResult result =
       broadband_section("wan",
@@ -304,7 +305,7 @@ TEST(BroadbandSection, Option43OnAndOption60OffLeaveDoubleBlanks) {
 
 TEST(BroadbandSection, DeletedInterfaceStillCarriesTheLaterArguments) {
   RunState state;
-  choose_layout(kBestPracticeV4, kZyxelAX7501, state);
+  choose_layout(target_of(kBestPracticeV4, kZyxelAX7501), state);
   state.broadband.existing_interfaces = {"ETHWAN", "IPTV"};
   state.broadband.current_default_interface = "IPTV";
   const SectionResult result =
@@ -317,7 +318,7 @@ TEST(BroadbandSection, DeletedInterfaceStillCarriesTheLaterArguments) {
 
 TEST(BroadbandSection, UnknownStateSendsBareArgumentsWithoutACommand) {
   RunState state;
-  choose_layout(kBestPracticeV4, kZyxelAX7501, state);
+  choose_layout(target_of(kBestPracticeV4, kZyxelAX7501), state);
   const SectionResult result =
       broadband_section("iptv",
                         {row_ef("maybe", "IPTV"), row_e(""), row_ef("", ""), row_ef("", ""),
@@ -328,7 +329,7 @@ TEST(BroadbandSection, UnknownStateSendsBareArgumentsWithoutACommand) {
 
 TEST(BroadbandSection, MgmtOption60NamesTheDeviceAndTheSectionInterface) {
   RunState state;
-  choose_layout(kBestPracticeV4, kZyxelEX5601T0, state);
+  choose_layout(target_of(kBestPracticeV4, kZyxelEX5601T0), state);
   state.broadband.existing_interfaces = {"ETHWAN"};
   const std::vector<Row> tail = {row_ef("hostname+interface", ""), row_ef("no", "")};
   auto rows = [&](const char* name) {
@@ -355,7 +356,7 @@ TEST(BroadbandSection, MgmtOption60NamesTheDeviceAndTheSectionInterface) {
 
 TEST(BroadbandSection, VlanWithoutIdWarnsAndTheCommandGoesOn) {
   RunState state;
-  choose_layout(kBestPracticeV4, kZyxelAX7501, state);
+  choose_layout(target_of(kBestPracticeV4, kZyxelAX7501), state);
   state.broadband.current_default_interface = "MGMT";
   const SectionResult result = broadband_section(
       "mgmt",
@@ -371,7 +372,7 @@ TEST(BroadbandSection, VlanWithoutIdWarnsAndTheCommandGoesOn) {
 
 TEST(BroadbandSection, BridgeV4AddedInterfaceCarriesBothModes) {
   RunState state;
-  choose_layout(kBestPracticeV4, kZyxelAX7501, state);
+  choose_layout(target_of(kBestPracticeV4, kZyxelAX7501), state);
   state.broadband.existing_interfaces = {"IPTV"};
   state.broadband.current_default_interface = "BRIDGE";
   EXPECT_THAT(
@@ -389,7 +390,7 @@ TEST(BroadbandSection, BridgeV4AddedInterfaceCarriesBothModes) {
 
 TEST(BroadbandSection, V3WanHasNoGatewayRows) {
   RunState state;
-  choose_layout(kBestPracticeV3, kZyxelAX7501, state);
+  choose_layout(target_of(kBestPracticeV3, kZyxelAX7501), state);
   state.broadband.existing_interfaces = {"ETHWAN"};
   state.broadband.current_default_interface = "ETHWAN";
   const SectionResult result =

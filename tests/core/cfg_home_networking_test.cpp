@@ -11,6 +11,7 @@
 #include "core/run_state.h"
 #include "core/section_text.h"
 #include "support/grid_builder.h"
+#include "support/run_target_of.h"
 
 namespace cpe::cfg_home_networking {
 namespace {
@@ -111,7 +112,7 @@ std::vector<std::string> home_networking_commands(std::string_view practice,
                                                   std::string_view device,
                                                   const std::vector<std::string>& cells,
                                                   RunState& state) {
-  choose_layout(practice, device, state);
+  choose_layout(target_of(practice, device), state);
   const SectionLayout& layout = state.traversal_dict.at("homenet");
   Grid grid(static_cast<std::size_t>(layout.start));
   for (const std::string& cell : cells) grid.push_back(testing::row_e(cell));

@@ -10,6 +10,7 @@
 #include "core/run_state.h"
 #include "core/section_text.h"
 #include "support/grid_builder.h"
+#include "support/run_target_of.h"
 #include "support/section_assembly.h"
 
 namespace cpe::cfg_ntp {
@@ -37,7 +38,7 @@ TEST(NtpSection, BothLayoutsGiveEmptyTextAndOneWarningPerRun) {
     const int row = practice == kBestPracticeV4 ? 114 : 103;
     grid[row] = testing::row_e("pool.ntp.org");
     RunState state;
-    choose_layout(practice, kZyxelAX7501, state);
+    choose_layout(target_of(practice, kZyxelAX7501), state);
     std::ostringstream console;
     const ValueList values = testing::extract_section(state, grid, "ntp", console);
     EXPECT_EQ(testing::assemble(state, make_sections().at("ntp"), values, "ntp", console), "")

@@ -10,6 +10,7 @@
 #include "core/run_state.h"
 #include "core/section_text.h"
 #include "support/grid_builder.h"
+#include "support/run_target_of.h"
 #include "support/section_assembly.h"
 
 namespace cpe::cfg_syseclog {
@@ -67,7 +68,7 @@ TEST(LogLists, Wx5600ListsKeepOnlyTheDevicesCategories) {
 // The log section as the run builds it: the log rows and the security-log rows into one list.
 std::vector<std::string> log_commands(std::string_view practice, const Grid& grid) {
   RunState state;
-  choose_layout(practice, kZyxelEX5601T0, state);
+  choose_layout(target_of(practice, kZyxelEX5601T0), state);
   std::ostringstream console;
   ValueList values = testing::extract_section(state, grid, "log", console);
   const ValueList security = testing::extract_section(state, grid, "seclog", console, "log");

@@ -10,6 +10,7 @@
 #include "core/run_state.h"
 #include "core/section_text.h"
 #include "support/grid_builder.h"
+#include "support/run_target_of.h"
 #include "support/section_assembly.h"
 
 namespace cpe::cfg_voip {
@@ -132,7 +133,7 @@ VoipRun run_voip(std::string_view practice, const Grid& grid) {
   RunState state;
   std::ostringstream console;
   state.voip.console = &console;
-  choose_layout(practice, kZyxelAX7501, state);
+  choose_layout(target_of(practice, kZyxelAX7501), state);
   const ValueList values = testing::extract_voip(state, grid);
   const std::string text =
       testing::assemble(state, make_sections().at("voip"), values, "voip", console);
@@ -176,7 +177,7 @@ TEST(VoipSection, V3WorkedExampleEveryRowReachesItsTranslator) {
 TEST(VoipSection, ListsConsumeEveryValueOfTheirRange) {
   for (std::string_view practice : kPractices) {
     RunState state;
-    choose_layout(practice, kZyxelEX5601T0, state);
+    choose_layout(target_of(practice, kZyxelEX5601T0), state);
     const SectionLayout& voip = state.traversal_dict.at("voip");
     EXPECT_EQ(voip.functions.size(), static_cast<std::size_t>(voip.end - voip.start)) << practice;
   }

@@ -15,6 +15,7 @@
 #include "core/run_state.h"
 #include "core/section_text.h"
 #include "support/grid_builder.h"
+#include "support/run_target_of.h"
 
 namespace cpe::cfg_wan {
 namespace {
@@ -55,7 +56,7 @@ struct WifiResult {
 WifiResult wifi_sections(std::string_view practice, std::string_view device,
                          const std::vector<Row>& rows24, const std::vector<Row>& rows5,
                          RunState& state) {
-  choose_layout(practice, device, state);
+  choose_layout(target_of(practice, device), state);
   const SectionLayout& wifi = state.traversal_dict.at("wifi");
   const SectionLayout& wifi5 = state.traversal_dict.at("wifi5");
   Grid grid(static_cast<std::size_t>(wifi.start));

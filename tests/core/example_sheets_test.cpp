@@ -23,6 +23,7 @@
 #include "core/run_state.h"
 #include "core/section_text.h"
 #include "core/text_forms.h"
+#include "support/run_target_of.h"
 
 #ifndef CPE_EXAMPLES_DIR
 #error "CPE_EXAMPLES_DIR must name the examples directory"
@@ -219,7 +220,7 @@ struct Loaded {
 
 Loaded load(const Example& e) {
   Loaded loaded{to_grid(parse_csv(read_example(e.file))), {}};
-  choose_layout(e.practice, e.device, loaded.state);
+  choose_layout(target_of(e.practice, e.device), loaded.state);
   return loaded;
 }
 

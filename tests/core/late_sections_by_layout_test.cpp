@@ -11,6 +11,7 @@
 #include "core/run_state.h"
 #include "core/section_text.h"
 #include "support/grid_builder.h"
+#include "support/run_target_of.h"
 #include "support/section_assembly.h"
 
 namespace cpe {
@@ -38,7 +39,7 @@ Assembled assemble_late_sections(std::string_view practice, std::string_view dev
   state.acl.console = &console;
   state.ntp.console = &console;
   state.acs.parking_space_acs_url = kParking;
-  choose_layout(practice, device, state);
+  choose_layout(target_of(practice, device), state);
   Sections sections = make_sections();
   Assembled out;
 

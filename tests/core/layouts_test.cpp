@@ -8,13 +8,14 @@
 #include "core/models.h"
 #include "core/run_state.h"
 #include "support/grid_builder.h"
+#include "support/run_target_of.h"
 
 namespace cpe {
 namespace {
 
 TEST(ChooseLayout, V4WithTheWx5600TakesTheGenericV4Layout) {
   RunState state;
-  choose_layout(kBestPracticeV4, kZyxelWX5600, state);
+  choose_layout(target_of(kBestPracticeV4, kZyxelWX5600), state);
   EXPECT_EQ(state.broadband.hostname, "WX5600");
   EXPECT_EQ(state.traversal_dict.size(), generic_v4_layout().size());
   EXPECT_EQ(state.traversal_dict.at("homenet").functions.size(), 6u);
@@ -23,7 +24,7 @@ TEST(ChooseLayout, V4WithTheWx5600TakesTheGenericV4Layout) {
 
 TEST(ChooseLayout, V3WithTheWx5600TakesItsOwnLayoutAndKeepsTheHostName) {
   RunState state;
-  choose_layout(kBestPracticeV3, kZyxelWX5600, state);
+  choose_layout(target_of(kBestPracticeV3, kZyxelWX5600), state);
   EXPECT_EQ(state.broadband.hostname, "");
   EXPECT_FALSE(state.traversal_dict.contains("wan"));
   EXPECT_EQ(state.traversal_dict.at("homenet").end, 44);
@@ -32,22 +33,22 @@ TEST(ChooseLayout, V3WithTheWx5600TakesItsOwnLayoutAndKeepsTheHostName) {
   EXPECT_EQ(state.traversal_dict.at("accp").start, 136);
 
   state.broadband.hostname = "AX7501";
-  choose_layout(kBestPracticeV3, kZyxelWX5600, state);
+  choose_layout(target_of(kBestPracticeV3, kZyxelWX5600), state);
   EXPECT_EQ(state.broadband.hostname, "AX7501");
 }
 
 TEST(ChooseLayout, GenericLayoutsSetTheHostNameOfTheDevice) {
   RunState state;
-  choose_layout(kBestPracticeV3, kZyxelEX5601T0, state);
+  choose_layout(target_of(kBestPracticeV3, kZyxelEX5601T0), state);
   EXPECT_EQ(state.broadband.hostname, "EX5601-T0");
-  choose_layout(kBestPracticeV4, kZyxelAX7501, state);
+  choose_layout(target_of(kBestPracticeV4, kZyxelAX7501), state);
   EXPECT_EQ(state.broadband.hostname, "AX7501");
 }
 
 TEST(ChooseLayout, AV3RunAfterAV4RunReadsOnlyV3Values) {
   RunState state;
-  choose_layout(kBestPracticeV4, kZyxelAX7501, state);
-  choose_layout(kBestPracticeV3, kZyxelAX7501, state);
+  choose_layout(target_of(kBestPracticeV4, kZyxelAX7501), state);
+  choose_layout(target_of(kBestPracticeV3, kZyxelAX7501), state);
   for (const auto& [prefix, expected] : generic_v3_layout()) {
     const SectionLayout& got = state.traversal_dict.at(prefix);
     EXPECT_EQ(got.start, expected.start) << prefix;
@@ -57,10 +58,22 @@ TEST(ChooseLayout, AV3RunAfterAV4RunReadsOnlyV3Values) {
   }
 }
 
-TEST(ChooseLayout, UnknownTemplateVersionIsAClearError) {
-  RunState state;
-  EXPECT_THROW(choose_layout("Best Practice V5", kZyxelAX7501, state), std::invalid_argument);
-  EXPECT_TRUE(state.traversal_dict.empty());
+TEST(ChooseLayout, EachModelReadsTheLayoutOfItsRow) {
+  for (const DeviceProfile& device : kDeviceProfiles) {
+    for (const Practice practice : {Practice::v4, Practice::v3}) {
+      SCOPED_TRACE(std::string(device.name) + " " + std::string(practice_name(practice)));
+      RunState state;
+      choose_layout({.practice = practice, .device = &device}, state);
+      const LayoutMap& rows = device.layout(practice).rows();
+      EXPECT_EQ(state.traversal_dict.size(), rows.size());
+      for (const auto& [prefix, expected] : rows) {
+        EXPECT_EQ(state.traversal_dict.at(prefix).functions.data(), expected.functions.data())
+            << prefix;
+      }
+      EXPECT_EQ(state.broadband.hostname,
+                device.layout(practice).names_host ? std::string(device.short_name) : "");
+    }
+  }
 }
 
 TEST(Layouts, RangesAreOrderedAndCommentRowsLieInside) {

@@ -11,16 +11,19 @@ namespace cpe {
 namespace {
 
 TEST(ModelNames, ShortAndFullNamesAreAccepted) {
-  EXPECT_EQ(practice_named("V4"), "Best Practice V4");
-  EXPECT_EQ(practice_named("v3"), "Best Practice V3");
-  EXPECT_EQ(practice_named("Best Practice V3"), "Best Practice V3");
+  EXPECT_EQ(practice_named("V4"), Practice::v4);
+  EXPECT_EQ(practice_named("v3"), Practice::v3);
+  EXPECT_EQ(practice_named("Best Practice V3"), Practice::v3);
   EXPECT_EQ(practice_named("V5"), std::nullopt);
   EXPECT_EQ(practice_named(""), std::nullopt);
-  EXPECT_EQ(device_named("AX7501"), "Zyxel AX 7501");
-  EXPECT_EQ(device_named("ex5601-t0"), "Zyxel EX 5601-T0");
-  EXPECT_EQ(device_named("Zyxel WX 5600"), "Zyxel WX 5600");
-  EXPECT_EQ(device_named("WX 5600"), std::nullopt);
-  EXPECT_EQ(device_named("VMG8825"), std::nullopt);
+  EXPECT_EQ(practice_name(Practice::v4), "Best Practice V4");
+  EXPECT_EQ(practice_name(Practice::v3), "Best Practice V3");
+  EXPECT_EQ(device_named("AX7501"), device_profile("Zyxel AX 7501"));
+  EXPECT_EQ(device_named("ex5601-t0"), device_profile("Zyxel EX 5601-T0"));
+  EXPECT_EQ(device_named("Zyxel WX 5600"), device_profile("Zyxel WX 5600"));
+  EXPECT_NE(device_named("Zyxel WX 5600"), nullptr);
+  EXPECT_EQ(device_named("WX 5600"), nullptr);
+  EXPECT_EQ(device_named("VMG8825"), nullptr);
 }
 
 TEST(DeviceProfiles, EachModelIsNamedOnceAndItsShortNameIsItsHostName) {
@@ -32,16 +35,33 @@ TEST(DeviceProfiles, EachModelIsNamedOnceAndItsShortNameIsItsHostName) {
     // The run gives the router the short name as its host name.
     EXPECT_EQ(clean_hostname(device.name), device.short_name);
     EXPECT_EQ(device_profile(device.name), &device);
-    EXPECT_EQ(device_named(device.short_name), std::string(device.name));
+    EXPECT_EQ(device_named(device.short_name), &device);
+    EXPECT_EQ(&model_row(kZyxelAX7501), device_profile(kZyxelAX7501));
+    // Every row reads a layout for each template version.
+    EXPECT_NE(device.v4_layout.rows, nullptr) << device.name;
+    EXPECT_NE(device.v3_layout.rows, nullptr) << device.name;
   }
   EXPECT_EQ(kDevices.size(), kDeviceProfiles.size());
   EXPECT_EQ(device_profile("AX7501"), nullptr) << "the profile is found by the full name only";
   EXPECT_EQ(device_profile("Zyxel VMG 8825"), nullptr);
 }
 
-TEST(DeviceProfiles, HelpTextsListTheShortNames) {
-  EXPECT_EQ(device_short_names(), "AX7501, EX5601-T0 or WX5600");
-  EXPECT_EQ(device_short_names(", "), "AX7501, EX5601-T0, WX5600");
+TEST(DeviceProfiles, HelpTextsListTheShortNamesInTheTablesOrder) {
+  std::string listed;
+  std::string with_commas;
+  std::string choices;
+  for (std::size_t i = 0; i < kDeviceProfiles.size(); ++i) {
+    const std::string name(kDeviceProfiles[i].short_name);
+    const bool last = i + 1 == kDeviceProfiles.size();
+    listed += (i == 0 ? "" : last ? " or " : ", ") + name;
+    with_commas += (i == 0 ? "" : ", ") + name;
+    choices += (i == 0 ? "" : "|") + name;
+  }
+  EXPECT_EQ(device_short_names(), listed);
+  EXPECT_EQ(device_short_names(", "), with_commas);
+  EXPECT_EQ(device_short_names("|", "|"), choices);
+  // The three models of the window's menu, as the help texts have always named them.
+  EXPECT_TRUE(device_short_names().starts_with("AX7501, EX5601-T0")) << device_short_names();
 }
 
 TEST(DeviceProfiles, TheWX5600SkipsItsSectionsWithItsOwnLines) {
@@ -49,7 +69,11 @@ TEST(DeviceProfiles, TheWX5600SkipsItsSectionsWithItsOwnLines) {
   ASSERT_NE(wx, nullptr);
   EXPECT_FALSE(wx->broadband);
   EXPECT_FALSE(wx->ntp);
-  EXPECT_EQ(wx->v3_layout, V3Layout::wx5600);
+  EXPECT_EQ(wx->v3_layout.rows, &wx5600_v3_layout);
+  EXPECT_FALSE(wx->v3_layout.names_host);
+  EXPECT_EQ(wx->v4_layout.rows, &generic_v4_layout);
+  EXPECT_EQ(wx->factory.management_services, 5);
+  EXPECT_TRUE(wx->factory.wan_interfaces.empty());
   EXPECT_EQ(wx->privilege_table, nullptr) << "it takes the default table, with its message";
   EXPECT_EQ(wx->wan_voip_skipped,
             "Zyxel WX5600 has nothing to apply to Broadband VOIP, continueing ... ");
@@ -65,6 +89,8 @@ TEST(DeviceProfiles, TheWX5600SkipsItsSectionsWithItsOwnLines) {
                 device->log_skipped.empty())
         << other;
     EXPECT_NE(device->privilege_table, nullptr) << other;
+    EXPECT_EQ(device->v3_layout.rows, &generic_v3_layout) << other;
+    EXPECT_EQ(device->factory.management_services, 7) << other;
   }
 }
 

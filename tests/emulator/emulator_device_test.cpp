@@ -33,7 +33,7 @@ TEST(EmulatorDevice, NothingRunsAfterClose) {
 
 TEST(EmulatorDevice, EveryConnectOpensAFactoryFreshRouter) {
   EmulatorOptions options;
-  options.model = RouterModel::ax7501;
+  options.model = &model_row(kZyxelAX7501);
   const ConnectFn connect = make_emulator_connect(options);
   auto first = connect("192.168.1.1", "22", "root", "ignored");
   ASSERT_EQ(first->exec("cfg wan add --Name IPTV"), kSuccess);

@@ -106,7 +106,7 @@ TEST(RouterEmulatorCommands, AcceptsWhatTheToolSendsWithExactlyTheSuccessAnswer)
       "sys atcd",
   };
   for (const std::string& command : commands) {
-    RouterEmulator router = emulator_for(RouterModel::ex5601_t0);
+    RouterEmulator router = emulator_for(&model_row(kZyxelEX5601T0));
     const std::string answer = router.answer(command);
     EXPECT_EQ(answer, kSuccess) << command;
     EXPECT_EQ(answer.size(), 20u) << command;
@@ -190,7 +190,7 @@ TEST(RouterEmulatorCommands, RefusesWithAnAnswerSayingWhatIsWrongAndChangesNothi
       {"cfg time edit --NTPServer6 ntp.example.net", "unknown parameter --NTPServer6"},
   };
   for (const Rejected& c : cases) {
-    RouterEmulator router = emulator_for(RouterModel::ex5601_t0);
+    RouterEmulator router = emulator_for(&model_row(kZyxelEX5601T0));
     const router::RouterConfig before = router.running();
     const std::string answer = router.answer(c.command);
     EXPECT_TRUE(answer.starts_with("Operation failed: ")) << c.command << " -> " << answer;
@@ -207,11 +207,23 @@ TEST(RouterEmulatorCommands, TheDetachedRebootAnswersNothing) {
 }
 
 TEST(RouterEmulatorCommands, TheWx5600HasFiveManagementServices) {
-  RouterEmulator router = emulator_for(RouterModel::wx5600);
+  RouterEmulator router = emulator_for(&model_row(kZyxelWX5600));
   EXPECT_EQ(router.answer("cfg mgmt_srv edit --Index 5 --Mode WAN_ONLY"), kSuccess);
   EXPECT_NE(router.answer("cfg mgmt_srv edit --Index 6 --Mode WAN_ONLY"), kSuccess);
-  RouterEmulator gateway = emulator_for(RouterModel::ax7501);
+  RouterEmulator gateway = emulator_for(&model_row(kZyxelAX7501));
   EXPECT_EQ(gateway.answer("cfg mgmt_srv edit --Index 7 --Mode WAN_ONLY"), kSuccess);
+}
+
+TEST(RouterEmulatorFactory, EachModelLeavesTheFactoryWithTheTraitsOfItsRow) {
+  for (const DeviceProfile& model : kDeviceProfiles) {
+    SCOPED_TRACE(model.name);
+    RouterEmulator router = emulator_for(&model);
+    EXPECT_EQ(router.running().entries("mgmt_srv").size(),
+              static_cast<std::size_t>(model.factory.management_services));
+    EXPECT_EQ(interface_names(router.answer("cfg wan get")),
+              std::vector<std::string>(model.factory.wan_interfaces.begin(),
+                                       model.factory.wan_interfaces.end()));
+  }
 }
 
 TEST(RouterEmulatorCommands, AnEditChangesOnlyTheNamedEntryAndTheLastValueWins) {
@@ -232,13 +244,13 @@ struct TableCase {
 
 TEST(RouterEmulatorWanTable, SplitsIntoTenPiecesPerLineWithTheNameFirst) {
   const std::vector<TableCase> cases = {
-      {RouterModel::ax7501, std::nullopt, {"ETHWAN"}},
-      {RouterModel::ex5601_t0, std::nullopt, {"ETHWAN", "MGMT"}},
-      {RouterModel::wx5600, std::nullopt, {}},
-      {RouterModel::ax7501,
+      {&model_row(kZyxelAX7501), std::nullopt, {"ETHWAN"}},
+      {&model_row(kZyxelEX5601T0), std::nullopt, {"ETHWAN", "MGMT"}},
+      {&model_row(kZyxelWX5600), std::nullopt, {}},
+      {&model_row(kZyxelAX7501),
        std::vector<std::string>{"A", "VeryLongInterfaceName_0123456789"},
        {"A", "VeryLongInterfaceName_0123456789"}},
-      {RouterModel::ex5601_t0, std::vector<std::string>{}, {}},
+      {&model_row(kZyxelEX5601T0), std::vector<std::string>{}, {}},
   };
   for (const TableCase& c : cases) {
     EmulatorOptions options;
@@ -260,7 +272,7 @@ TEST(RouterEmulatorWanTable, SplitsIntoTenPiecesPerLineWithTheNameFirst) {
 }
 
 TEST(RouterEmulatorWanTable, AddEditAndDeleteChangeTheTable) {
-  RouterEmulator router = emulator_for(RouterModel::ax7501);
+  RouterEmulator router = emulator_for(&model_row(kZyxelAX7501));
   ASSERT_EQ(router.answer("cfg wan add --Name IPTV --Enable 1 --Type ETH --Mode IP_Routed "
                           "--VLANEnable 1 --VLANID 20 --VLANPriority 4"),
             kSuccess);
@@ -347,13 +359,12 @@ void count_numbers(const Json& value, int& integers, int& fractions) {
 }
 
 TEST(RouterEmulatorDump, LooksLikeARealDump) {
-  for (const RouterModel model :
-       {RouterModel::ax7501, RouterModel::ex5601_t0, RouterModel::wx5600}) {
-    RouterEmulator router = emulator_for(model);
+  for (const DeviceProfile& model : kDeviceProfiles) {
+    RouterEmulator router = emulator_for(&model);
     const std::string text = router.answer("zycli cfgdump romd");
     const Json dump = Json::parse(text);
     EXPECT_EQ(dump.dump(2, ' ', false), text) << "members keep the router's order";
-    EXPECT_EQ(dump["DeviceInfo"]["ModelName"], std::string(router_model_name(model)));
+    EXPECT_EQ(dump["DeviceInfo"]["ModelName"], std::string(model.short_name));
 
     const Json& ssids = dump.at("WiFi").at("SSID");
     ASSERT_GE(ssids.size(), 2u);
@@ -425,22 +436,20 @@ TEST(RouterEmulatorOptions, AcceptAllAnswersSuccessButStillListsAndDumps) {
 }
 
 TEST(RouterModelNames, ReadsTheShortAndTheOperatorsNames) {
-  EXPECT_EQ(parse_router_model("AX7501"), RouterModel::ax7501);
-  EXPECT_EQ(parse_router_model("EX5601-T0"), RouterModel::ex5601_t0);
-  EXPECT_EQ(parse_router_model("WX5600"), RouterModel::wx5600);
-  EXPECT_EQ(parse_router_model("Zyxel AX 7501"), RouterModel::ax7501);
-  EXPECT_EQ(parse_router_model("Zyxel EX 5601-T0"), RouterModel::ex5601_t0);
-  EXPECT_EQ(parse_router_model("Zyxel WX 5600"), RouterModel::wx5600);
-  // Every model of the device table has the emulator's rules, under the same short name.
+  EXPECT_EQ(parse_router_model("AX7501"), &model_row(kZyxelAX7501));
+  EXPECT_EQ(parse_router_model("EX5601-T0"), &model_row(kZyxelEX5601T0));
+  EXPECT_EQ(parse_router_model("WX5600"), &model_row(kZyxelWX5600));
+  EXPECT_EQ(parse_router_model("Zyxel AX 7501"), &model_row(kZyxelAX7501));
+  EXPECT_EQ(parse_router_model("Zyxel EX 5601-T0"), &model_row(kZyxelEX5601T0));
+  EXPECT_EQ(parse_router_model("Zyxel WX 5600"), &model_row(kZyxelWX5600));
+  // Every model of the device table, by either of its names.
   for (const DeviceProfile& device : kDeviceProfiles) {
-    const std::optional<RouterModel> model = parse_router_model(device.name);
-    ASSERT_TRUE(model) << device.name;
-    EXPECT_EQ(router_model_name(*model), device.short_name);
-    EXPECT_EQ(parse_router_model(device.short_name), model);
+    EXPECT_EQ(parse_router_model(device.name), &device) << device.name;
+    EXPECT_EQ(parse_router_model(device.short_name), &device) << device.short_name;
   }
-  EXPECT_EQ(parse_router_model("ax7501"), std::nullopt);
-  EXPECT_EQ(parse_router_model("EX5601"), std::nullopt);
-  EXPECT_EQ(parse_router_model(""), std::nullopt);
+  EXPECT_EQ(parse_router_model("ax7501"), nullptr);
+  EXPECT_EQ(parse_router_model("EX5601"), nullptr);
+  EXPECT_EQ(parse_router_model(""), nullptr);
 }
 
 }  // namespace
@@ -480,14 +489,14 @@ TEST(RouterModelRefusals, AnswersTellCertainRefusalsFromDoubts) {
       {{}, "cfg wlan edit --Band 2.4GHz --bandwidth 80", ModelRefusal::doubt},
   };
   for (const Case& c : cases) {
-    RouterEmulator router = emulator_for(RouterModel::ex5601_t0);
+    RouterEmulator router = emulator_for(&model_row(kZyxelEX5601T0));
     for (const std::string& command : c.before) ASSERT_EQ(router.answer(command), kSuccess);
     const std::string answer = router.answer(c.command);
     ASSERT_TRUE(answer.starts_with("Operation failed: ")) << c.command << " -> " << answer;
     EXPECT_EQ(model_refusal(answer), c.kind) << c.command << " -> " << answer;
   }
   // After a factory reset the run's own entries are gone: adding one again is no duplicate.
-  RouterEmulator router = emulator_for(RouterModel::ex5601_t0);
+  RouterEmulator router = emulator_for(&model_row(kZyxelEX5601T0));
   ASSERT_EQ(router.answer(add + "10.0.0.0/8"), kSuccess);
   ASSERT_EQ(router.answer("sys atcd"), kSuccess);
   EXPECT_EQ(router.answer(add + "10.0.0.0/8"), kSuccess);

@@ -11,6 +11,7 @@
 #include "sheets/csv_sheet.h"
 #include "ssh/ssh_device.h"
 #include "support/emulator_process.h"
+#include "support/run_target_of.h"
 
 namespace cpe::testing {
 namespace {
@@ -89,8 +90,7 @@ CleanRun clean_run(const std::filesystem::path& sheet_csv, const std::filesystem
     };
     SectionOperator op(sent, clean.starts);
     std::ostringstream console;
-    const RunInputs inputs{.practice = "Best Practice V4",
-                           .boxes = "Zyxel AX 7501",
+    const RunInputs inputs{.target = target_of("Best Practice V4", "Zyxel AX 7501"),
                            .router_address = "127.0.0.1",
                            .router_port = router.port(),
                            .router_user = "root",

@@ -30,8 +30,8 @@ class WindowCheckSheet : public WindowTest {
       sheet->grid = grid;
       return sheet;
     };
-    s.router_model = [this](const std::string& boxes) -> std::unique_ptr<Device> {
-      models.push_back(boxes);
+    s.router_model = [this](const DeviceProfile& model) -> std::unique_ptr<Device> {
+      models.emplace_back(model.name);
       return std::make_unique<testing::FakeDevice>(model_events);
     };
     window = std::make_unique<OperatorWindow>(s, dialogs());

@@ -85,7 +85,7 @@ TEST_F(WindowProgress, EachPhaseHasItsText) {
     }
     testing::Events model_events;
     if (c.sheet_check) {
-      s.router_model = [&model_events](const std::string&) -> std::unique_ptr<Device> {
+      s.router_model = [&model_events](const DeviceProfile&) -> std::unique_ptr<Device> {
         auto device = std::make_unique<testing::FakeDevice>(model_events);
         device->answer = testing::answer_like_router;
         return device;

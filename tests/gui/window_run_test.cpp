@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "run/configuration_run.h"
+#include "support/run_target_of.h"
 #include "window_fixture.h"
 
 namespace cpe {
@@ -89,8 +90,7 @@ TEST_F(WindowRun, WholeRunShowsInThePanesWhatTheRunIssuedInOrder) {
     return device;
   };
   RunPorts ports{connect, sheet, reference, pacer, console_ref};
-  ASSERT_EQ(do_the_dance(RunInputs{.practice = "Best Practice V4",
-                                   .boxes = "Zyxel AX 7501",
+  ASSERT_EQ(do_the_dance(RunInputs{.target = target_of("Best Practice V4", "Zyxel AX 7501"),
                                    .router_address = "127.0.0.1",
                                    .router_port = "22",
                                    .router_user = "root",

@@ -30,7 +30,7 @@ class WindowSheetCheck : public WindowTest {
       sheet->grid = grid;
       return sheet;
     };
-    s.router_model = [this](const std::string&) -> std::unique_ptr<Device> {
+    s.router_model = [this](const DeviceProfile&) -> std::unique_ptr<Device> {
       return std::make_unique<testing::FakeDevice>(model_events);
     };
     return s;

@@ -12,8 +12,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/models.h"
 #include "support/child_process.h"
 
 namespace cpe {
@@ -21,6 +23,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using Words = std::set<std::string>;
+
+// The device table's short names that begin with `prefix`: what --device completes to.
+Words models_starting(std::string_view prefix) {
+  Words words;
+  for (const DeviceProfile& device : kDeviceProfiles) {
+    if (device.short_name.starts_with(prefix)) words.emplace(device.short_name);
+  }
+  return words;
+}
 
 // Runs `script` in bash after sourcing the completion file, in `folder`; its standard output.
 std::string in_bash(const std::string& script, const fs::path& folder = fs::temp_directory_path()) {
@@ -75,10 +86,10 @@ TEST(Completion, OffersSubcommandsOptionsAndValues) {
        {"--sheet", "--serial", "--since", "--settings", "--state"}},
       {{"cpe-configure", "help", "run", ""}, {}},
       {{"cpe-configure", "run", "--practice", ""}, {"V4", "V3"}},
-      {{"cpe-configure", "run", "--device", ""}, {"AX7501", "EX5601-T0", "WX5600"}},
-      {{"cpe-configure", "preview", "--device", "W"}, {"WX5600"}},
+      {{"cpe-configure", "run", "--device", ""}, models_starting("")},
+      {{"cpe-configure", "preview", "--device", "W"}, models_starting("W")},
       // --device=E, as bash splits it at "=".
-      {{"cpe-configure", "check", "--device", "=", "E"}, {"EX5601-T0"}},
+      {{"cpe-configure", "check", "--device", "=", "E"}, models_starting("E")},
       {{"cpe-configure", "check", "--practice", "=", ""}, {"V4", "V3"}},
       {{"cpe-configure", "preview", "--print", ""}, {"commands", "log", "message"}},
       {{"cpe-configure", "check", "--format", ""}, {"text", "json"}},

@@ -14,6 +14,7 @@
 #include "files/atomic_write.h"
 #include "run/configuration_run.h"
 #include "support/fake_ports.h"
+#include "support/run_target_of.h"
 
 namespace cpe {
 namespace {
@@ -93,14 +94,14 @@ class BeforeDumpRun : public ::testing::Test {
   }
 
   RunResult run(BeforeDump mode) {
-    const RunInputs inputs{.practice = std::string(kBestPracticeV4),
-                           .boxes = std::string(kZyxelAX7501),
-                           .router_address = "127.0.0.1",
-                           .router_port = "22",
-                           .router_user = "root",
-                           .router_password = kPassword,
-                           .sheet_address = "doc-id",
-                           .sheet_page = "cpe-config"};
+    const RunInputs inputs{
+        .target = target_of(std::string(kBestPracticeV4), std::string(kZyxelAX7501)),
+        .router_address = "127.0.0.1",
+        .router_port = "22",
+        .router_user = "root",
+        .router_password = kPassword,
+        .sheet_address = "doc-id",
+        .sheet_page = "cpe-config"};
     RunPorts ports{connect, sheet, op, pacer, console};
     ports.keep_before_dump = [this](const DumpContent& content) {
       content([this](std::string_view piece) { kept += piece; });
@@ -232,14 +233,14 @@ TEST_F(BeforeDumpRun, ADumpThatCannotBeKeptIsAWarningOrStopsUnderRequire) {
     op.message_pane.clear();
     dump_requests = 0;
     cleared = false;
-    const RunInputs inputs{.practice = std::string(kBestPracticeV4),
-                           .boxes = std::string(kZyxelAX7501),
-                           .router_address = "127.0.0.1",
-                           .router_port = "22",
-                           .router_user = "root",
-                           .router_password = kPassword,
-                           .sheet_address = "doc-id",
-                           .sheet_page = "cpe-config"};
+    const RunInputs inputs{
+        .target = target_of(std::string(kBestPracticeV4), std::string(kZyxelAX7501)),
+        .router_address = "127.0.0.1",
+        .router_port = "22",
+        .router_user = "root",
+        .router_password = kPassword,
+        .sheet_address = "doc-id",
+        .sheet_page = "cpe-config"};
     RunPorts ports{connect, sheet, op, pacer, console};
     ports.keep_before_dump = [](const DumpContent&) -> std::string {
       throw FileWriteError("cannot write /full/x.before.romd.json: No space left on device");
@@ -260,17 +261,17 @@ TEST_F(BeforeDumpRun, ADumpThatCannotBeKeptIsAWarningOrStopsUnderRequire) {
 
 // A run stopped by the sheet check sends nothing, the dump request included.
 TEST_F(BeforeDumpRun, ARunStoppedByTheSheetCheckSendsNoDumpRequest) {
-  const RunInputs inputs{.practice = std::string(kBestPracticeV4),
-                         .boxes = std::string(kZyxelAX7501),
-                         .router_address = "127.0.0.1",
-                         .router_port = "22",
-                         .router_user = "root",
-                         .router_password = kPassword,
-                         .sheet_address = "doc-id",
-                         .sheet_page = "cpe-config"};
+  const RunInputs inputs{
+      .target = target_of(std::string(kBestPracticeV4), std::string(kZyxelAX7501)),
+      .router_address = "127.0.0.1",
+      .router_port = "22",
+      .router_user = "root",
+      .router_password = kPassword,
+      .sheet_address = "doc-id",
+      .sheet_page = "cpe-config"};
   sheet.grid = Grid(200, Row{"", "", "", "", "SIP;reboot", ""});
   RunPorts ports{connect, sheet, op, pacer, console};
-  ports.router_model = [this](const std::string&) -> std::unique_ptr<Device> {
+  ports.router_model = [this](const DeviceProfile&) -> std::unique_ptr<Device> {
     return std::make_unique<testing::FakeDevice>(model_events);
   };
   const RunResult result = do_the_dance(inputs, ports);
@@ -290,14 +291,14 @@ TEST_F(BeforeDumpRun, TheResultNamesHostKeySheetAndSerial) {
 // The export's hook gets the cleaned dump before the privilege lists go in, whether or not the
 // dump is saved.
 TEST_F(BeforeDumpRun, TheExportsHookGetsTheDumpBeforeThePrivileges) {
-  const RunInputs inputs{.practice = std::string(kBestPracticeV4),
-                         .boxes = std::string(kZyxelAX7501),
-                         .router_address = "127.0.0.1",
-                         .router_port = "22",
-                         .router_user = "root",
-                         .router_password = kPassword,
-                         .sheet_address = "doc-id",
-                         .sheet_page = "cpe-config"};
+  const RunInputs inputs{
+      .target = target_of(std::string(kBestPracticeV4), std::string(kZyxelAX7501)),
+      .router_address = "127.0.0.1",
+      .router_port = "22",
+      .router_user = "root",
+      .router_password = kPassword,
+      .sheet_address = "doc-id",
+      .sheet_page = "cpe-config"};
   op.checked = true;
   op.save_path = "";  // cancelled: not saved
   std::vector<std::string> after;

@@ -10,6 +10,7 @@
 
 #include "core/models.h"
 #include "support/fake_ports.h"
+#include "support/run_target_of.h"
 
 namespace cpe {
 namespace {
@@ -49,8 +50,7 @@ class WholeRun : public ::testing::Test {
 
   static RunInputs inputs_for(std::string practice, std::string device,
                               std::string password = kPassword) {
-    return RunInputs{.practice = std::move(practice),
-                     .boxes = std::move(device),
+    return RunInputs{.target = target_of(std::move(practice), std::move(device)),
                      .router_address = "127.0.0.1",
                      .router_port = "2222",
                      .router_user = "root",
@@ -400,13 +400,6 @@ TEST_F(WholeRun, ClearingRefusedSendsNothing) {
   EXPECT_EQ(result.router_state, RouterState::untouched);
   EXPECT_THAT(events, Not(Contains("exec sys atcd")));
   EXPECT_EQ(op.message_pane, "Run stopped: hung up\n");
-}
-
-TEST_F(WholeRun, UnknownTemplateVersionStopsBeforeTheDeviceIsCleared) {
-  const RunResult result = run("Best Practice V9", std::string(kZyxelAX7501));
-  EXPECT_EQ(result.outcome, RunOutcome::failed);
-  EXPECT_THAT(op.message_pane, HasSubstr("Run stopped: Unknown template version"));
-  EXPECT_THAT(events, Not(Contains("exec sys atcd")));
 }
 
 TEST_F(WholeRun, CancelledPauseStopsTheRun) {

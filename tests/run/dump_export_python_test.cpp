@@ -20,6 +20,7 @@
 #include "run/dump_export.h"
 #include "support/child_process.h"
 #include "support/dump_fakes.h"
+#include "support/run_target_of.h"
 #include "support/saved_dump_files.h"
 
 namespace cpe {
@@ -140,9 +141,9 @@ class DumpExportAgainstPython : public ::testing::Test {
     testing::DumpFakeDevice device(events, dump);
     testing::DumpFakeOperator op(events, path.string(), false);
     RunState state;
-    choose_layout(kBestPracticeV4, kZyxelAX7501, state);
+    choose_layout(target_of(kBestPracticeV4, kZyxelAX7501), state);
     std::ostringstream console;
-    export_dump(device, op, Grid(200), kZyxelAX7501, state, console);
+    export_dump(device, op, Grid(200), model_row(kZyxelAX7501), state, console);
     return read_file(path);
   }
 
@@ -185,10 +186,10 @@ TEST_F(DumpExportAgainstPython, NestingBeyond512LevelsEndsTheRunAndKeepsTheEarli
     testing::DumpFakeDevice device(events, deep_dump(levels));
     testing::DumpFakeOperator op(events, path.string(), true);
     RunState state;
-    choose_layout(kBestPracticeV4, kZyxelAX7501, state);
+    choose_layout(target_of(kBestPracticeV4, kZyxelAX7501), state);
     std::ostringstream console;
     try {
-      export_dump(device, op, Grid(200), kZyxelAX7501, state, console);
+      export_dump(device, op, Grid(200), model_row(kZyxelAX7501), state, console);
       ADD_FAILURE() << "no error";
     } catch (const DumpFormatError& e) {
       EXPECT_STREQ(e.what(), "the ROM-D dump is nested deeper than 512 levels");

@@ -18,6 +18,7 @@
 #include "files/atomic_write.h"
 #include "support/dump_fakes.h"
 #include "support/grid_builder.h"
+#include "support/run_target_of.h"
 #include "support/saved_dump_files.h"
 
 namespace cpe {
@@ -80,7 +81,7 @@ class DumpExport : public ::testing::Test {
   // A run's state after its layout choice.
   static RunState state_for(std::string_view practice, std::string_view boxes) {
     RunState state;
-    choose_layout(practice, boxes, state);
+    choose_layout(target_of(practice, boxes), state);
     return state;
   }
 
@@ -100,7 +101,7 @@ TEST_F(DumpExport, BoxNotTickedSavesTheCleanedDumpOnly) {
   DumpFakeOperator op(events_, path.string(), false);
   RunState state = state_for(kBestPracticeV4, kZyxelAX7501);
 
-  export_dump(device, op, privilege_sheet(state), kZyxelAX7501, state, console_);
+  export_dump(device, op, privilege_sheet(state), model_row(kZyxelAX7501), state, console_);
 
   // The dump request shows no pane line; no privilege line shows in either pane; the last line
   // says where the dump went.
@@ -140,7 +141,8 @@ TEST_F(DumpExport, BoxTickedInjectsThePrivilegesOfTheSheet) {
     DumpFakeOperator op(events_, path.string(), true);
     RunState state = state_for(c.practice, c.boxes);
 
-    export_dump(device, op, privilege_sheet(state), c.boxes, state, console_);
+    export_dump(device, op, privilege_sheet(state), *target_of(c.practice, c.boxes).device, state,
+                console_);
 
     std::vector<std::string> expected = {"get_save_path", "exec zycli cfgdump romd",
                                          "is_checked_usergroup",
@@ -174,7 +176,7 @@ TEST_F(DumpExport, CancelledDialogWritesNoFileButRunsEveryOtherStep) {
   DumpFakeOperator op(events_, "", true);
   RunState state = state_for(kBestPracticeV4, kZyxelAX7501);
 
-  export_dump(device, op, privilege_sheet(state), kZyxelAX7501, state, console_);
+  export_dump(device, op, privilege_sheet(state), model_row(kZyxelAX7501), state, console_);
 
   EXPECT_THAT(events_, ElementsAre("get_save_path", "exec zycli cfgdump romd",
                                    "is_checked_usergroup", "log: Adding Access Privileges ... ",
@@ -194,7 +196,7 @@ TEST_F(DumpExport, AnswerThatIsNotJsonEndsTheRunAndKeepsAnEarlierFile) {
   RunState state = state_for(kBestPracticeV4, kZyxelAX7501);
 
   try {
-    export_dump(device, op, privilege_sheet(state), kZyxelAX7501, state, console_);
+    export_dump(device, op, privilege_sheet(state), model_row(kZyxelAX7501), state, console_);
     ADD_FAILURE() << "no error";
   } catch (const DumpFormatError& e) {
     EXPECT_THAT(e.what(), HasSubstr("the answer to \"zycli cfgdump romd\" is not JSON"));
@@ -244,7 +246,7 @@ TEST_F(DumpExport, ADumpPastTheLimitsIsRefusedBeforeAnythingIsWritten) {
     DumpFakeOperator op(events_, path.string(), false);
     RunState state = state_for(kBestPracticeV4, kZyxelAX7501);
     try {
-      export_dump(device, op, Grid(), kZyxelAX7501, state, console_);
+      export_dump(device, op, Grid(), model_row(kZyxelAX7501), state, console_);
       ADD_FAILURE() << c.name << ": saved";
     } catch (const DumpFormatError& e) {
       EXPECT_EQ(std::string(e.what()), c.said) << c.name;
@@ -268,7 +270,7 @@ TEST_F(DumpExport, ADumpPastTheLimitsIsRefusedBeforeAnythingIsWritten) {
     DumpFakeDevice device(events_, c.dump);
     DumpFakeOperator op(events_, path.string(), false);
     RunState state = state_for(kBestPracticeV4, kZyxelAX7501);
-    export_dump(device, op, Grid(), kZyxelAX7501, state, console_);
+    export_dump(device, op, Grid(), model_row(kZyxelAX7501), state, console_);
     // Written piece by piece, the same text as written whole.
     EXPECT_TRUE(read_file(path) == write_json(read_dump_tree(c.dump).root(), kPlatformLineEnd))
         << c.name;
@@ -288,7 +290,8 @@ TEST_F(DumpExport, AStopDuringTheExportEndsItWithoutAFile) {
     RunState state = state_for(kBestPracticeV4, kZyxelAX7501);
     int asked = 0;
     const StopRequested stop = [&] { return asked++ >= asks_before_stop; };
-    EXPECT_THROW(export_dump(device, op, Grid(), kZyxelAX7501, state, console_, stop), RunCancelled)
+    EXPECT_THROW(export_dump(device, op, Grid(), model_row(kZyxelAX7501), state, console_, stop),
+                 RunCancelled)
         << asks_before_stop;
     EXPECT_TRUE(read_file(path) == "earlier export") << asks_before_stop;
     EXPECT_EQ(files_in_dir(), 1u) << asks_before_stop;
@@ -301,7 +304,8 @@ TEST_F(DumpExport, FailedDumpRequestEndsTheRun) {
   device.failure = "answer time-out after 60 s";
   DumpFakeOperator op(events_, path.string(), false);
   RunState state = state_for(kBestPracticeV4, kZyxelAX7501);
-  EXPECT_THROW(export_dump(device, op, Grid(), kZyxelAX7501, state, console_), DeviceError);
+  EXPECT_THROW(export_dump(device, op, Grid(), model_row(kZyxelAX7501), state, console_),
+               DeviceError);
   EXPECT_EQ(files_in_dir(), 0u);
 }
 
@@ -313,7 +317,7 @@ TEST_F(DumpExport, MissingLoginGroupsMatterOnlyWithTheBoxTicked) {
   {
     DumpFakeDevice device(events_, two_groups);
     DumpFakeOperator op(events_, path.string(), false);
-    export_dump(device, op, privilege_sheet(state), kZyxelEX5601T0, state, console_);
+    export_dump(device, op, privilege_sheet(state), model_row(kZyxelEX5601T0), state, console_);
     EXPECT_EQ(read_file(path),
               with_platform_line_ends("{\n  \"X_ZYXEL_LoginCfg\":{\n    \"LogGp\":[\n      {\n"
                                       "        \"Level\":\"high\"\n      },\n      {\n"
@@ -324,7 +328,7 @@ TEST_F(DumpExport, MissingLoginGroupsMatterOnlyWithTheBoxTicked) {
   DumpFakeDevice device(events_, two_groups);
   DumpFakeOperator op(events_, path.string(), true);
   try {
-    export_dump(device, op, privilege_sheet(state), kZyxelEX5601T0, state, console_);
+    export_dump(device, op, privilege_sheet(state), model_row(kZyxelEX5601T0), state, console_);
     ADD_FAILURE() << "no error";
   } catch (const DumpFormatError& e) {
     EXPECT_THAT(e.what(), HasSubstr("has 2 login groups"));
@@ -346,7 +350,7 @@ TEST_F(DumpExport, PathThatCannotBeWrittenEndsTheRunWithoutTouchingAnEarlierFile
   DumpFakeOperator op(events_, path.string(), false);
   RunState state = state_for(kBestPracticeV4, kZyxelAX7501);
   try {
-    export_dump(device, op, Grid(), kZyxelAX7501, state, console_);
+    export_dump(device, op, Grid(), model_row(kZyxelAX7501), state, console_);
     ADD_FAILURE() << "no error";
   } catch (const FileWriteError& e) {
     EXPECT_THAT(e.what(),
@@ -358,7 +362,7 @@ TEST_F(DumpExport, PathThatCannotBeWrittenEndsTheRunWithoutTouchingAnEarlierFile
   const fs::path missing = dir_ / "no such folder" / "config.json";
   DumpFakeOperator elsewhere(events_, missing.string(), false);
   try {
-    export_dump(device, elsewhere, Grid(), kZyxelAX7501, state, console_);
+    export_dump(device, elsewhere, Grid(), model_row(kZyxelAX7501), state, console_);
     ADD_FAILURE() << "no error";
   } catch (const FileWriteError& e) {
     EXPECT_THAT(e.what(), HasSubstr(missing.string()));
@@ -378,10 +382,11 @@ TEST_F(DumpExport, AFailedWriteAsksAgainUntilAPathTakesTheDump) {
   op.next_paths = {too_long.string(), good.string()};
   RunState state = state_for(kBestPracticeV4, kZyxelAX7501);
   int kept = 0;
-  export_dump(device, op, Grid(), kZyxelAX7501, state, console_, {}, [&kept](const DumpContent&) {
-    ++kept;
-    return std::string("nowhere");
-  });
+  export_dump(device, op, Grid(), model_row(kZyxelAX7501), state, console_, {},
+              [&kept](const DumpContent&) {
+                ++kept;
+                return std::string("nowhere");
+              });
   EXPECT_EQ(read_file(good), with_platform_line_ends(fixture("romd_dump.saved.json")));
   EXPECT_EQ(read_file(too_long), "earlier export");
   EXPECT_EQ(kept, 0) << "a dump that was saved is not kept elsewhere";
@@ -416,8 +421,9 @@ TEST_F(DumpExport, ADumpNoPathTookIsKeptAndTheRunEndsFailed) {
   for (const Case& c : cases) {
     events_.clear();
     DumpFakeOperator op(events_, "/proc/cpe-no-such-folder/config.json", false);
-    EXPECT_THROW(export_dump(device, op, Grid(), kZyxelAX7501, state, console_, {}, c.keep),
-                 FileWriteError);
+    EXPECT_THROW(
+        export_dump(device, op, Grid(), model_row(kZyxelAX7501), state, console_, {}, c.keep),
+        FileWriteError);
     EXPECT_THAT(events_, ::testing::Contains(c.said));
   }
   EXPECT_EQ(kept_text, with_platform_line_ends(fixture("romd_dump.saved.json")));
@@ -428,7 +434,7 @@ TEST_F(DumpExport, LayoutWithoutPrivilegeRowsIsAClearError) {
   DumpFakeOperator op(events_, "", true);
   RunState state;  // no layout chosen
   try {
-    export_dump(device, op, Grid(), kZyxelAX7501, state, console_);
+    export_dump(device, op, Grid(), model_row(kZyxelAX7501), state, console_);
     ADD_FAILURE() << "no error";
   } catch (const std::logic_error& e) {
     EXPECT_THAT(e.what(), HasSubstr("no access privilege rows"));

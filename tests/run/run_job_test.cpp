@@ -10,6 +10,7 @@
 
 #include "core/models.h"
 #include "support/fake_ports.h"
+#include "support/run_target_of.h"
 
 namespace cpe {
 namespace {
@@ -38,8 +39,7 @@ class JobRunner : public ::testing::Test {
   fs::path dir = fs::temp_directory_path() / ("cpe_job_" + std::to_string(getpid()));
   testing::Events events;
   JobServices services;
-  RunInputs inputs{.practice = std::string(kBestPracticeV3),
-                   .boxes = std::string(kZyxelEX5601T0),
+  RunInputs inputs{.target = target_of(std::string(kBestPracticeV3), std::string(kZyxelEX5601T0)),
                    .router_address = "127.0.0.1",
                    .router_port = "22",
                    .router_user = "root",
@@ -255,8 +255,9 @@ TEST_F(JobRunner, LaterAttemptsOfAJobDoNotReadTheDumpAgain) {
   EXPECT_EQ(second.result.before_dump, first.result.before_dump);
   EXPECT_EQ(std::count(events.begin(), events.end(), "exec zycli cfgdump romd"), 1)
       << "the export's only";
-  EXPECT_EQ(std::find(events.begin(), events.end(), "log Reading the router's dump before clearing"),
-            events.end());
+  EXPECT_EQ(
+      std::find(events.begin(), events.end(), "log Reading the router's dump before clearing"),
+      events.end());
 }
 
 // An attempt that ended before the clearing leaves the next one to read the dump.

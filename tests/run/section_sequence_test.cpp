@@ -9,6 +9,7 @@
 #include "core/layouts.h"
 #include "core/models.h"
 #include "support/fake_ports.h"
+#include "support/run_target_of.h"
 
 namespace cpe {
 namespace {
@@ -25,15 +26,14 @@ TEST(ConfigureSections, IndexErrorIsShownInTheMessagePaneAndCounted) {
   std::ostringstream console;
   DeviceContext ctx{device, op, pacer, console};
   RunState state;
-  choose_layout(kBestPracticeV4, kZyxelAX7501, state);
+  choose_layout(target_of(kBestPracticeV4, kZyxelAX7501), state);
   // One row fewer than the home networking translators take.
   state.traversal_dict["homenet"].end -= 1;
   Grid grid(200);
   for (auto& row : grid) row = {"", "", "", "", "TRUE", ""};
 
   RunInputs inputs;
-  inputs.practice = kBestPracticeV4;
-  inputs.boxes = kZyxelAX7501;
+  inputs.target = target_of(kBestPracticeV4, kZyxelAX7501);
   configure_sections(inputs, grid, state, ctx);
 
   const std::string warning(kIndexErrorWarning);

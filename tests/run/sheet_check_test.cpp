@@ -6,6 +6,7 @@
 #include "core/command_refusal.h"
 #include "core/models.h"
 #include "support/fake_ports.h"
+#include "support/run_target_of.h"
 
 namespace cpe {
 namespace {
@@ -16,15 +17,14 @@ using ::testing::StartsWith;
 class SheetCheckTest : public ::testing::Test {
  protected:
   SheetCheckTest() {
-    inputs.practice = kBestPracticeV4;
-    inputs.boxes = kZyxelAX7501;
+    inputs.target = target_of(kBestPracticeV4, kZyxelAX7501);
     for (auto& row : grid) row = {"", "", "", "", "TRUE", ""};
   }
   SheetCheck check() {
     return check_sheet(
         inputs, grid,
-        [this](const std::string& boxes) {
-          models.push_back(boxes);
+        [this](const DeviceProfile& model) {
+          models.emplace_back(model.name);
           auto device = std::make_unique<testing::FakeDevice>(events);
           device->fail_on = fail_on;
           return device;

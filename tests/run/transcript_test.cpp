@@ -13,6 +13,7 @@
 #include "core/models.h"
 #include "core/utf8.h"
 #include "support/fake_ports.h"
+#include "support/run_target_of.h"
 
 namespace cpe {
 namespace {
@@ -33,8 +34,7 @@ TEST(Transcript, RecordsPaneLinesCommandsAndAnswersWithoutThePassword) {
   const fs::path dir = fs::temp_directory_path() / ("cpe_transcript_" + std::to_string(getpid()));
   fs::remove_all(dir);
   const std::string password = "Pw-echoed-9";
-  RunInputs inputs{.practice = std::string(kBestPracticeV4),
-                   .boxes = std::string(kZyxelAX7501),
+  RunInputs inputs{.target = target_of(std::string(kBestPracticeV4), std::string(kZyxelAX7501)),
                    .router_address = "10.0.0.1/../x",
                    .router_port = "22",
                    .router_user = "root",

@@ -130,7 +130,7 @@ TEST(OpenSshClient, RunsCommandsAgainstTheEmulator) {
   EmulatorProcess emulator({"--model", "AX7501"});
   const std::vector<std::string> env = {std::string("SSHPASS=") + kEmulatorPassword};
   EmulatorOptions options;
-  options.model = RouterModel::ax7501;
+  options.model = &model_row(kZyxelAX7501);
   RouterEmulator reference(options);
 
   const auto table = run_program(openssh_client(emulator.port(), "cfg wan get"), env);

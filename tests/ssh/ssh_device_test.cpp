@@ -406,7 +406,7 @@ TEST(SshDeviceExec, LongAnswersArriveWholeAndExact) {
   // megabytes (many channel windows) served verbatim.
   EmulatorProcess factory({"--model", "WX5600"});
   EmulatorOptions wx;
-  wx.model = RouterModel::wx5600;
+  wx.model = &model_row(kZyxelWX5600);
   RouterEmulator reference(wx);
   EXPECT_EQ(connect_to(factory)->exec("zycli cfgdump romd"),
             reference.answer("zycli cfgdump romd"));

@@ -1,0 +1,14 @@
+#include "core/run_target.h"
+
+#include "core/extraction.h"
+#include "core/run_state.h"
+
+namespace cpe {
+
+void choose_layout(const RunTarget& target, RunState& state) {
+  const ModelLayout& layout = target.layout();
+  if (layout.names_host) state.broadband.hostname = clean_hostname(target.device->name);
+  for (const auto& [prefix, section] : layout.rows()) state.traversal_dict[prefix] = section;
+}
+
+}  // namespace cpe
