@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -120,9 +121,29 @@ TEST_F(FilesInTheirPlaces, TheRootFolderLeavesThemToTheStateFolder) {
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
   }
+  // The same for the suppression files a sanitizer build names in its options (separated by
+  // colons or blanks).
+  std::vector<std::string> prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                     "env"};
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) continue;
+    std::string options = value;
+    const std::string key = "suppressions=";
+    const std::size_t at = options.find(key);
+    if (at != std::string::npos) {
+      const std::size_t from = at + key.size();
+      const std::size_t end = options.find_first_of(": ", from);
+      const fs::path file =
+          options.substr(from, end == std::string::npos ? std::string::npos : end - from);
+      const fs::path copy = dir / file.filename();
+      fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+      options.replace(from, file.string().size(), copy.string());
+    }
+    prefix.push_back(std::string(name) + "=" + options);
+  }
   const std::set<std::string> before = names_in("/");
-  const testing::RunResult result =
-      batch("/", {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, program.string());
+  const testing::RunResult result = batch("/", prefix, program.string());
   expect_in_the_state_folder(result, "/");
   EXPECT_EQ(names_in("/"), before);
 }
