@@ -106,13 +106,18 @@ inline constexpr auto kDevices = [] {
   return names;
 }();
 
+// Never defined and not constexpr: model_row reaches it only for a name the table does not hold,
+// which then does not compile.
+void no_such_row_in_kDeviceProfiles();
+
 // The row of a model that the code itself names (a default, a test's fixture); a name the table
 // does not hold does not compile.
 consteval const DeviceProfile& model_row(std::string_view name) {
   for (const DeviceProfile& device : kDeviceProfiles) {
     if (device.name == name) return device;
   }
-  throw "no such row in kDeviceProfiles";
+  no_such_row_in_kDeviceProfiles();
+  return kDeviceProfiles.front();
 }
 
 // The profile of the model whose full name is `name`; null for any other name.

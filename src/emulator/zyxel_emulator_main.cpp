@@ -197,6 +197,10 @@ int main(int argc, char** argv) {
   } catch (const UsageError& error) {
     std::cerr << "zyxel-emulator: " << error.message << "\n" << usage();
     return 2;
+  } catch (const std::exception& error) {
+    // A model row or a host key file that cannot be taken: said, not an abort.
+    std::cerr << "zyxel-emulator: " << error.what() << "\n";
+    return 2;
   }
 
   // Signals are taken from a signalfd by the serving loop, so no thread is interrupted.
