@@ -3,6 +3,7 @@
 #include <exception>
 #include <sstream>
 
+#include "core/grid.h"
 #include "core/layouts.h"
 #include "core/models.h"
 #include "core/run_state.h"
