@@ -60,6 +60,14 @@ TEST_P(CliFaultMatrix, EndsWithItsLineAndLeavesNothingHalfDone) {
   EXPECT_EQ(run.exit_code, exit_status_of(expected.outcome)) << run.out << run.err;
   ASSERT_EQ(run.transcripts.size(), 1u);
   expect_fault_end(expected, expected.outcome, run.message_pane, run.transcripts, rig);
+  // Standard output went to a file: standard error says how the run ended, and that the router
+  // was left partly configured, as the last line.
+  const std::string partly = std::string(kPartlyConfigured) + "\n";
+  if (left_partly_configured(rig)) {
+    EXPECT_TRUE(run.err.ends_with(partly)) << run.err;
+  } else {
+    EXPECT_THAT(run.err, ::testing::Not(HasSubstr(kPartlyConfigured))) << run.err;
+  }
   // A dump the save path could not take is kept beside the transcript.
   if (c.name.starts_with("Save")) {
     EXPECT_THAT(run.message_pane, HasSubstr("ROM-D dump kept in transcripts/"));

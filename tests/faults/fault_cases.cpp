@@ -456,18 +456,22 @@ void FaultRig::expect_files_unharmed() const {
   }
 }
 
+bool left_partly_configured(const FaultRig& rig) {
+  const std::vector<std::string> received = rig.router_requests();
+  // The dump read before the clearing comes before "sys atcd"; the export's after it.
+  const auto cleared = std::find(received.begin(), received.end(), "sys atcd");
+  return cleared != received.end() &&
+         std::find(cleared, received.end(), "zycli cfgdump romd") == received.end();
+}
+
 void expect_fault_end(const Expected& expected, RunOutcome outcome, const std::string& message_pane,
                       const std::vector<std::string>& transcripts, const FaultRig& rig) {
   EXPECT_EQ(static_cast<int>(outcome), static_cast<int>(expected.outcome));
   const std::vector<std::string> received = rig.router_requests();
-  // A run that has cleared the router and not saved its last section says so after its end. (The
-  // dump read before the clearing comes before "sys atcd"; the export's after it.)
-  const auto cleared = std::find(received.begin(), received.end(), "sys atcd");
-  const bool exported = cleared != received.end() &&
-                        std::find(cleared, received.end(), "zycli cfgdump romd") != received.end();
+  // A run that has cleared the router and not saved its last section says so after its end.
   std::string pane = message_pane;
   const std::string partly = std::string(kPartlyConfigured) + "\n";
-  if (cleared != received.end() && !exported) {
+  if (left_partly_configured(rig)) {
     EXPECT_TRUE(pane.ends_with(partly)) << pane;
     if (pane.ends_with(partly)) pane.resize(pane.size() - partly.size());
   } else {

@@ -130,6 +130,10 @@ class FaultRig {
   std::string token_text_;
 };
 
+// True when the router logged "sys atcd" and no export of the dump after it: the run cleared the
+// router and did not reach its end, so it must say the router is partly configured.
+bool left_partly_configured(const FaultRig& rig);
+
 // The checks every faulty run passes, whatever front end ran it.
 void expect_fault_end(const Expected& expected, RunOutcome outcome, const std::string& message_pane,
                       const std::vector<std::string>& transcripts, const FaultRig& rig);
