@@ -24,19 +24,10 @@ class CliFaultMatrix : public ::testing::TestWithParam<FaultCase> {
 
 TEST_P(CliFaultMatrix, EndsWithItsLineAndLeavesNothingHalfDone) {
   const FaultCase& c = GetParam();
-  std::optional<CleanRun> clean;
-  if (c.needs_clean) {
-    write_text(folder / "clean.csv", to_csv(every_section_grid()));
-    clean = clean_run(folder / "clean.csv", folder / "clean-router.log");
-    fs::remove(folder / "clean.csv");
-    fs::remove(folder / "clean-router.log");
-  }
-  CaseContext context{clean ? &*clean : nullptr, {}};
-  Scenario scenario;
-  c.arrange(scenario, context);
+  ArrangedCase arranged(c, folder);
+  const Scenario& scenario = arranged.scenario();
   const FaultRig rig(folder, scenario);
-  context.save_path = rig.save_path();
-  const Expected expected = c.expect(context);
+  const Expected expected = arranged.expected_of(rig);
 
   const CliRun run = run_cli(folder, rig, scenario);
   // The command line checks the save path and the Google sign-in's files before it connects:

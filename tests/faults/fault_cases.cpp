@@ -456,6 +456,22 @@ void FaultRig::expect_files_unharmed() const {
   }
 }
 
+ArrangedCase::ArrangedCase(const FaultCase& c, const RunFolder& folder) : case_(c) {
+  if (c.needs_clean) {
+    write_text(folder / "clean.csv", to_csv(every_section_grid()));
+    clean_ = clean_run(folder / "clean.csv", folder / "clean-router.log");
+    fs::remove(folder / "clean.csv");
+    fs::remove(folder / "clean-router.log");
+  }
+  context_.clean = clean_ ? &*clean_ : nullptr;
+  c.arrange(scenario_, context_);
+}
+
+Expected ArrangedCase::expected_of(const FaultRig& rig) {
+  context_.save_path = rig.save_path();
+  return case_.expect(context_);
+}
+
 bool left_partly_configured(const FaultRig& rig) {
   const std::vector<std::string> received = rig.router_requests();
   // The dump read before the clearing comes before "sys atcd"; the export's after it.
