@@ -31,12 +31,11 @@
 #include "run/sheet_check_job.h"
 #include "settings/settings.h"
 #include "settings/settings_folder.h"
-#include "sheets/google_sheet.h"
-#include "sheets/utc_time.h"
-#include "ssh/system_address_lookup.h"
 #include "threads/mutex.h"
 #include "wiring/real_services.h"
 #include "wiring/run_history.h"
+#include "wiring/sheet_access.h"
+#include "wiring/utc_stamp.h"
 
 namespace cpe {
 
@@ -125,10 +124,7 @@ std::string seconds_text(double seconds) {
   return text.str();
 }
 
-std::string now_utc() {
-  return format_utc_timestamp(
-      std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()));
-}
+std::string now_utc() { return utc_stamp(std::chrono::system_clock::now()); }
 
 // Which of the batch's own files may be written, once checked.
 struct BatchOutputs {
@@ -276,7 +272,7 @@ void check_google_credentials(const BatchJob& job, const Settings& settings,
   // A missing sheet is the reading's problem already.
   if (job.sheet.empty() || names_sheet_file(job.sheet) || job.sheet == "-") return;
   if (!sign_in_problem) {
-    sign_in_problem = google_credentials_problem(google_sheet_config(settings, {}).auth);
+    sign_in_problem = google_sign_in_problem(settings);
   }
   if (const auto& problem = *sign_in_problem) {
     problems.push_back("jobs file line " + std::to_string(job.line) +
@@ -332,7 +328,7 @@ int batch_command(const BatchArgs& args, std::ostream& report_out, std::ostream&
     // Every problem of the file in one pass, so one round of mending puts all of them right.
     ProblemList problems(kJobsFileProblemsShown);
     JobsFileChecks checks;
-    checks.lookup = system_address_lookup;
+    checks.lookup = system_lookup;
     checks.timeout_s = settings.connect_timeout_s;
     checks.outputs = &outputs;
     std::optional<std::optional<std::string>> sign_in_problem;

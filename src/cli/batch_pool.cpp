@@ -6,15 +6,12 @@
 #include <cmath>
 #include <thread>
 
-#include "sheets/utc_time.h"
+#include "wiring/utc_stamp.h"
 
 namespace cpe {
 namespace {
 
-std::string now_utc() {
-  return format_utc_timestamp(
-      std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()));
-}
+std::string now_utc() { return utc_stamp(std::chrono::system_clock::now()); }
 
 }  // namespace
 

@@ -5,9 +5,7 @@
 #include "core/sheet_address.h"
 #include "run/input_files.h"
 #include "run/preflight.h"
-#include "sheets/csv_text_sheet.h"
-#include "sheets/google_credentials.h"
-#include "sheets/google_sheet.h"
+#include "wiring/sheet_access.h"
 
 namespace cpe {
 
@@ -50,14 +48,14 @@ std::optional<std::string> sheet_input_problem(const std::string& source,
                                                const Settings& settings) {
   if (source == kStandardInputSheet) return std::nullopt;
   if (auto problem = sheet_source_problem(source)) return problem;
-  return sheet_sign_in_problem(settings, source);
+  return sign_in_problem_of(settings, source);
 }
 
 std::optional<SheetOpener> standard_input_opener(SheetOpener opener, std::istream& in,
                                                  const std::string& command, std::ostream& err) {
   std::string text;
   try {
-    text = read_sheet_text(in);
+    text = read_piped_sheet(in);
   } catch (const std::exception& e) {
     err << "cpe-configure " << command << ": " << e.what() << '\n';
     return std::nullopt;
@@ -72,7 +70,7 @@ SheetOpener with_sheet_text(SheetOpener opener, std::string text) {
              const std::string& address,
              std::function<void(const std::string&)> tell_operator) -> std::unique_ptr<Sheet> {
     if (address == kStandardInputSheet) {
-      return std::make_unique<CsvTextSheet>(*shared, "standard input");
+      return piped_sheet(*shared);
     }
     return opener(address, std::move(tell_operator));
   };

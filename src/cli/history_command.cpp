@@ -10,7 +10,7 @@
 #include "history/history_push.h"
 #include "history/history_query.h"
 #include "history/history_store.h"
-#include "ssh/system_address_lookup.h"
+#include "wiring/real_services.h"
 
 namespace cpe {
 namespace {
@@ -34,8 +34,7 @@ int list_runs(const HistoryArgs& args, const Settings& settings, std::ostream& o
   }
   const std::optional<HistoryStore> store = HistoryStore::open_existing(settings.history_dir);
   SelectedRuns selected;
-  if (store)
-    selected = select_runs(store->runs(filter_days(filter)), filter, system_address_lookup);
+  if (store) selected = select_runs(store->runs(filter_days(filter)), filter, system_lookup);
   for (const std::string& unreadable : selected.unreadable) {
     err << kWho << ": warning: " << unreadable << '\n';
   }

@@ -17,10 +17,7 @@
 #include "run/input_files.h"
 #include "run/preflight.h"
 #include "settings/settings.h"
-#include "sheets/csv_grid.h"
-#include "sheets/csv_sheet.h"
-#include "sheets/sheet_errors.h"
-#include "sheets/sheet_source.h"
+#include "wiring/sheet_access.h"
 
 namespace cpe {
 namespace {
@@ -212,11 +209,7 @@ class CrossCheck {
       bad(6, *problem);
     } else if (names_sheet_file(job.sheet)) {
       // A sheet file that cannot be read as a page is refused before any router is touched.
-      try {
-        CsvSheet(job.sheet).read_sheet_grid("", "");
-      } catch (const SheetSourceError& e) {
-        bad(6, e.what());
-      }
+      if (const auto problem = sheet_file_problem(job.sheet)) bad(6, *problem);
     }
     if (!job.save_path.empty()) {
       if (const auto problem =
@@ -300,7 +293,7 @@ std::vector<BatchJob> parse_jobs(std::string_view csv_text) {
   std::vector<BatchJob> jobs;
   try {
     int index = 0;
-    for_each_csv_record(csv_text, [&](Row& row) {
+    for_each_csv_row(csv_text, [&](Row& row) {
       if (auto job = job_of(row, index++, problems)) jobs.push_back(std::move(*job));
       return true;
     });
@@ -369,7 +362,7 @@ std::vector<BatchJob> checked_jobs(std::string_view csv_text, ProblemList& probl
   try {
     DistinctNames names;
     int index = 0;
-    for_each_csv_record(csv_text, [&](Row& row) {
+    for_each_csv_row(csv_text, [&](Row& row) {
       if (checks.lookup) {
         if (auto name = name_to_look_up(row, index)) names.add(std::move(*name));
       }
@@ -387,7 +380,7 @@ std::vector<BatchJob> checked_jobs(std::string_view csv_text, ProblemList& probl
   CrossCheck cross(checks.lookup ? &answers : nullptr, outputs);
   std::vector<BatchJob> jobs;
   int index = 0;
-  for_each_csv_record(csv_text, [&](Row& row) {
+  for_each_csv_row(csv_text, [&](Row& row) {
     std::optional<BatchJob> job = job_of(row, index++, problems);
     if (!job) return true;
     cross.check(*job, problems);

@@ -13,7 +13,6 @@
 #include "cli/terminal_operator.h"
 #include "core/models.h"
 #include "core/sheet_address.h"
-#include "emulator/emulator_device.h"
 #include "run/exit_status.h"
 #include "run/explanation.h"
 #include "run/input_files.h"
@@ -22,7 +21,8 @@
 #include "run/run_job.h"
 #include "settings/settings.h"
 #include "settings/settings_folder.h"
-#include "sheets/sheet_source.h"
+#include "wiring/preview_router.h"
+#include "wiring/real_services.h"
 
 namespace cpe {
 namespace {
@@ -69,8 +69,8 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   settings.pace_scale = 0;
   settings.transcript_dir.clear();
 
-  EmulatorOptions emulator;
-  emulator.model = chosen->device;
+  PreviewRouter emulator;
+  emulator.device = chosen->device;
   if (args.interfaces) emulator.wan_names = split_names(*args.interfaces);
   emulator.accept_all = args.accept_all;
   if (!args.romd.empty()) {
@@ -91,15 +91,13 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   services.settings = settings;
   // The dump before clearing is read from the model as a run reads it, and written nowhere.
   services.keep_before_dump = false;
-  services.connect = [emulator, &requests](const std::string& address, const std::string& port,
-                                           const std::string& user, const std::string& password) {
-    return std::unique_ptr<Device>(std::make_unique<RecordingDevice>(
-        make_emulator_connect(emulator)(address, port, user, password), requests));
+  services.connect = [connect = preview_connect(emulator), &requests](
+                         const std::string& address, const std::string& port,
+                         const std::string& user, const std::string& password) {
+    return std::unique_ptr<Device>(
+        std::make_unique<RecordingDevice>(connect(address, port, user, password), requests));
   };
-  services.open_sheet = [settings](const std::string& address,
-                                   std::function<void(const std::string&)> tell_operator) {
-    return open_sheet(address, settings, std::move(tell_operator));
-  };
+  services.open_sheet = real_sheet_opener(settings);
   if (args.sheet == kStandardInputSheet) {
     auto opener = standard_input_opener(services.open_sheet, std::cin, "preview", err);
     if (!opener) return kUsageError;

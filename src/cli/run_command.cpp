@@ -22,7 +22,6 @@
 #include "core/sheet_address.h"
 #include "core/single_line_text.h"
 #include "core/written_address.h"
-#include "emulator/emulator_device.h"
 #include "files/output_path.h"
 #include "history/history_recorder.h"
 #include "run/exit_status.h"
@@ -33,15 +32,10 @@
 #include "secrets/secret_memory.h"
 #include "settings/settings.h"
 #include "settings/settings_folder.h"
-#include "sheets/csv_sheet.h"
-#include "sheets/csv_text_sheet.h"
-#include "sheets/google_sheet.h"
-#include "sheets/sheet_errors.h"
-#include "sheets/sheet_source.h"
-#include "sheets/utc_time.h"
-#include "ssh/ssh_device.h"
 #include "wiring/real_services.h"
 #include "wiring/run_history.h"
+#include "wiring/sheet_access.h"
+#include "wiring/utc_stamp.h"
 
 namespace cpe {
 
@@ -123,10 +117,7 @@ BatchResult run_as_job(const RouterRunArgs& args, const std::string& router,
   return result;
 }
 
-std::string now_utc() {
-  return format_utc_timestamp(
-      std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()));
-}
+std::string now_utc() { return utc_stamp(std::chrono::system_clock::now()); }
 
 // What run --check knows once the options have been checked.
 struct CheckContext {
@@ -252,10 +243,8 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   // A sheet file that cannot be read as a page (too long, not CSV in UTF-8) is refused before
   // connecting too; the run reads it again in its place.
   if (names_sheet_file(args.sheet)) {
-    try {
-      CsvSheet(args.sheet).read_sheet_grid("", "");
-    } catch (const SheetSourceError& e) {
-      return refuse(std::string(e.what()) + "; nothing was sent to the router");
+    if (const auto problem = sheet_file_problem(args.sheet)) {
+      return refuse(*problem + "; nothing was sent to the router");
     }
   }
   // Standard input holds the sheet: the password cannot be typed there too.
@@ -269,9 +258,9 @@ int run_command(const RouterRunArgs& args, std::ostream& out, std::ostream& err)
   std::string sheet_text;  // --sheet -: read before connecting, as a file is checked
   try {
     settings = settings_from(args.settings);
-    if (sheet_on_input) sheet_text = read_sheet_text(std::cin);
+    if (sheet_on_input) sheet_text = read_piped_sheet(std::cin);
     if (!sheet_on_input && !names_sheet_file(args.sheet)) {
-      if (const auto problem = google_credentials_problem(google_sheet_config(settings, {}).auth)) {
+      if (const auto problem = google_sign_in_problem(settings)) {
         return refuse(*problem + "; nothing was sent to the router");
       }
     }

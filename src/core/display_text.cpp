@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/utf8.h"
+#include "core/utf8_walk.h"
 
 namespace cpe {
 namespace {
@@ -13,15 +13,6 @@ void append_escape(std::string& out, const char* prefix, unsigned value) {
   out += prefix;
   out += kHex[(value >> 4) & 0xF];
   out += kHex[value & 0xF];
-}
-
-// The code point of the well-formed sequence of `length` bytes at text[i].
-unsigned code_point(std::string_view text, std::size_t i, std::size_t length) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  if (length == 2) return ((byte(0) & 0x1Fu) << 6) | (byte(1) & 0x3Fu);
-  if (length == 3) return ((byte(0) & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
-  return ((byte(0) & 0x07u) << 18) | ((byte(1) & 0x3Fu) << 12) | ((byte(2) & 0x3Fu) << 6) |
-         (byte(3) & 0x3Fu);
 }
 
 struct Range {
@@ -73,39 +64,34 @@ struct Escapes {
 std::string escaped(std::string_view text, Escapes escapes) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      if (byte == '\r' && escapes.carriage_return_before_line_feed && i + 1 < text.size() &&
-          text[i + 1] == '\n') {
-        ++i;
-        continue;
-      }
-      if (escapes.controls && ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F)) {
-        append_escape(out, "\\x", byte);
-      } else {
-        out += static_cast<char>(byte);
-      }
-      ++i;
-      continue;
-    }
-    const std::size_t length = utf8_sequence_length(text, i);
-    if (length == 0) {
+  walk_utf8(text, [&](const Utf8Piece& piece) {
+    const unsigned c = piece.code_point;
+    if (!piece.well_formed) {
       if (escapes.controls) {
-        append_escape(out, "\\x", byte);
+        append_escape(out, "\\x", c);
       } else {
-        out += static_cast<char>(byte);
+        out += piece.bytes;
       }
-      ++i;
-      continue;
+      return;
     }
-    const auto next = static_cast<unsigned char>(text[i + 1]);
-    const unsigned c = code_point(text, i, length);
+    if (c < 0x80) {
+      const std::size_t next = piece.offset + 1;
+      if (c == '\r' && escapes.carriage_return_before_line_feed && next < text.size() &&
+          text[next] == '\n') {
+        return;
+      }
+      if (escapes.controls && ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F)) {
+        append_escape(out, "\\x", c);
+      } else {
+        out += piece.bytes;
+      }
+      return;
+    }
     const bool format = escapes.format_characters == FormatCharacters::all
                             ? is_invisible_character(c)
                             : is_spoofing_character(c);
-    if (escapes.controls && byte == 0xC2 && next <= 0x9F) {
-      append_escape(out, "\\u00", next);
+    if (escapes.controls && c <= 0x9F) {
+      append_escape(out, "\\u00", c);
     } else if (format) {
       if (c > 0xFFFF) {
         append_u_escape(out, 0xD800 + ((c - 0x10000) >> 10));
@@ -114,10 +100,9 @@ std::string escaped(std::string_view text, Escapes escapes) {
         append_u_escape(out, c);
       }
     } else {
-      out.append(text.substr(i, length));
+      out += piece.bytes;
     }
-    i += length;
-  }
+  });
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/grid.h"
 #include "core/text_forms.h"
 
 namespace cpe {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/grid.h"
+#include "core/grid_rows.h"
 #include "core/value.h"
 
 namespace cpe {

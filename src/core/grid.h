@@ -1,15 +1,12 @@
-// The customer configuration sheet as the sheet source delivers it: rows of cell texts, each
-// row holding at most the seven cells A to G, trailing empty cells and rows left out.
+// Reading the cells of a sheet grid (core/grid_rows.h): a cell by row and column, the columns
+// the translators read.
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "core/grid_rows.h"
 
 namespace cpe {
-
-using Row = std::vector<std::string>;
-// Grid row r is sheet row r + 1; cell c is column A + c.
-using Grid = std::vector<Row>;
 
 inline constexpr int kColumnC = 2;  // fallback text of a plain row (comment-next-line rule)
 inline constexpr int kColumnE = 4;  // the customer value

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/grid.h"
 #include "core/utf8.h"
 
 namespace cpe {

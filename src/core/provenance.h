@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/grid.h"
+#include "core/grid_rows.h"
 
 namespace cpe {
 

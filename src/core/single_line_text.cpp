@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/utf8.h"
+#include "core/utf8_walk.h"
 
 namespace cpe {
 namespace {
@@ -21,46 +21,28 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 std::string single_line(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      if (byte == '\n') {
-        out += "\\n";
-      } else if (byte == '\r') {
-        out += "\\r";
-      } else if (byte == '\t') {
-        out += "\\t";
-      } else if (byte == '\\') {
-        out += "\\\\";
-      } else if (byte < 0x20 || byte == 0x7F) {
-        out += "\\x";
-        append_hex(out, byte, 2);
-      } else {
-        out += static_cast<char>(byte);
-      }
-      ++i;
-      continue;
-    }
-    const std::size_t length = utf8_sequence_length(text, i);
-    if (length == 0) {
+  walk_utf8(text, [&out](const Utf8Piece& piece) {
+    const unsigned c = piece.code_point;
+    if (!piece.well_formed) {
       out += kReplacement;
-      ++i;
-      continue;
-    }
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    if (byte == 0xC2 && second <= 0x9F) {
-      out += "\\u00";
-      append_hex(out, second, 2);
-    } else if (byte == 0xE2 && second == 0x80 &&
-               (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
-                static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-      out += "\\u20";
-      append_hex(out, static_cast<unsigned char>(text[i + 2]) - 0x80, 2);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      append_hex(out, c, 2);
+    } else if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
+      out += "\\u";
+      append_hex(out, c, 4);
     } else {
-      out.append(text.substr(i, length));
+      out += piece.bytes;
     }
-    i += length;
-  }
+  });
   return out;
 }
 

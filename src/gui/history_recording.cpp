@@ -8,9 +8,9 @@
 #include "run/exit_status.h"
 #include "run/job_result.h"
 #include "run/run_report.h"
-#include "sheets/utc_time.h"
 #include "threads/mutex.h"
 #include "wiring/run_history.h"
+#include "wiring/utc_stamp.h"
 
 namespace cpe {
 namespace {
@@ -39,8 +39,7 @@ class WindowRunRecording final : public RunRecording {
   explicit WindowRunRecording(std::shared_ptr<HistoryRecorder> recorder)
       : recorder_(std::move(recorder)),
         started_(std::chrono::system_clock::now()),
-        started_at_(format_utc_timestamp(std::chrono::floor<std::chrono::microseconds>(started_))) {
-  }
+        started_at_(utc_stamp(started_)) {}
 
   void attach(JobServices& services) override { captured_.attach(services); }
 

@@ -43,6 +43,7 @@
 #include "gui/remembered_inputs.h"
 #include "gui/required_fields.h"
 #include "gui/run_observer.h"
+#include "gui/small_screen_layout.h"
 #include "gui/window_operator.h"
 #include "run/check_report.h"
 #include "run/input_files.h"
@@ -62,18 +63,11 @@ constexpr int kPadding = 10;
 constexpr int kFieldWidth = 220;
 // The panes at the default window size; above it they grow with the window.
 constexpr int kPaneWidth = 800;
-constexpr int kLogPaneHeight = 500;
-constexpr int kMessagePaneHeight = 300;
 // Below this the window would show little more than scroll bars.
 constexpr int kMinimumWidth = 640;
 constexpr int kMinimumHeight = 400;
-// Below the default size the left column's spacing shrinks down to this, the panes share the room
-// the column leaves, 5 : 3 as at the default size, and neither gets fewer than kPaneLines lines
-// nor less than kMinimumPaneWidth.
-constexpr int kTightSpacing = 4;
+// Below the default size the panes stand closer (the rest of the rules: small_screen_layout.h).
 constexpr int kPaneSpacing = kPadding;
-constexpr int kPaneLines = 8;
-constexpr int kMinimumPaneWidth = 300;
 // The field beside its label, when the column is short of height.
 constexpr int kBesideFieldWidth = 180;
 
@@ -217,7 +211,7 @@ OperatorWindow::~OperatorWindow() {
 void OperatorWindow::show_fitted() {
   const QScreen* screen = this->screen();
   const QSize room = screen ? screen->availableGeometry().size() : QSize();
-  if (room.isValid() && (room.width() < kWindowWidth || room.height() < kWindowHeight)) {
+  if (opens_maximised(room, QSize(kWindowWidth, kWindowHeight))) {
     showMaximized();
   } else {
     show();
@@ -456,22 +450,10 @@ void OperatorWindow::place_frames_tight(QPoint left_at) {
   const QSize room = scroll_->maximumViewportSize();
   const int height_for_frames = std::max(0, room.height() - left_at.y() - kPadding);
 
-  // The left column: the labels above their fields with the spacing shrunk as far as needed; where
-  // even the tightest spacing leaves it too tall, the labels beside their fields; where that is
-  // still too tall, the column scrolls.
-  const auto fitting_spacing = [&](bool beside) {
-    const int rows = beside ? static_cast<int>(left_rows_.size()) + 3
-                            : 2 * static_cast<int>(left_rows_.size()) + 3;
-    const int packed = left_column_height(beside, 0);
-    return std::clamp((height_for_frames - packed) / (rows - 1), 0, 2 * kPadding);
-  };
-  bool beside = false;
-  int spacing = fitting_spacing(false);
-  if (spacing < kTightSpacing) {
-    beside = true;
-    spacing = std::max(kTightSpacing, fitting_spacing(true));
-  }
-  lay_out_left_column(beside, spacing);
+  const ColumnFit fit =
+      left_column_fit(height_for_frames, static_cast<int>(left_rows_.size()),
+                      [this](bool beside) { return left_column_height(beside, 0); });
+  lay_out_left_column(fit.labels_beside, fit.spacing);
   const QSize column = left_frame_->size();
   const bool column_scrolls = column.height() > height_for_frames;
   const int bar = column_scrolls ? left_scroll_->verticalScrollBar()->sizeHint().width() : 0;
@@ -490,14 +472,9 @@ void OperatorWindow::place_frames_tight(QPoint left_at) {
   const int panes_height = height_for_frames - chrome_height - kPaneSpacing;
   const int least =
       std::max(pane_height_for_lines(log_window_), pane_height_for_lines(message_window_));
-  int log_height = panes_height * kLogPaneHeight / (kLogPaneHeight + kMessagePaneHeight);
-  int message_height = panes_height - log_height;
-  if (message_height < least) {
-    message_height = least;
-    log_height = std::max(least, panes_height - message_height);
-  }
-  log_window_->setFixedSize(pane_width, log_height);
-  message_window_->setFixedSize(pane_width, message_height);
+  const PaneHeights heights = pane_heights(panes_height, least);
+  log_window_->setFixedSize(pane_width, heights.log);
+  message_window_->setFixedSize(pane_width, heights.message);
   right_frame_->adjustSize();
   right_frame_->move(right_x, left_at.y());
 
@@ -508,8 +485,9 @@ void OperatorWindow::place_frames_tight(QPoint left_at) {
 }
 
 int OperatorWindow::pane_height_for_lines(const PaneView* pane) {
-  return kPaneLines * pane->fontMetrics().lineSpacing() +
-         2 * static_cast<int>(pane->document()->documentMargin()) + 2 * pane->frameWidth();
+  return cpe::pane_height_for_lines(
+      pane->fontMetrics().lineSpacing(),
+      2 * static_cast<int>(pane->document()->documentMargin()) + 2 * pane->frameWidth());
 }
 
 bool OperatorWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "gui/history_recording.h"
-#include "sheets/google_sheet.h"
 #include "wiring/real_services.h"
+#include "wiring/sheet_access.h"
 
 namespace cpe {
 
@@ -18,7 +18,7 @@ WindowServices make_services(const Settings& settings) {
   };
   services.router_model = real.router_model;
   services.open_sheet = real.open_sheet;
-  services.sheet_sign_in_problem = sheet_sign_in_problem;
+  services.sheet_sign_in_problem = sign_in_problem_of;
   services.record_run = window_history_recording();
   return services;
 }

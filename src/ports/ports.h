@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/connect_failure.h"
-#include "core/grid.h"
+#include "core/grid_rows.h"
 
 namespace cpe {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/grid.h"
+#include "core/grid_rows.h"
 #include "core/models.h"
 #include "core/run_state.h"
 #include "ports/ports.h"

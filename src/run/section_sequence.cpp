@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/extraction.h"
+#include "core/grid.h"
 #include "core/layouts.h"
 #include "core/models.h"
 #include "core/provenance.h"

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "core/grid.h"
+#include "core/grid_rows.h"
 #include "core/run_state.h"
 #include "run/configuration_run.h"
 #include "run/device_ops.h"

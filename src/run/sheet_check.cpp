@@ -3,6 +3,8 @@
 #include <exception>
 #include <sstream>
 
+#include "core/grid.h"
+#include "core/layouts.h"
 #include "core/run_state.h"
 #include "core/run_target.h"
 #include "ports/model_refusal.h"

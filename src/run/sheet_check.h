@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/grid.h"
+#include "core/grid_rows.h"
 #include "run/configuration_run.h"
 
 namespace cpe {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/grid.h"
+#include "core/grid_rows.h"
 
 namespace cpe {
 

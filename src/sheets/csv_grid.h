@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#include "core/grid.h"
+#include "core/grid_rows.h"
 
 namespace cpe {
 

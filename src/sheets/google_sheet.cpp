@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "core/grid.h"
 #include "core/sheet_address.h"
 #include "sheets/sheet_errors.h"
 #include "sheets/url_encoding.h"

@@ -3,7 +3,7 @@
 // rows. An empty row between filled ones stays, as a row without cells.
 #pragma once
 
-#include "core/grid.h"
+#include "core/grid_rows.h"
 
 namespace cpe {
 

@@ -7,6 +7,7 @@
 #include "emulator/emulator_device.h"
 #include "sheets/sheet_source.h"
 #include "ssh/ssh_device.h"
+#include "ssh/system_address_lookup.h"
 
 namespace cpe {
 
@@ -26,11 +27,18 @@ JobServices real_services(const Settings& settings, const std::shared_ptr<Cancel
   }
   services.connect = make_ssh_connect(std::move(ssh));
   services.router_model = make_router_model;
-  services.open_sheet = [settings](const std::string& address,
-                                   std::function<void(const std::string&)> tell) {
+  services.open_sheet = real_sheet_opener(settings);
+  return services;
+}
+
+SheetOpener real_sheet_opener(const Settings& settings) {
+  return [settings](const std::string& address, std::function<void(const std::string&)> tell) {
     return open_sheet(address, settings, std::move(tell));
   };
-  return services;
+}
+
+std::vector<std::string> system_lookup(const std::string& name, double timeout_s) {
+  return system_address_lookup(name, timeout_s);
 }
 
 }  // namespace cpe

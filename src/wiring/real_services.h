@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "run/cancellation.h"
 #include "run/run_job.h"
@@ -15,5 +17,12 @@ namespace cpe {
 // (a batch job's), every connection checks the router's key against it before the login.
 JobServices real_services(const Settings& settings, const std::shared_ptr<CancelToken>& cancel,
                           std::shared_ptr<JobHostKey> host_key = nullptr);
+
+// The sheet reader of real_services: a local CSV file or Google Sheets, as `settings` say.
+SheetOpener real_sheet_opener(const Settings& settings);
+
+// The addresses `name` stands for, from the system's resolver (an AddressLookup), within
+// `timeout_s` seconds.
+std::vector<std::string> system_lookup(const std::string& name, double timeout_s);
 
 }  // namespace cpe

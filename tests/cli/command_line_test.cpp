@@ -732,18 +732,9 @@ TEST_F(CommandLine, PasswordSourcesOfRun) {
        "cpe-configure run: the password in empty.txt is empty (give --allow-empty-password to "
        "log in without one); nothing was sent to the router\n"},
       {{"--password-file", "blank.txt"}, {}, 2, "the password in blank.txt is empty"},
-      {{"--password-env", "CPE_EMPTY_PW"},
-       {"CPE_EMPTY_PW="},
-       2,
-       "cpe-configure run: the variable CPE_EMPTY_PW is empty (give --allow-empty-password to log "
-       "in without one); nothing was sent to the router\n"},
       {{"--password-file", "folder"}, {}, 2, "the password file folder is a folder"},
       {{"--password-file", "empty.txt", "--allow-empty-password"}, {}, 3, refused_login},
       {{"--password-file", "blank.txt", "--allow-empty-password"}, {}, 3, refused_login},
-      {{"--password-env", "CPE_EMPTY_PW", "--allow-empty-password"},
-       {"CPE_EMPTY_PW="},
-       3,
-       refused_login},
       {{"--password-file", "fed.fifo"}, {}, 3, refused_login},
   };
   for (const Case& c : cases) {
@@ -771,23 +762,44 @@ TEST_F(CommandLine, PasswordSourcesOfRun) {
   EXPECT_THAT(piped.out, HasSubstr(refused_login));
 }
 
-// A job whose password variable is empty is refused at the check of the jobs file, with its line;
-// `batch --allow-empty-password` lets every such job log in without one.
-TEST_F(CommandLine, BatchRefusesAnEmptyPasswordVariableUnlessAllowed) {
+// An empty password variable is refused before anything is sent: by `run` for its
+// --password-env, by `batch` at the check of the jobs file, with the job's line. With
+// --allow-empty-password the login is tried without one (and the router refuses it).
+TEST_F(CommandLine, AnEmptyPasswordVariableIsRefusedUnlessAllowedInRunAndBatch) {
   testing::EmulatorProcess router({"--model", "AX7501"});
   std::ofstream(dir / "jobs.csv") << "127.0.0.1," << router.port()
                                   << ",root,CPE_EMPTY_PW,V4,AX7501," << CPE_EXAMPLES_DIR
                                   << "/best-practice-v4.csv,,,\n";
-  const Output refused = cpe_configure({"batch", "jobs.csv", "--retries", "0"}, {"CPE_EMPTY_PW="});
-  EXPECT_EQ(refused.status, 2) << refused.out << refused.err;
-  EXPECT_THAT(refused.err,
-              HasSubstr("cpe-configure batch: jobs file line 1: the variable CPE_EMPTY_PW is empty "
-                        "(give --allow-empty-password to log in without one); no router was "
-                        "touched\n"));
-  const Output allowed = cpe_configure(
-      {"batch", "jobs.csv", "--retries", "0", "--allow-empty-password"}, {"CPE_EMPTY_PW="});
-  EXPECT_EQ(allowed.status, 1) << allowed.out << allowed.err;
-  EXPECT_THAT(allowed.out, HasSubstr("login refused"));
+  std::vector<std::string> run = CliFolder::run_args(router.port());
+  run.insert(run.end(), {"--password-env", "CPE_EMPTY_PW"});
+  struct FrontEnd {
+    std::vector<std::string> args;
+    std::string refused;  // on standard error, exit status 2
+    int allowed_status;
+    std::string allowed;  // on standard output
+  };
+  const std::vector<FrontEnd> front_ends = {
+      {run,
+       "cpe-configure run: the variable CPE_EMPTY_PW is empty (give --allow-empty-password to log "
+       "in without one); nothing was sent to the router\n",
+       3, "refused the login of user root"},
+      {{"batch", "jobs.csv", "--retries", "0"},
+       "cpe-configure batch: jobs file line 1: the variable CPE_EMPTY_PW is empty (give "
+       "--allow-empty-password to log in without one); no router was touched\n",
+       1,
+       "login refused"},
+  };
+  for (const FrontEnd& f : front_ends) {
+    const Output refused = cpe_configure(f.args, {"CPE_EMPTY_PW="});
+    EXPECT_EQ(refused.status, 2) << f.args[0] << refused.out << refused.err;
+    EXPECT_THAT(refused.err, HasSubstr(f.refused)) << f.args[0];
+    EXPECT_THAT(refused.out, Not(HasSubstr("Connecting"))) << f.args[0];
+    std::vector<std::string> allowing = f.args;
+    allowing.emplace_back("--allow-empty-password");
+    const Output allowed = cpe_configure(allowing, {"CPE_EMPTY_PW="});
+    EXPECT_EQ(allowed.status, f.allowed_status) << f.args[0] << allowed.out << allowed.err;
+    EXPECT_THAT(allowed.out, HasSubstr(f.allowed)) << f.args[0];
+  }
 }
 
 // A settings file whose number lies outside its option's range, or whose parking-space URL would

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "cli/problem_list.h"
 #include "support/scratch_dir.h"
 
 namespace cpe {
@@ -43,11 +46,36 @@ TEST(ParseJobs, ReadsEveryColumnWithDefaults) {
   EXPECT_EQ(jobs[1].host_key, "");
 }
 
-TEST(ParseJobs, OnlyTheHeadingsOwnWordsMakeAHeading) {
-  EXPECT_EQ(parse_jobs("Router Address,port\n10.0.0.1,22,root,CPE_PW,V4,AX7501,s,,,\n").size(), 1u);
-  const auto jobs = parse_jobs("router1.shop.example,22,root,CPE_PW,V4,AX7501,s,,,\n");
-  ASSERT_EQ(jobs.size(), 1u) << "a router named router... on the first line was skipped";
-  EXPECT_EQ(jobs[0].inputs.router_address, "router1.shop.example");
+// Only the first line can be the heading, and only with the heading's own words: a router named
+// `router` on any later line, or one whose name begins with "router", is a job.
+struct HeadingCase {
+  std::string csv;
+  std::vector<std::string> routers;  // the jobs' router addresses, in order
+};
+
+std::vector<HeadingCase> heading_cases() {
+  const std::string job = ",22,root,CPE_PW,V4,AX7501,sheet.csv,,,\n";
+  return {
+      {"Router Address,port\n10.0.0.1" + job, {"10.0.0.1"}},
+      {"router,port\n10.0.0.1" + job, {"10.0.0.1"}},
+      {"router" + job + "router" + job, {"router"}},
+      {"router address,port\nrouter" + job, {"router"}},
+      {"10.0.0.1" + job + "router" + job, {"10.0.0.1", "router"}},
+      {"10.0.0.1" + job + "Router" + job, {"10.0.0.1", "Router"}},
+      {"router1.shop.example" + job, {"router1.shop.example"}},
+  };
+}
+
+std::vector<std::string> routers_of(const std::vector<BatchJob>& jobs) {
+  std::vector<std::string> routers;
+  for (const BatchJob& job : jobs) routers.push_back(job.inputs.router_address);
+  return routers;
+}
+
+TEST(ParseJobs, OnlyTheFirstLineCanBeTheHeading) {
+  for (const HeadingCase& c : heading_cases()) {
+    EXPECT_EQ(routers_of(parse_jobs(c.csv)), c.routers) << c.csv;
+  }
 }
 
 TEST(ParseJobs, TheEleventhColumnPinsTheHostKey) {
@@ -251,6 +279,33 @@ TEST_F(CheckJobs, RefusesWhatWouldFailLateAndJobsInEachOthersWay) {
 // One router written in several ways is one router: numbers as the system reads them, names by
 // the lookup (here the test's own). A name the lookup cannot find is a problem of its line: its
 // job could not connect.
+// The names looked up are the jobs' own: a `router` host after the first line is looked up and
+// checked like any other, not skipped without a word.
+TEST_F(CheckJobs, ALaterRouterNamedRouterIsLookedUpAndRun) {
+  for (const HeadingCase& c : heading_cases()) {
+    std::vector<std::string> looked_up;
+    JobsFileChecks checks;
+    int next = 0;
+    checks.lookup = [&](const std::string& name, double) {
+      looked_up.push_back(name);
+      return std::vector<std::string>{"10.0.0." + std::to_string(100 + next++)};
+    };
+    ProblemList problems(10);
+    const std::vector<BatchJob> jobs = checked_jobs(c.csv, problems, checks);
+    EXPECT_TRUE(problems.empty()) << c.csv << (problems.empty() ? "" : problems.shown().front());
+    EXPECT_EQ(routers_of(jobs), c.routers) << c.csv;
+    std::vector<std::string> names;
+    for (const std::string& router : c.routers) {
+      std::string name = router;
+      std::transform(name.begin(), name.end(), name.begin(),
+                     [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+      if (router != "10.0.0.1") names.push_back(name);
+    }
+    std::sort(looked_up.begin(), looked_up.end());
+    EXPECT_EQ(looked_up, names) << c.csv;
+  }
+}
+
 TEST_F(CheckJobs, AliasesOfOneRouterAreOneRouter) {
   const AddressLookup lookup = [](const std::string& name, double) {
     if (name == "cpe.test") return std::vector<std::string>{"::1", "10.0.0.1"};

@@ -60,6 +60,40 @@ TEST(CommandRefusal, EachKindsExactLine) {
   }
 }
 
+// 4,096 bytes as sent is the most a command may be; the marks of a value do not count.
+TEST(CommandRefusal, FourThousandNinetySixBytesAndNotOneMore) {
+  struct Length {
+    std::string command;
+    std::optional<RefusalKind> refusal;
+  };
+  const std::string start = "cfg x --a ";
+  const auto of_bytes = [&](std::size_t bytes) {
+    return start + std::string(bytes - start.size(), 'y');
+  };
+  const std::string marked_value = with_value_marks("v--w acfgb");
+  const std::string marked = "cfg x --a " + marked_value + " --b ";
+  const std::size_t marked_shown = without_value_marks(marked).size();
+  const std::vector<Length> lengths = {
+      {of_bytes(start.size() + 1), std::nullopt},
+      {of_bytes(4095), std::nullopt},
+      {of_bytes(4096), std::nullopt},
+      {of_bytes(4097), RefusalKind::too_long},
+      {of_bytes(8192), RefusalKind::too_long},
+      {marked + std::string(4096 - marked_shown, 'y'), std::nullopt},
+      {marked + std::string(4097 - marked_shown, 'y'), RefusalKind::too_long},
+  };
+  for (const Length& l : lengths) {
+    const std::size_t bytes = without_value_marks(l.command).size();
+    const std::optional<CommandRefusal> refusal = refusal_of(l.command);
+    ASSERT_EQ(refusal.has_value(), l.refusal.has_value()) << bytes << " bytes";
+    if (refusal) {
+      EXPECT_EQ(refusal->kind, *l.refusal) << bytes << " bytes";
+      EXPECT_EQ(refusal->line.substr(0, refusal->line.find(':')),
+                "REFUSED (too long, " + std::to_string(bytes) + " bytes)");
+    }
+  }
+}
+
 TEST(CommandRefusal, ValueOptionsWhereverTheyBeginAWord) {
   const std::string prefix = "cfg sp_trust_domain add --IPAddressPrefix ";
   // The ACL comment split at its comma and trimmed: the second prefix begins with the dashes.

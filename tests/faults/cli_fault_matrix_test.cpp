@@ -24,19 +24,10 @@ class CliFaultMatrix : public ::testing::TestWithParam<FaultCase> {
 
 TEST_P(CliFaultMatrix, EndsWithItsLineAndLeavesNothingHalfDone) {
   const FaultCase& c = GetParam();
-  std::optional<CleanRun> clean;
-  if (c.needs_clean) {
-    write_text(folder / "clean.csv", to_csv(every_section_grid()));
-    clean = clean_run(folder / "clean.csv", folder / "clean-router.log");
-    fs::remove(folder / "clean.csv");
-    fs::remove(folder / "clean-router.log");
-  }
-  CaseContext context{clean ? &*clean : nullptr, {}};
-  Scenario scenario;
-  c.arrange(scenario, context);
+  ArrangedCase arranged(c, folder);
+  const Scenario& scenario = arranged.scenario();
   const FaultRig rig(folder, scenario);
-  context.save_path = rig.save_path();
-  const Expected expected = c.expect(context);
+  const Expected expected = arranged.expected_of(rig);
 
   const CliRun run = run_cli(folder, rig, scenario);
   // The command line checks the save path and the Google sign-in's files before it connects:
@@ -60,6 +51,14 @@ TEST_P(CliFaultMatrix, EndsWithItsLineAndLeavesNothingHalfDone) {
   EXPECT_EQ(run.exit_code, exit_status_of(expected.outcome)) << run.out << run.err;
   ASSERT_EQ(run.transcripts.size(), 1u);
   expect_fault_end(expected, expected.outcome, run.message_pane, run.transcripts, rig);
+  // Standard output went to a file: standard error says how the run ended, and that the router
+  // was left partly configured, as the last line.
+  const std::string partly = std::string(kPartlyConfigured) + "\n";
+  if (left_partly_configured(rig)) {
+    EXPECT_TRUE(run.err.ends_with(partly)) << run.err;
+  } else {
+    EXPECT_THAT(run.err, ::testing::Not(HasSubstr(kPartlyConfigured))) << run.err;
+  }
   // A dump the save path could not take is kept beside the transcript.
   if (c.name.starts_with("Save")) {
     EXPECT_THAT(run.message_pane, HasSubstr("ROM-D dump kept in transcripts/"));

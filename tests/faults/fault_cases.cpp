@@ -456,18 +456,38 @@ void FaultRig::expect_files_unharmed() const {
   }
 }
 
+ArrangedCase::ArrangedCase(const FaultCase& c, const RunFolder& folder) : case_(c) {
+  if (c.needs_clean) {
+    write_text(folder / "clean.csv", to_csv(every_section_grid()));
+    clean_ = clean_run(folder / "clean.csv", folder / "clean-router.log");
+    fs::remove(folder / "clean.csv");
+    fs::remove(folder / "clean-router.log");
+  }
+  context_.clean = clean_ ? &*clean_ : nullptr;
+  c.arrange(scenario_, context_);
+}
+
+Expected ArrangedCase::expected_of(const FaultRig& rig) {
+  context_.save_path = rig.save_path();
+  return case_.expect(context_);
+}
+
+bool left_partly_configured(const FaultRig& rig) {
+  const std::vector<std::string> received = rig.router_requests();
+  // The dump read before the clearing comes before "sys atcd"; the export's after it.
+  const auto cleared = std::find(received.begin(), received.end(), "sys atcd");
+  return cleared != received.end() &&
+         std::find(cleared, received.end(), "zycli cfgdump romd") == received.end();
+}
+
 void expect_fault_end(const Expected& expected, RunOutcome outcome, const std::string& message_pane,
                       const std::vector<std::string>& transcripts, const FaultRig& rig) {
   EXPECT_EQ(static_cast<int>(outcome), static_cast<int>(expected.outcome));
   const std::vector<std::string> received = rig.router_requests();
-  // A run that has cleared the router and not saved its last section says so after its end. (The
-  // dump read before the clearing comes before "sys atcd"; the export's after it.)
-  const auto cleared = std::find(received.begin(), received.end(), "sys atcd");
-  const bool exported = cleared != received.end() &&
-                        std::find(cleared, received.end(), "zycli cfgdump romd") != received.end();
+  // A run that has cleared the router and not saved its last section says so after its end.
   std::string pane = message_pane;
   const std::string partly = std::string(kPartlyConfigured) + "\n";
-  if (cleared != received.end() && !exported) {
+  if (left_partly_configured(rig)) {
     EXPECT_TRUE(pane.ends_with(partly)) << pane;
     if (pane.ends_with(partly)) pane.resize(pane.size() - partly.size());
   } else {

@@ -130,6 +130,29 @@ class FaultRig {
   std::string token_text_;
 };
 
+// A case made ready to run from any front end: its scenario arranged, after the clean run it
+// compares with when it needs one (run in the case's folder, its files cleared away again).
+class ArrangedCase {
+ public:
+  ArrangedCase(const FaultCase& c, const RunFolder& folder);
+  ArrangedCase(const ArrangedCase&) = delete;
+  ArrangedCase& operator=(const ArrangedCase&) = delete;
+
+  const Scenario& scenario() const { return scenario_; }
+  // What the case expects of a run against `rig` (the rig of scenario()).
+  Expected expected_of(const FaultRig& rig);
+
+ private:
+  const FaultCase& case_;
+  std::optional<CleanRun> clean_;
+  CaseContext context_;
+  Scenario scenario_;
+};
+
+// True when the router logged "sys atcd" and no export of the dump after it: the run cleared the
+// router and did not reach its end, so it must say the router is partly configured.
+bool left_partly_configured(const FaultRig& rig);
+
 // The checks every faulty run passes, whatever front end ran it.
 void expect_fault_end(const Expected& expected, RunOutcome outcome, const std::string& message_pane,
                       const std::vector<std::string>& transcripts, const FaultRig& rig);

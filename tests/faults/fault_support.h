@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/grid.h"
+#include "core/grid_rows.h"
 #include "sheets/csv_grid.h"
 #include "support/scratch_dir.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/grid.h"
+#include "core/grid_rows.h"
 #include "fault_support.h"
 #include "support/child_process.h"
 #include "support/emulator_process.h"

@@ -120,19 +120,10 @@ class WindowFaultMatrix : public ::testing::TestWithParam<FaultCase> {
 
 TEST_P(WindowFaultMatrix, EndsWithItsLineAndTheWindowTakesTheNextRun) {
   const FaultCase& c = GetParam();
-  std::optional<CleanRun> clean;
-  if (c.needs_clean) {
-    write_text(folder / "clean.csv", to_csv(every_section_grid()));
-    clean = clean_run(folder / "clean.csv", folder / "clean-router.log");
-    fs::remove(folder / "clean.csv");
-    fs::remove(folder / "clean-router.log");
-  }
-  CaseContext context{clean ? &*clean : nullptr, {}};
-  Scenario scenario;
-  c.arrange(scenario, context);
+  ArrangedCase arranged(c, folder);
+  const Scenario& scenario = arranged.scenario();
   std::optional<FaultRig> rig(std::in_place, folder, scenario);
-  context.save_path = rig->save_path();
-  const Expected expected = c.expect(context);
+  const Expected expected = arranged.expected_of(*rig);
 
   Settings settings = parse_settings(rig->settings_text());
   settings.transcript_dir = (folder / "transcripts").string();

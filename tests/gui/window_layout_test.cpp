@@ -302,6 +302,62 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A wheel turned over a pane scrolls that pane and nothing around it.
+// How the left column's labels stand at a window size: "beside" when every label has a field to
+// its right on its own line, "above" when every label has its field below it.
+std::string labels_stand(QWidget* frame) {
+  int beside = 0;
+  int above = 0;
+  const QList<QLabel*> labels = frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+  for (const QLabel* label : labels) {
+    const QRect at = label->geometry();
+    bool right = false;
+    bool below = false;
+    for (const QWidget* field : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (qobject_cast<const QLabel*>(field) || !field->isVisible()) continue;
+      const QRect f = field->geometry();
+      right = right || (f.left() > at.right() && f.top() <= at.center().y() &&
+                        f.bottom() >= at.center().y());
+      below = below || (f.top() > at.bottom() && f.top() - at.bottom() <= 25 &&
+                        f.left() <= at.center().x() && f.right() >= at.center().x());
+    }
+    beside += right ? 1 : 0;
+    above += !right && below ? 1 : 0;
+  }
+  if (!labels.isEmpty() && beside == labels.size()) return "beside";
+  if (!labels.isEmpty() && above == labels.size()) return "above";
+  return "mixed: " + std::to_string(beside) + " beside, " + std::to_string(above) + " above";
+}
+
+// Short of height the column first packs its rows closer, then puts each label beside its field;
+// the panes never show fewer than eight lines, down to the window's least size.
+TEST_F(WindowLayout, ShortOfHeightTheLabelsGoBesideTheirFieldsAndThePanesKeepEightLines) {
+  struct Size {
+    QSize window;
+    const char* labels;
+  };
+  const std::vector<Size> sizes = {{{1200, 900}, "above"},
+                                   {{1366, 768}, "above"},
+                                   {{1024, 500}, "beside"},
+                                   {{1024, 400}, "beside"},
+                                   {{640, 400}, "beside"}};
+  OperatorWindow& w = make_window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  for (const Size& size : sizes) {
+    const std::string name =
+        std::to_string(size.window.width()) + "x" + std::to_string(size.window.height());
+    w.resize(size.window);
+    ASSERT_TRUE(testing::wait_until([&] { return w.size() == size.window; })) << name;
+    QTest::qWait(20);
+    EXPECT_EQ(labels_stand(find<QWidget>("left_frame")), size.labels) << name;
+    for (const char* pane_name : {"log_window", "message_window"}) {
+      auto* pane = find<QPlainTextEdit>(pane_name);
+      EXPECT_GE(pane->viewport()->height(), 8 * pane->fontMetrics().lineSpacing())
+          << name << " " << pane_name;
+    }
+  }
+}
+
 TEST_F(WindowLayout, AWheelOverAPaneScrollsOnlyThatPane) {
   OperatorWindow& w = make_window();
   w.show();

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "core/grid.h"
+#include "core/grid_rows.h"
 
 namespace cpe::testing {
 

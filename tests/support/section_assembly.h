@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/extraction.h"
-#include "core/grid.h"
+#include "core/grid_rows.h"
 #include "core/layouts.h"
 #include "core/run_state.h"
 #include "core/section_text.h"
