@@ -9,12 +9,12 @@
 
 #include "cli/command_inputs.h"
 #include "cli/commands.h"
-#include "run/exit_status.h"
 #include "cli/explaining_operator.h"
 #include "cli/terminal_operator.h"
 #include "core/models.h"
 #include "core/sheet_address.h"
 #include "emulator/emulator_device.h"
+#include "run/exit_status.h"
 #include "run/explanation.h"
 #include "run/input_files.h"
 #include "run/preflight.h"
@@ -91,10 +91,14 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   services.settings = settings;
   // The dump before clearing is read from the model as a run reads it, and written nowhere.
   services.keep_before_dump = false;
-  services.connect = [emulator, &requests](const std::string& address, const std::string& port,
-                                           const std::string& user, const std::string& password) {
-    return std::unique_ptr<Device>(std::make_unique<RecordingDevice>(
-        make_emulator_connect(emulator)(address, port, user, password), requests));
+  // Only --print commands needs the requests kept.
+  const bool record = args.print == "commands";
+  services.connect = [emulator, record, &requests](const std::string& address,
+                                                   const std::string& port, const std::string& user,
+                                                   const std::string& password) {
+    std::unique_ptr<Device> device = make_emulator_connect(emulator)(address, port, user, password);
+    if (!record) return device;
+    return std::unique_ptr<Device>(std::make_unique<RecordingDevice>(std::move(device), requests));
   };
   services.open_sheet = [settings](const std::string& address,
                                    std::function<void(const std::string&)> tell_operator) {
@@ -111,6 +115,7 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   style.live = !quiet;
   style.colour = !quiet && isatty(STDOUT_FILENO);
   style.messages_only = args.quiet;
+  style.keep_panes = args.print == "log" || args.print == "message";
   TerminalOperator op(out, style, args.privileges, args.save);
   RunExplanation explanation;
   ExplainingOperator explaining(op, explanation);

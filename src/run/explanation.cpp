@@ -82,8 +82,15 @@ bool RunExplanation::SourcesLess::operator()(const std::vector<ValueSource>& a,
 }
 
 RunExplanation::Text RunExplanation::keep(std::string_view text) {
-  const Text kept{texts_.size(), narrow(text.size())};
-  texts_.append(text);
+  if (text.empty()) return {};
+  if (chunks_.empty() || chunks_.back().capacity - chunks_.back().size < text.size()) {
+    const std::size_t capacity = std::max(kChunkSize, text.size());
+    chunks_.push_back({std::make_unique<char[]>(capacity), 0, capacity});
+  }
+  Chunk& chunk = chunks_.back();
+  const Text kept{narrow(chunks_.size() - 1), narrow(chunk.size), narrow(text.size())};
+  std::copy(text.begin(), text.end(), chunk.bytes.get() + chunk.size);
+  chunk.size += text.size();
   return kept;
 }
 
@@ -148,7 +155,9 @@ void RunExplanation::sending(const std::string& key, std::string_view text) {
   const std::vector<Fragment>& fragments = batch.fragments;
   std::size_t first = 0;  // the first fragment that may reach into the current piece
   std::vector<ValueSource> sources;
-  for (const Piece& piece : pieces_of(text)) {
+  const std::vector<Piece> pieces = pieces_of(text);
+  pending_.reserve(pending_.size() + pieces.size());
+  for (const Piece& piece : pieces) {
     if (piece.begin == piece.end) continue;  // not sent
     while (first < fragments.size() && fragments[first].end <= piece.begin) ++first;
     std::size_t end_fragment = first;
@@ -223,7 +232,7 @@ void RunExplanation::refused(std::string_view command, const CommandRefusal& ref
   note.sources = keep_sources(refusal_sources(refusal.kind, source_lists_[record.sources], texts));
   note.text = keep(refusal.line);
   note.command = record.text;
-  note.reason = refusal_reason(refusal.kind);
+  note.refusal = record.refusal;
   notes_.push_back(note);
   if (next_pending_ == pending_.size()) {
     pending_.clear();
@@ -357,7 +366,8 @@ ExplainedNote RunExplanation::note_value(std::size_t i) const {
           note_sources(i),
           std::string(note_command(i)),
           std::string(note_answer(i)),
-          note.reason != nullptr ? std::string(note.reason) : std::string(),
+          note.refusal != kNone ? std::string(refusal_reason(refusals_[note.refusal].kind))
+                                : std::string(),
           note.refused_value_first};
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -140,10 +141,19 @@ class RunExplanation {
   const std::vector<ValueSource>* next_sources(std::string_view command) const;
 
  private:
-  // A stretch of texts_.
+  // A text in chunks_: which one, where in it and how long. A text never straddles two chunks.
   struct Text {
-    std::uint64_t begin = 0;
+    std::uint32_t chunk = 0;
+    std::uint32_t begin = 0;
     std::uint32_t size = 0;
+  };
+  // The texts are kept in chunks of this size (a longer text in one of its own): the buffer
+  // grows without a copy of what it holds.
+  static constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+  struct Chunk {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;  // used
+    std::size_t capacity = 0;
   };
   static constexpr std::uint32_t kNone = UINT32_MAX;
   struct CommandRecord {
@@ -158,10 +168,10 @@ class RunExplanation {
     NoteKind kind;
     std::uint32_t section = 0;
     std::uint32_t sources = 0;
-    Text text = {};     // the line; not_accepted: the command, which the answer follows
-    Text command = {};  // refused and not_accepted
-    Text answer = {};   // not_accepted
-    const char* reason = nullptr;
+    Text text = {};                 // the line; not_accepted: the command, which the answer follows
+    Text command = {};              // refused and not_accepted
+    Text answer = {};               // not_accepted
+    std::uint32_t refusal = kNone;  // refused: into refusals_
     bool refused_value_first = false;
   };
   struct Fragment {
@@ -189,7 +199,10 @@ class RunExplanation {
   };
 
   Text keep(std::string_view text);
-  std::string_view text_of(Text text) const { return {texts_.data() + text.begin, text.size}; }
+  std::string_view text_of(Text text) const {
+    if (text.size == 0) return {};
+    return {chunks_[text.chunk].bytes.get() + text.begin, text.size};
+  }
   std::uint32_t keep_sources(const std::vector<ValueSource>& sources);
   // Sets last_answer_ to `answer`, kept again only when it differs from the last one.
   void keep_answer(std::string_view answer);
@@ -213,7 +226,7 @@ class RunExplanation {
   std::size_t next_pending_ = 0;  // pending_ before it are taken or passed over
   bool value_fates_ = false;
 
-  std::string texts_;
+  std::vector<Chunk> chunks_;
   std::vector<std::string> sections_;
   std::deque<std::vector<ValueSource>> source_lists_;  // stays put as it grows
   std::uint32_t last_sources_ = kNone;
@@ -221,8 +234,9 @@ class RunExplanation {
   std::vector<CommandRefusal> refusals_;
   Text last_answer_;
   bool has_last_answer_ = false;
-  std::vector<CommandRecord> commands_;
-  std::vector<NoteRecord> notes_;
+  // Deques: they grow without a second copy of what they hold.
+  std::deque<CommandRecord> commands_;
+  std::deque<NoteRecord> notes_;
 };
 
 template <>
