@@ -91,6 +91,8 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   services.settings = settings;
   // The dump before clearing is read from the model as a run reads it, and written nowhere.
   services.keep_before_dump = false;
+  // A preview writes no report: the problems are only shown.
+  services.list_problems = false;
   // Only --print commands needs the requests kept.
   const bool record = args.print == "commands";
   services.connect = [emulator, record, &requests](const std::string& address,

@@ -179,7 +179,7 @@ RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOption
   const auto with_problems = [&](RunResult result) {
     result.problems = ctx.problems;
     result.other_template_clean = checked.other_template_clean;
-    result.problem_list = run_problem_list(*ctx.explain, ctx.problems);
+    if (options.list_problems) result.problem_list = run_problem_list(*ctx.explain, ctx.problems);
     return result;
   };
   try {
