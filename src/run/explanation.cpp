@@ -156,7 +156,6 @@ void RunExplanation::sending(const std::string& key, std::string_view text) {
   std::size_t first = 0;  // the first fragment that may reach into the current piece
   std::vector<ValueSource> sources;
   const std::vector<Piece> pieces = pieces_of(text);
-  pending_.reserve(pending_.size() + pieces.size());
   for (const Piece& piece : pieces) {
     if (piece.begin == piece.end) continue;  // not sent
     while (first < fragments.size() && fragments[first].end <= piece.begin) ++first;
@@ -194,7 +193,7 @@ void RunExplanation::pending_parts(const Pending& pending, std::vector<std::stri
 
 std::size_t RunExplanation::find_pending(std::string_view command) const {
   // The command sent next is nearly always the first one pending.
-  for (std::size_t i = next_pending_; i < pending_.size(); ++i) {
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
     if (pending_command(pending_[i]) == command) return i;
   }
   return pending_.size();
@@ -210,8 +209,8 @@ bool RunExplanation::take(std::string_view command, Pending& pending_out) {
   if (found) {
     record.sources = pending_[match].sources;
     pending_out = pending_[match];
-    // The ones before it will not be sent; they are passed over, not erased one by one.
-    next_pending_ = match + 1;
+    // The ones before it will not be sent.
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(match) + 1);
   } else {
     record.sources = keep_sources({});
   }
@@ -234,11 +233,7 @@ void RunExplanation::refused(std::string_view command, const CommandRefusal& ref
   note.command = record.text;
   note.refusal = record.refusal;
   notes_.push_back(note);
-  if (next_pending_ == pending_.size()) {
-    pending_.clear();
-    batches_.clear();
-    next_pending_ = 0;
-  }
+  if (pending_.empty()) batches_.clear();
 }
 
 void RunExplanation::keep_answer(std::string_view answer) {
@@ -280,18 +275,14 @@ void RunExplanation::sent(std::string_view command,
     record.note = narrow(notes_.size());
     notes_.push_back(note);
   }
-  if (next_pending_ == pending_.size()) {
-    pending_.clear();
-    batches_.clear();
-    next_pending_ = 0;
-  }
+  if (pending_.empty()) batches_.clear();
 }
 
 const std::vector<ValueSource>* RunExplanation::next_sources(std::string_view command) const {
   // Pieces are sent in the order they are pending: only the next one can be meant. The log
   // shows a command as it is sent, without its marks.
-  if (next_pending_ >= pending_.size()) return nullptr;
-  const Pending& next = pending_[next_pending_];
+  if (pending_.empty()) return nullptr;
+  const Pending& next = pending_.front();
   const std::string_view pending = pending_command(next);
   if (pending != command && without_value_marks(pending) != command) return nullptr;
   return &source_lists_[next.sources];

@@ -222,8 +222,9 @@ class RunExplanation {
 
   std::map<std::string, std::vector<Fragment>, std::less<>> fragments_;
   std::vector<Batch> batches_;
-  std::vector<Pending> pending_;
-  std::size_t next_pending_ = 0;  // pending_ before it are taken or passed over
+  // Taken and passed-over ones leave from the front, so the record of a long section's commands
+  // grows as its pending pieces shrink.
+  std::deque<Pending> pending_;
   bool value_fates_ = false;
 
   std::vector<Chunk> chunks_;
