@@ -143,9 +143,16 @@ void RunExplanation::assembled(const std::string& key, const ValueSources& sourc
   }
 }
 
+void RunExplanation::section_sent() {
+  pending_.clear();
+  batches_.clear();
+}
+
 void RunExplanation::sending(const std::string& key, std::string_view text) {
+  // What is still pending of an earlier text will not be sent, and that text may be gone.
+  section_sent();
   Batch batch;
-  batch.text = std::string(text);
+  batch.text = text;
   const auto found = fragments_.find(key);
   if (found != fragments_.end()) batch.fragments = found->second;
   // Fragments do not overlap and pieces come in text order: one sweep over both.
@@ -175,8 +182,7 @@ void RunExplanation::sending(const std::string& key, std::string_view text) {
 }
 
 std::string_view RunExplanation::pending_command(const Pending& pending) const {
-  return std::string_view(batches_[pending.batch].text)
-      .substr(pending.begin, pending.end - pending.begin);
+  return batches_[pending.batch].text.substr(pending.begin, pending.end - pending.begin);
 }
 
 void RunExplanation::pending_parts(const Pending& pending, std::vector<std::string_view>& texts,
@@ -186,7 +192,7 @@ void RunExplanation::pending_parts(const Pending& pending, std::vector<std::stri
     const std::size_t begin = std::max(batch.fragments[f].begin, pending.begin);
     const std::size_t end = std::min(batch.fragments[f].end, pending.end);
     if (begin >= end) continue;
-    texts.push_back(std::string_view(batch.text).substr(begin, end - begin));
+    texts.push_back(batch.text.substr(begin, end - begin));
     places.push_back({begin - pending.begin, end - pending.begin});
   }
 }
@@ -230,7 +236,7 @@ void RunExplanation::refused(std::string_view command, const CommandRefusal& ref
   NoteRecord note{NoteKind::refused, record.section};
   note.sources = keep_sources(refusal_sources(refusal.kind, source_lists_[record.sources], texts));
   note.text = keep(refusal.line);
-  note.command = record.text;
+  note.other = record.text;
   note.refusal = record.refusal;
   notes_.push_back(note);
   if (pending_.empty()) batches_.clear();
@@ -269,8 +275,7 @@ void RunExplanation::sent(std::string_view command,
     keep_answer(*unexpected_answer);
     NoteRecord note{NoteKind::not_accepted, record.section, keep_sources(sources)};
     note.text = record.text;
-    note.command = record.text;
-    note.answer = last_answer_;
+    note.other = last_answer_;
     note.refused_value_first = refused.has_value();
     record.note = narrow(notes_.size());
     notes_.push_back(note);
@@ -308,14 +313,14 @@ const CommandRefusal* RunExplanation::command_refusal(std::size_t i) const {
 std::optional<std::string_view> RunExplanation::command_answer(std::size_t i) const {
   const std::uint32_t note = commands_[i].note;
   if (note == kNone) return std::nullopt;
-  return text_of(notes_[note].answer);
+  return text_of(notes_[note].other);
 }
 
 bool RunExplanation::note_text_is(std::size_t i, std::string_view line) const {
   const NoteRecord& note = notes_[i];
   const std::string_view text = text_of(note.text);
   if (note.kind != NoteKind::not_accepted) return text == line;
-  const std::string_view answer = text_of(note.answer);
+  const std::string_view answer = text_of(note.other);
   return line.size() == text.size() + answer.size() && line.starts_with(text) &&
          line.ends_with(answer);
 }
@@ -323,7 +328,7 @@ bool RunExplanation::note_text_is(std::size_t i, std::string_view line) const {
 std::string RunExplanation::note_text(std::size_t i) const {
   const NoteRecord& note = notes_[i];
   std::string text(text_of(note.text));
-  if (note.kind == NoteKind::not_accepted) text += text_of(note.answer);
+  if (note.kind == NoteKind::not_accepted) text += text_of(note.other);
   return text;
 }
 
@@ -332,11 +337,15 @@ const std::vector<ValueSource>& RunExplanation::note_sources(std::size_t i) cons
 }
 
 std::string_view RunExplanation::note_command(std::size_t i) const {
-  return text_of(notes_[i].command);
+  const NoteRecord& note = notes_[i];
+  if (note.kind == NoteKind::refused) return text_of(note.other);
+  if (note.kind == NoteKind::not_accepted) return text_of(note.text);
+  return {};
 }
 
 std::string_view RunExplanation::note_answer(std::size_t i) const {
-  return text_of(notes_[i].answer);
+  const NoteRecord& note = notes_[i];
+  return note.kind == NoteKind::not_accepted ? text_of(note.other) : std::string_view();
 }
 
 ExplainedCommand RunExplanation::command_value(std::size_t i) const {

@@ -108,8 +108,11 @@ class RunExplanation {
   // `index_error_line` is what the message pane shows when the trace says assembly stopped.
   void assembled(const std::string& key, const ValueSources& sources, const SectionTrace& trace,
                  std::string_view index_error_line);
-  // The section text `key` (as assembled) is about to be cut into commands and sent.
+  // The section text `key` (as assembled) is about to be cut into commands and sent. `text` is
+  // read, not copied, until section_sent or the next sending: it must stay as it is meanwhile.
   void sending(const std::string& key, std::string_view text);
+  // The commands of the text given to sending have all been reported, or never will be.
+  void section_sent();
   // apply_command reports each command: refused with its line, or sent with the answer it got
   // when that was not the normal one (`unexpected_answer` nullopt for a normal answer).
   void refused(std::string_view command, const CommandRefusal& refusal);
@@ -169,8 +172,7 @@ class RunExplanation {
     std::uint32_t section = 0;
     std::uint32_t sources = 0;
     Text text = {};                 // the line; not_accepted: the command, which the answer follows
-    Text command = {};              // refused and not_accepted
-    Text answer = {};               // not_accepted
+    Text other = {};                // refused: the command; not_accepted: the answer
     std::uint32_t refusal = kNone;  // refused: into refusals_
     bool refused_value_first = false;
   };
@@ -179,9 +181,9 @@ class RunExplanation {
     std::size_t begin = 0;
     std::size_t end = 0;
   };
-  // One section text being sent: its own copy and its fragments in text order.
+  // One section text being sent (the caller's, see sending) and its fragments in text order.
   struct Batch {
-    std::string text;
+    std::string_view text;
     std::vector<Fragment> fragments;
   };
   // A piece of a batch's text not yet reported: the command with its marks, as apply_command
