@@ -22,13 +22,13 @@ void ExplainingOperator::insert_message(Pane pane, const std::string& text) {
   // accepted, an index error) is noted before it is shown; notes and lines need not come in the
   // same order, so each note is matched once.
   // Nearly always the first note not yet shown: the search starts there.
-  const std::vector<ExplainedNote>& notes = explanation_.notes();
-  note_shown_.resize(notes.size(), false);
-  while (first_unshown_ < notes.size() && note_shown_[first_unshown_]) ++first_unshown_;
-  for (std::size_t i = first_unshown_; i < notes.size(); ++i) {
-    if (!note_shown_[i] && notes[i].text == text) {
+  const std::size_t notes = explanation_.notes().size();
+  note_shown_.resize(notes, false);
+  while (first_unshown_ < notes && note_shown_[first_unshown_]) ++first_unshown_;
+  for (std::size_t i = first_unshown_; i < notes; ++i) {
+    if (!note_shown_[i] && explanation_.note_text_is(i, text)) {
       note_shown_[i] = true;
-      print_sources(notes[i].sources, notes[i].refused_value_first);
+      print_sources(explanation_.note_sources(i), explanation_.note_refused_value_first(i));
       return;
     }
   }

@@ -91,11 +91,16 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   services.settings = settings;
   // The dump before clearing is read from the model as a run reads it, and written nowhere.
   services.keep_before_dump = false;
-  services.connect = [connect = preview_connect(emulator), &requests](
+  // A preview writes no report: the problems are only shown.
+  services.list_problems = false;
+  // Only --print commands needs the requests kept.
+  const bool record = args.print == "commands";
+  services.connect = [connect = preview_connect(emulator), record, &requests](
                          const std::string& address, const std::string& port,
                          const std::string& user, const std::string& password) {
-    return std::unique_ptr<Device>(
-        std::make_unique<RecordingDevice>(connect(address, port, user, password), requests));
+    std::unique_ptr<Device> device = connect(address, port, user, password);
+    if (!record) return device;
+    return std::unique_ptr<Device>(std::make_unique<RecordingDevice>(std::move(device), requests));
   };
   services.open_sheet = real_sheet_opener(settings);
   if (args.sheet == kStandardInputSheet) {
@@ -109,6 +114,7 @@ int preview_command(const PreviewArgs& args, std::ostream& out, std::ostream& er
   style.live = !quiet;
   style.colour = !quiet && isatty(STDOUT_FILENO);
   style.messages_only = args.quiet;
+  style.keep_panes = args.print == "log" || args.print == "message";
   TerminalOperator op(out, style, args.privileges, args.save);
   RunExplanation explanation;
   ExplainingOperator explaining(op, explanation);

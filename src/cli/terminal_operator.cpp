@@ -23,7 +23,7 @@ TerminalOperator::TerminalOperator(std::ostream& out, TerminalStyle style, bool 
 
 void TerminalOperator::insert_message(Pane pane, const std::string& text) {
   const MutexLock lock(mutex_);
-  (pane == Pane::log ? log_pane_ : message_pane_) += text + "\n";
+  if (style_.keep_panes) (pane == Pane::log ? log_pane_ : message_pane_) += text + "\n";
   if (!style_.live || (style_.messages_only && pane == Pane::log)) return;
   const std::string_view mark = pane == Pane::log ? "" : "! ";
   // A text's own final line break (a router answer ends with one) would show as a blank line.

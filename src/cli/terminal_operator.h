@@ -17,6 +17,9 @@ struct TerminalStyle {
   bool progress = false;  // a line per section
   // Only the message pane's lines (the outcome, the problems, what ended the run): --quiet.
   bool messages_only = false;
+  // Keep the panes' texts for log_pane() and message_pane(); false: a long run's lines are only
+  // printed (a preview that prints no pane).
+  bool keep_panes = true;
 };
 
 class TerminalOperator : public Operator {
@@ -36,7 +39,7 @@ class TerminalOperator : public Operator {
   // live.
   void print_note(const std::string& line);
 
-  // Every text appended, each followed by a line break.
+  // Every text appended, each followed by a line break (empty unless style.keep_panes).
   std::string log_pane() const;
   std::string message_pane() const;
 

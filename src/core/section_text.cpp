@@ -118,19 +118,27 @@ std::string set_section(std::string section, const ValueList& customer_configs,
   return section;
 }
 
-std::vector<std::string> split_commands(std::string_view section) {
-  std::vector<std::string> commands;
+void for_each_command(std::string_view section,
+                      const std::function<void(const std::string& command)>& each) {
   std::size_t piece_start = 0;
   bool first = true;
+  std::string command;
   while (true) {
     const std::size_t at = section.find(kCommandStart, piece_start);
     const std::string_view piece = section.substr(piece_start, at - piece_start);
-    commands.push_back(first ? std::string(piece)
-                             : std::string(kCommandStart) + std::string(piece));
+    command.assign(first ? std::string_view() : kCommandStart);
+    command.append(piece);
+    each(command);
     first = false;
     if (at == std::string_view::npos) break;
     piece_start = at + kCommandStart.size();
   }
+}
+
+std::vector<std::string> split_commands(std::string_view section) {
+  std::vector<std::string> commands;
+  for_each_command(section,
+                   [&commands](const std::string& command) { commands.push_back(command); });
   return commands;
 }
 

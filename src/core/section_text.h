@@ -2,6 +2,7 @@
 // commands that are sent one by one.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -59,5 +60,9 @@ std::string set_section(std::string section, const ValueList& customer_configs,
 // Splits a section text at every "cfg ", wherever it stands: the first piece unchanged (possibly
 // empty), every later piece with "cfg " put back in front. Blanks at the ends of pieces stay.
 std::vector<std::string> split_commands(std::string_view section);
+
+// The same pieces handed to `each` one at a time, so a long section text is never held twice.
+void for_each_command(std::string_view section,
+                      const std::function<void(const std::string& command)>& each);
 
 }  // namespace cpe

@@ -14,11 +14,12 @@ namespace {
 constexpr const char* kCellIndent = "      ";
 
 // The command as shown: its REFUSED line when it was refused (so no over-long text is shown).
-const std::string& shown_command(const ExplainedCommand& command) {
-  return command.refusal ? command.refusal->line : command.command;
+std::string_view shown_command(const RunExplanation& explanation, std::size_t i) {
+  const CommandRefusal* refusal = explanation.command_refusal(i);
+  return refusal != nullptr ? std::string_view(refusal->line) : explanation.command_text(i);
 }
 
-void add_with_sources(std::vector<std::string>& lines, const std::string& text,
+void add_with_sources(std::vector<std::string>& lines, std::string_view text,
                       const std::vector<ValueSource>& sources) {
   // A router answer's own final line break would show as an empty line.
   std::string_view shown = text;
@@ -30,10 +31,10 @@ void add_with_sources(std::vector<std::string>& lines, const std::string& text,
 constexpr const char* kAnswerIndent = "    -> ";
 
 // A command the model did not accept, and its answer on a line of its own below it.
-void add_refused_command(std::vector<std::string>& lines, const std::string& command,
+void add_refused_command(std::vector<std::string>& lines, std::string_view command,
                          std::string_view answer, const std::vector<ValueSource>& sources,
                          bool refused_value_first) {
-  lines.push_back("  " + command);
+  lines.push_back("  " + std::string(command));
   while (answer.ends_with('\n') || answer.ends_with('\r')) answer.remove_suffix(1);
   lines.push_back(kAnswerIndent + std::string(answer));
   for (const std::string& source : described_sources(sources, refused_value_first)) {
@@ -49,21 +50,44 @@ void add_item(std::vector<std::string>& lines, const SheetProblem& item) {
   }
 }
 
-std::vector<const ExplainedNote*> notes_of(const RunExplanation& explanation, NoteKind kind) {
-  std::vector<const ExplainedNote*> notes;
-  for (const ExplainedNote& note : explanation.notes()) {
-    if (note.kind == kind) notes.push_back(&note);
+// A doubt: a command the model did not take, as a problem of its kind shows (its answer below it,
+// or its cells alone when the answer was empty).
+void add_doubt(std::vector<std::string>& lines, const RunExplanation& explanation,
+               std::size_t note) {
+  const std::string_view answer = explanation.note_answer(note);
+  if (answer.empty()) {
+    add_with_sources(lines, explanation.note_command(note), explanation.note_sources(note));
+  } else {
+    add_refused_command(lines, explanation.note_command(note), answer,
+                        explanation.note_sources(note), explanation.note_refused_value_first(note));
   }
-  return notes;
+}
+
+// Calls `each` with the index of every note of `kind`, in the run's order.
+template <typename Each>
+void for_notes_of(const RunExplanation& explanation, NoteKind kind, const Each& each) {
+  const std::size_t notes = explanation.notes().size();
+  for (std::size_t i = 0; i < notes; ++i) {
+    if (explanation.note_kind(i) == kind) each(i);
+  }
+}
+
+std::size_t count_notes_of(const RunExplanation& explanation, NoteKind kind) {
+  std::size_t n = 0;
+  for_notes_of(explanation, kind, [&n](std::size_t) { ++n; });
+  return n;
 }
 
 // The translators' warnings, then the fates of values that went nowhere or turned around.
-std::vector<const ExplainedNote*> warning_notes(const RunExplanation& explanation) {
-  std::vector<const ExplainedNote*> notes = notes_of(explanation, NoteKind::warning);
-  for (const ExplainedNote* fate : notes_of(explanation, NoteKind::value_fate)) {
-    notes.push_back(fate);
-  }
-  return notes;
+template <typename Each>
+void for_warning_notes(const RunExplanation& explanation, const Each& each) {
+  for_notes_of(explanation, NoteKind::warning, each);
+  for_notes_of(explanation, NoteKind::value_fate, each);
+}
+
+std::size_t count_warning_notes(const RunExplanation& explanation) {
+  return count_notes_of(explanation, NoteKind::warning) +
+         count_notes_of(explanation, NoteKind::value_fate);
 }
 
 std::string count_of(std::size_t n, const char* one, const char* many) {
@@ -99,25 +123,25 @@ nlohmann::ordered_json sources_json(const std::vector<ValueSource>& sources) {
 }
 
 void write_check_report_commands(const RunExplanation& explanation, const ReportLineSink& line) {
-  std::string section;
-  bool first = true;
+  const std::string* section = nullptr;
   std::vector<std::string> lines;
-  for (const ExplainedCommand& command : explanation.commands()) {
-    if (command.section != section || first) {
-      section = command.section;
-      line(section);
-      first = false;
+  const std::size_t commands = explanation.commands().size();
+  for (std::size_t i = 0; i < commands; ++i) {
+    const std::string& title = explanation.command_section(i);
+    if (section == nullptr || title != *section) {
+      section = &title;
+      line(title);
     }
     lines.clear();
-    add_with_sources(lines, shown_command(command), command.sources);
+    add_with_sources(lines, shown_command(explanation, i), explanation.command_sources(i));
     for (const std::string& text : lines) line(text);
   }
 }
 
 void write_check_report_findings(const RunExplanation& explanation, const SheetCheck& check,
                                  const ReportLineSink& line) {
-  const std::vector<const ExplainedNote*> warnings = warning_notes(explanation);
-  const auto not_accepted = notes_of(explanation, NoteKind::not_accepted);
+  const std::size_t warnings = count_warning_notes(explanation);
+  const std::size_t not_accepted = count_notes_of(explanation, NoteKind::not_accepted);
   // One finding's lines at a time.
   std::vector<std::string> lines;
   const auto flush = [&] {
@@ -130,25 +154,25 @@ void write_check_report_findings(const RunExplanation& explanation, const SheetC
     flush();
   }
   if (!check.template_line.empty()) line(check.template_line);
-  const std::size_t warning_count = warnings.size() + check.doubts.size();
+  const std::size_t warning_count = warnings + check.doubts.size();
   line("Warnings: " + std::to_string(warning_count));
-  for (const ExplainedNote* note : warnings) {
-    add_with_sources(lines, note->text, note->sources);
+  for_warning_notes(explanation, [&](std::size_t note) {
+    add_with_sources(lines, explanation.note_text(note), explanation.note_sources(note));
+    flush();
+  });
+  for (const std::size_t doubt : check.doubts) {
+    add_doubt(lines, explanation, doubt);
     flush();
   }
-  for (const SheetProblem& doubt : check.doubts) {
-    add_item(lines, doubt);
+  line("Not accepted by the built-in router model: " + std::to_string(not_accepted));
+  for_notes_of(explanation, NoteKind::not_accepted, [&](std::size_t note) {
+    add_refused_command(lines, explanation.note_command(note), explanation.note_answer(note),
+                        explanation.note_sources(note), explanation.note_refused_value_first(note));
     flush();
-  }
-  line("Not accepted by the built-in router model: " + std::to_string(not_accepted.size()));
-  for (const ExplainedNote* note : not_accepted) {
-    add_refused_command(lines, note->command, note->answer, note->sources,
-                        note->refused_value_first);
-    flush();
-  }
+  });
   line("Totals: " + count_of(explanation.commands().size(), "command", "commands") + ", " +
        count_of(static_cast<std::size_t>(check.problems), "problem", "problems") + ", " +
-       count_of(warning_count, "warning", "warnings") + ", " + std::to_string(not_accepted.size()) +
+       count_of(warning_count, "warning", "warnings") + ", " + std::to_string(not_accepted) +
        " not accepted");
 }
 
@@ -180,24 +204,32 @@ void write_sources(IndentedJson& json, const std::vector<ValueSource>& sources) 
 }
 
 // The entries of the report's lists, one function each.
-void write_command_entry(IndentedJson& json, const ExplainedCommand& command) {
+void write_command_entry(IndentedJson& json, const RunExplanation& explanation, std::size_t i,
+                         std::string& not_accepted) {
+  const CommandRefusal* refusal = explanation.command_refusal(i);
   json.open_map();
   json.key("command");
-  if (command.refusal) {
+  if (refusal != nullptr) {
     json.null();
   } else {
-    json.text(command.command);
+    json.text(explanation.command_text(i));
   }
   json.key("refused");
-  if (command.refusal) {
-    json.text(command.refusal->line);
+  if (refusal != nullptr) {
+    json.text(refusal->line);
   } else {
     json.null();
   }
   json.key("not_accepted");
-  json.text_or_null(command.not_accepted);
+  // The command and the answer as one line; null when the answer was the normal one.
+  not_accepted.clear();
+  if (const auto answer = explanation.command_answer(i)) {
+    not_accepted.append(explanation.command_text(i));
+    not_accepted.append(*answer);
+  }
+  json.text_or_null(not_accepted);
   json.key("sources");
-  write_sources(json, command.sources);
+  write_sources(json, explanation.command_sources(i));
   json.close();
 }
 
@@ -214,27 +246,44 @@ void write_item_entry(IndentedJson& json, const SheetProblem& item) {
   json.close();
 }
 
-void write_warning_entry(IndentedJson& json, const ExplainedNote& note) {
+// A doubt, as write_item_entry writes a problem of its kind.
+void write_doubt_entry(IndentedJson& json, const RunExplanation& explanation, std::size_t note) {
+  const std::vector<ValueSource>& sources = explanation.note_sources(note);
   json.open_map();
   json.key("text");
-  json.text(note.text);
+  json.text(explanation.note_command(note));
   json.key("answer");
-  json.null();
+  json.text_or_null(explanation.note_answer(note));
+  json.key("culprit");
+  json.text_or_null(culprit_cell(sources, explanation.note_refused_value_first(note)));
   json.key("sources");
-  write_sources(json, note.sources);
+  write_sources(json, sources);
   json.close();
 }
 
-void write_not_accepted_entry(IndentedJson& json, const ExplainedNote& note) {
+void write_warning_entry(IndentedJson& json, const RunExplanation& explanation, std::size_t note) {
+  json.open_map();
+  json.key("text");
+  json.text(explanation.note_text(note));
+  json.key("answer");
+  json.null();
+  json.key("sources");
+  write_sources(json, explanation.note_sources(note));
+  json.close();
+}
+
+void write_not_accepted_entry(IndentedJson& json, const RunExplanation& explanation,
+                              std::size_t note) {
+  const std::vector<ValueSource>& sources = explanation.note_sources(note);
   json.open_map();
   json.key("command");
-  json.text(note.command);
+  json.text(explanation.note_command(note));
   json.key("answer");
-  json.text(note.answer);
+  json.text(explanation.note_answer(note));
   json.key("culprit");
-  json.text_or_null(culprit_cell(note.sources, note.refused_value_first));
+  json.text_or_null(culprit_cell(sources, explanation.note_refused_value_first(note)));
   json.key("sources");
-  write_sources(json, note.sources);
+  write_sources(json, sources);
   json.close();
 }
 
@@ -243,10 +292,8 @@ void write_not_accepted_entry(IndentedJson& json, const ExplainedNote& note) {
 void write_check_report_json(std::ostream& out, const RunExplanation& explanation,
                              const SheetCheck& check, const std::string& practice,
                              const std::string& device) {
-  const std::vector<const ExplainedNote*> warnings = warning_notes(explanation);
-  const std::vector<const ExplainedNote*> not_accepted =
-      notes_of(explanation, NoteKind::not_accepted);
-  const std::vector<ExplainedCommand>& commands = explanation.commands();
+  const std::size_t commands = explanation.commands().size();
+  std::string not_accepted_line;
 
   IndentedJson json(out);
   json.open_map();
@@ -258,21 +305,21 @@ void write_check_report_json(std::ostream& out, const RunExplanation& explanatio
   json.text(device);
   json.key("sections");
   json.open_list();
-  for (std::size_t i = 0; i < commands.size(); ++i) {
-    if (i == 0 || commands[i].section != commands[i - 1].section) {
+  for (std::size_t i = 0; i < commands; ++i) {
+    if (i == 0 || explanation.command_section(i) != explanation.command_section(i - 1)) {
       if (i > 0) {
         json.close();  // the commands
         json.close();  // the section
       }
       json.open_map();
       json.key("title");
-      json.text(commands[i].section);
+      json.text(explanation.command_section(i));
       json.key("commands");
       json.open_list();
     }
-    write_command_entry(json, commands[i]);
+    write_command_entry(json, explanation, i, not_accepted_line);
   }
-  if (!commands.empty()) {
+  if (commands > 0) {
     json.close();
     json.close();
   }
@@ -283,23 +330,25 @@ void write_check_report_json(std::ostream& out, const RunExplanation& explanatio
   json.close();
   json.key("warnings");
   json.open_list();
-  for (const ExplainedNote* note : warnings) write_warning_entry(json, *note);
-  for (const SheetProblem& doubt : check.doubts) write_item_entry(json, doubt);
+  for_warning_notes(explanation,
+                    [&](std::size_t note) { write_warning_entry(json, explanation, note); });
+  for (const std::size_t doubt : check.doubts) write_doubt_entry(json, explanation, doubt);
   json.close();
   json.key("not_accepted");
   json.open_list();
-  for (const ExplainedNote* note : not_accepted) write_not_accepted_entry(json, *note);
+  for_notes_of(explanation, NoteKind::not_accepted,
+               [&](std::size_t note) { write_not_accepted_entry(json, explanation, note); });
   json.close();
   json.key("totals");
   json.open_map();
   json.key("commands");
-  json.number(commands.size());
+  json.number(commands);
   json.key("problems");
   json.number(static_cast<std::uint64_t>(check.problems));
   json.key("warnings");
-  json.number(warnings.size() + check.doubts.size());
+  json.number(count_warning_notes(explanation) + check.doubts.size());
   json.key("not_accepted");
-  json.number(not_accepted.size());
+  json.number(count_notes_of(explanation, NoteKind::not_accepted));
   json.close();
   json.key("other_template_clean");
   json.boolean(check.other_template_clean);

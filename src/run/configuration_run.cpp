@@ -71,7 +71,14 @@ bool sheet_check_passed(const RunInputs& inputs, const Grid& grid, RunPorts& por
 std::vector<ListedProblem> run_problem_list(const RunExplanation& explanation,
                                             const RunProblems& problems) {
   std::vector<ListedProblem> list;
-  for (const ExplainedNote& note : explanation.notes()) {
+  const std::size_t notes = explanation.notes().size();
+  for (std::size_t i = 0; i < notes; ++i) {
+    const NoteKind kind = explanation.note_kind(i);
+    if (kind != NoteKind::refused && kind != NoteKind::not_accepted &&
+        kind != NoteKind::index_error) {
+      continue;
+    }
+    const ExplainedNote note = explanation.notes()[i];
     if (note.kind == NoteKind::refused) {
       list.push_back({"refused", note.command, note.sources, note.reason});
     }
@@ -172,7 +179,7 @@ RunResult run_sequence(const RunInputs& inputs, RunPorts& ports, const RunOption
   const auto with_problems = [&](RunResult result) {
     result.problems = ctx.problems;
     result.other_template_clean = checked.other_template_clean;
-    result.problem_list = run_problem_list(*ctx.explain, ctx.problems);
+    if (options.list_problems) result.problem_list = run_problem_list(*ctx.explain, ctx.problems);
     return result;
   };
   try {

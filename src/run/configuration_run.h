@@ -67,6 +67,9 @@ struct RunOptions {
   std::vector<std::string> diff_ignore = {};
   // The run's RUN-ID when it goes into the history: the count's line names `cpe-configure diff`.
   std::string history_run_id = {};
+  // RunResult::problem_list, with each problem's command and cells: for the front ends that write
+  // a report (a router that takes none of a long sheet's commands gives millions of them).
+  bool list_problems = true;
 };
 
 enum class RunOutcome {

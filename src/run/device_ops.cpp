@@ -28,10 +28,9 @@ bool reports_failure(std::string_view answer) {
 }
 
 void apply_section(std::string_view section, DeviceContext& ctx) {
-  for (const std::string& command : split_commands(section)) {
-    if (command.empty()) continue;
-    apply_command(command, ctx);
-  }
+  for_each_command(section, [&ctx](const std::string& command) {
+    if (!command.empty()) apply_command(command, ctx);
+  });
 }
 
 void apply_command(const std::string& command, DeviceContext& ctx) {

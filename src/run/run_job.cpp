@@ -166,6 +166,7 @@ JobReport run_job(RunInputs inputs, const JobServices& services, Operator& op,
   options.parking_space_acs_url = services.settings.parking_space_acs_url;
   options.before_dump = services.settings.before_dump;
   options.diff_ignore = services.settings.diff_ignore;
+  options.list_problems = services.list_problems;
   if (services.recorded_in_history) options.history_run_id = attempts->run_id;
   // An earlier attempt of the job may have cleared the router: what it kept stands.
   const bool read_before = !attempts->reached_clearing;

@@ -59,6 +59,9 @@ struct JobServices {
   // The front end records the run in the history (history/history_recorder.h): the run's line on
   // what its dump changed names `cpe-configure diff RUN-ID`.
   bool recorded_in_history = false;
+  // The run's problem list (RunOptions::list_problems): false for a front end that writes no
+  // report.
+  bool list_problems = true;
 };
 
 struct JobReport {

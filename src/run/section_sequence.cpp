@@ -16,6 +16,18 @@
 namespace cpe {
 namespace {
 
+// Tells the explanation, however apply_section ends, that the section text it reads is done with.
+class SectionSent {
+ public:
+  explicit SectionSent(RunExplanation& explanation) : explanation_(explanation) {}
+  SectionSent(const SectionSent&) = delete;
+  SectionSent& operator=(const SectionSent&) = delete;
+  ~SectionSent() { explanation_.section_sent(); }
+
+ private:
+  RunExplanation& explanation_;
+};
+
 bool is_not_applicable(std::string_view gate) { return text::cleaned(gate) == "n/a"; }
 
 // A section's values and, when the run is explained, the cells each came from.
@@ -172,7 +184,13 @@ class SectionSequence {
   }
 
   void send(const std::string& key) {
-    if (ctx_.explain != nullptr) ctx_.explain->sending(key, sections_[key]);
+    if (ctx_.explain == nullptr) {
+      apply_section(sections_[key], ctx_);
+      return;
+    }
+    // The explanation reads the section text while its commands are sent, and not after.
+    ctx_.explain->sending(key, sections_[key]);
+    const SectionSent sent(*ctx_.explain);
     apply_section(sections_[key], ctx_);
   }
 

@@ -77,8 +77,11 @@ SheetCheck checked(const RunInputs& inputs, const Grid& grid, const RouterModelF
   } catch (const std::exception& e) {
     failure = e.what();
   }
-  for (const ExplainedNote& note : explanation.notes()) {
-    if (note.kind == NoteKind::refused || note.kind == NoteKind::index_error) {
+  const std::size_t notes = explanation.notes().size();
+  for (std::size_t i = 0; i < notes; ++i) {
+    const NoteKind kind = explanation.note_kind(i);
+    if (kind == NoteKind::refused || kind == NoteKind::index_error) {
+      const ExplainedNote note = explanation.notes()[i];
       check.items.push_back({note.text,
                              note.sources,
                              {},
@@ -86,21 +89,22 @@ SheetCheck checked(const RunInputs& inputs, const Grid& grid, const RouterModelF
                              note.command,
                              note.reason});
       ++check.problems;
-    } else if (note.kind == NoteKind::value_fate) {
+    } else if (kind == NoteKind::value_fate) {
       ++check.value_fates;
-    } else if (note.kind == NoteKind::not_accepted) {
-      SheetProblem refused{note.command,
-                           note.sources,
-                           note.answer,
-                           "not_accepted",
-                           note.command,
-                           {},
-                           note.refused_value_first};
-      if (model_refusal(note.answer) == ModelRefusal::certain) {
-        check.items.push_back(std::move(refused));
+    } else if (kind == NoteKind::not_accepted) {
+      if (model_refusal(explanation.note_answer(i)) == ModelRefusal::certain) {
+        const ExplainedNote note = explanation.notes()[i];
+        check.items.push_back({note.command,
+                               note.sources,
+                               note.answer,
+                               "not_accepted",
+                               note.command,
+                               {},
+                               note.refused_value_first});
         ++check.problems;
       } else {
-        check.doubts.push_back(std::move(refused));
+        // Held once, in the explanation: a sheet may give millions of them.
+        check.doubts.push_back(i);
       }
     }
   }
@@ -124,6 +128,7 @@ SheetCheck check_sheet(const RunInputs& inputs, const Grid& grid, const RouterMo
   RunExplanation own;
   SheetCheck check =
       checked(inputs, grid, router_model, options, explain != nullptr ? *explain : own);
+  if (explain == nullptr) check.doubts.clear();  // they would name notes nobody keeps
   // The wrong template is the commonest slip: a sheet that reads cleanly as the other version
   // most likely is one.
   RunInputs other = inputs;

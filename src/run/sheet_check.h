@@ -7,6 +7,7 @@
 // end decides what to do with the result.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,10 @@ struct SheetProblem {
 struct SheetCheck {
   int problems = 0;
   std::vector<SheetProblem> items;  // one per problem, in the run's order
-  // The commands the model refused only on a doubt, in the run's order: they stop nothing.
-  std::vector<SheetProblem> doubts;
+  // The commands the model refused only on a doubt, in the run's order: they stop nothing. Each
+  // is the index of its not_accepted note in the explanation check_sheet was given (its command,
+  // answer and cells are there); none are listed when it was given none.
+  std::vector<std::size_t> doubts;
   // Values that went nowhere or turned around (core/value_fate.h): warnings, in the explanation.
   int value_fates = 0;
   // True when the same sheet and device read as the other template version give neither problems

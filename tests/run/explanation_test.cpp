@@ -120,3 +120,90 @@ TEST(Explanation, IndexErrorNamesTheValueWhereAssemblyStopped) {
 
 }  // namespace
 }  // namespace cpe
+
+namespace cpe {
+namespace {
+
+// One value per command over `count` commands of `width` bytes each, all sent, every answer
+// not the normal one: the answers alternate between runs of the same one and new ones.
+struct LongSection {
+  std::vector<std::string> commands;
+  std::vector<std::string> answers;
+  ValueSources sources;
+};
+
+LongSection long_section(std::size_t count, std::size_t width) {
+  LongSection section;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string command = "cfg d --N " + std::to_string(i) + " ";
+    command.resize(width, static_cast<char>('a' + i % 26));
+    section.commands.push_back(command);
+    // Three alike, then one of its own.
+    section.answers.push_back(i % 4 == 3 ? "Operation failed: " + std::to_string(i) + "\n"
+                                         : std::string("Operation failed: full\n"));
+    section.sources.push_back(
+        {{SheetCell{static_cast<int>(i % 7), 4}}, "row " + std::to_string(i % 7)});
+  }
+  return section;
+}
+
+TEST(ExplanationRecordTest, EveryCommandAndAnswerReadsBackExactlyPastTheBuffersChunks) {
+  // {commands, width}: many short ones over several of the texts' chunks, and commands longer
+  // than a chunk.
+  for (const auto& [count, width] :
+       {std::pair<std::size_t, std::size_t>{40000, 60}, {3, (std::size_t{1} << 20) + 17}}) {
+    const LongSection section = long_section(count, width);
+    std::string text;
+    SectionTrace trace;
+    for (std::size_t i = 0; i < count; ++i) {
+      trace.fragments.push_back({i, text.size(), text.size() + width, {}});
+      text += section.commands[i];
+    }
+    RunExplanation explanation;
+    explanation.begin_section("Trust domains");
+    explanation.assembled("td", section.sources, trace, "");
+    explanation.sending("td", text);
+    for (std::size_t i = 0; i < count; ++i) {
+      ASSERT_NE(explanation.next_sources(section.commands[i]), nullptr) << i;
+      explanation.sent(section.commands[i], section.answers[i]);
+    }
+    ASSERT_EQ(explanation.commands().size(), count);
+    ASSERT_EQ(explanation.notes().size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const ExplainedCommand command = explanation.commands()[i];
+      ASSERT_EQ(command.command, section.commands[i]) << i;
+      EXPECT_EQ(command.not_accepted, section.commands[i] + section.answers[i]) << i;
+      EXPECT_THAT(command.sources, ElementsAre(section.sources[i])) << i;
+      EXPECT_EQ(command.section, "Trust domains");
+      EXPECT_EQ(explanation.note_answer(i), section.answers[i]) << i;
+      EXPECT_TRUE(explanation.note_text_is(i, section.commands[i] + section.answers[i])) << i;
+      EXPECT_FALSE(explanation.note_text_is(i, section.commands[i] + "Operation failed: x\n"));
+    }
+  }
+}
+
+TEST(ExplanationRecordTest, APassedOverPieceKeepsTheSourcesOfTheOneSent) {
+  // The first piece is never reported: the second still gets its own cells, and the next one
+  // after it is the one pending.
+  const ValueSources sources = {at(0, "X"), at(1, "Y"), at(2, "Z")};
+  RunExplanation explanation;
+  explanation.begin_section("VoIP");
+  SectionTrace trace;
+  trace.fragments = {{0, 0, 11, {}}, {1, 11, 22, {}}, {2, 22, 33, {}}};
+  explanation.assembled("voip", sources, trace, "");
+  explanation.sending("voip", "cfg a --X 1cfg b --Y 2cfg c --Z 3");
+  explanation.sent("cfg b --Y 2", std::nullopt);
+  ASSERT_NE(explanation.next_sources("cfg c --Z 3"), nullptr);
+  EXPECT_THAT(*explanation.next_sources("cfg c --Z 3"), ElementsAre(sources[2]));
+  EXPECT_EQ(explanation.next_sources("cfg a --X 1"), nullptr);
+  explanation.sent("cfg c --Z 3", std::nullopt);
+  ASSERT_EQ(explanation.commands().size(), 2u);
+  EXPECT_THAT(explanation.commands()[0].sources, ElementsAre(sources[1]));
+  EXPECT_THAT(explanation.commands()[1].sources, ElementsAre(sources[2]));
+  // Nothing is pending any more: a command from elsewhere has no cells.
+  explanation.sent("cfg z", std::nullopt);
+  EXPECT_TRUE(explanation.commands()[2].sources.empty());
+}
+
+}  // namespace
+}  // namespace cpe
