@@ -43,6 +43,18 @@ void append_ascii_json_string(std::string_view text, std::string& out) {
   }
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
+    // A run of characters that stand for themselves goes in whole.
+    std::size_t plain = i;
+    while (plain < text.size()) {
+      const unsigned char p = static_cast<unsigned char>(text[plain]);
+      if (p < 0x20 || p >= 0x7F || p == '"' || p == '\\') break;
+      ++plain;
+    }
+    if (plain > i) {
+      out.append(text.substr(i, plain - i));
+      i = plain;
+      continue;
+    }
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
       const std::size_t length = utf8_sequence_length(text, i);
@@ -90,9 +102,21 @@ void append_ascii_json_string(std::string_view text, std::string& out) {
   out += '"';
 }
 
+void IndentedJson::put(std::string_view text) {
+  buffer_.append(text);
+  constexpr std::size_t kFlushAt = 64 * 1024;
+  if (buffer_.size() >= kFlushAt) flush();
+}
+
+void IndentedJson::flush() {
+  if (buffer_.empty()) return;
+  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  buffer_.clear();
+}
+
 void IndentedJson::new_line(std::size_t depth) {
-  out_ << '\n';
-  for (std::size_t i = 0; i < depth; ++i) out_ << "  ";
+  buffer_ += '\n';
+  buffer_.append(2 * depth, ' ');
 }
 
 void IndentedJson::begin_value() {
@@ -102,14 +126,14 @@ void IndentedJson::begin_value() {
   }
   if (open_.empty()) return;
   Level& level = open_.back();
-  if (!level.empty) out_ << ',';
+  if (!level.empty) buffer_ += ',';
   level.empty = false;
   new_line(open_.size());
 }
 
 void IndentedJson::open(char bracket) {
   begin_value();
-  out_ << bracket;
+  buffer_ += bracket;
   open_.push_back({bracket == '{' ? '}' : ']', true});
 }
 
@@ -117,37 +141,40 @@ void IndentedJson::close() {
   const Level level = open_.back();
   open_.pop_back();
   if (!level.empty) new_line(open_.size());
-  out_ << level.closing;
+  buffer_ += level.closing;
+  if (open_.empty()) {
+    flush();
+  } else {
+    put({});
+  }
 }
 
 void IndentedJson::key(std::string_view key) {
   begin_value();
-  scratch_.clear();
-  append_ascii_json_string(key, scratch_);
-  out_ << scratch_ << ": ";
+  append_ascii_json_string(key, buffer_);
+  buffer_ += ": ";
   after_key_ = true;
 }
 
 void IndentedJson::text(std::string_view text) {
   begin_value();
-  scratch_.clear();
-  append_ascii_json_string(text, scratch_);
-  out_ << scratch_;
+  append_ascii_json_string(text, buffer_);
+  put({});
 }
 
 void IndentedJson::null() {
   begin_value();
-  out_ << "null";
+  put("null");
 }
 
 void IndentedJson::boolean(bool value) {
   begin_value();
-  out_ << (value ? "true" : "false");
+  put(value ? "true" : "false");
 }
 
 void IndentedJson::number(std::uint64_t value) {
   begin_value();
-  out_ << value;
+  put(std::to_string(value));
 }
 
 void IndentedJson::text_or_null(std::string_view text) {

@@ -17,6 +17,10 @@ namespace cpe {
 class IndentedJson {
  public:
   explicit IndentedJson(std::ostream& out) : out_(out) {}
+  // What is still buffered goes to the stream.
+  ~IndentedJson() { flush(); }
+  IndentedJson(const IndentedJson&) = delete;
+  IndentedJson& operator=(const IndentedJson&) = delete;
 
   // A map or a list opens; its members or elements follow, then close().
   void open_map() { open('{'); }
@@ -31,6 +35,9 @@ class IndentedJson {
   void number(std::uint64_t value);
   // A text, or null when it is empty.
   void text_or_null(std::string_view text);
+  // Hands what is buffered to the stream; also done whenever the outermost value closes and
+  // every 64 KiB, so the document reaches the stream in large writes.
+  void flush();
 
  private:
   struct Level {
@@ -41,11 +48,12 @@ class IndentedJson {
   // Where a value begins: after its key, or on a line of its own in a list.
   void begin_value();
   void new_line(std::size_t depth);
+  void put(std::string_view text);
 
   std::ostream& out_;
+  std::string buffer_;
   std::vector<Level> open_;
   bool after_key_ = false;
-  std::string scratch_;
 };
 
 // `text` as a JSON string the way IndentedJson writes it, appended to `out`.
