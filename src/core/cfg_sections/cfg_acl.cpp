@@ -1,5 +1,7 @@
 #include "core/cfg_sections/cfg_acl.h"
 
+#include <algorithm>
+
 #include "core/run_state.h"
 #include "core/text_forms.h"
 
@@ -106,10 +108,16 @@ std::string set_sp_trdm(std::string_view customer_value, std::string_view commen
     if (state.console) *state.console << "No trust domain IP found. Continueing ...\n";
     return {};
   }
+  // Sized once: a comment may list millions of prefixes, and a text that doubles as it grows
+  // would hold up to twice the commands for a moment.
+  constexpr std::string_view kAdd = "cfg sp_trust_domain add --IPAddressPrefix ";
+  const std::size_t prefixes =
+      static_cast<std::size_t>(std::count(comment.begin(), comment.end(), ',')) + 1;
   std::string commands;
+  commands.reserve(prefixes * kAdd.size() + comment.size());
   while (true) {
     const std::size_t comma = comment.find(',');
-    commands += "cfg sp_trust_domain add --IPAddressPrefix ";
+    commands += kAdd;
     commands += trimmed(comment.substr(0, comma));
     if (comma == std::string_view::npos) break;
     comment.remove_prefix(comma + 1);
