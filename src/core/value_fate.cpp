@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -70,13 +72,35 @@ std::string trimmed(std::string_view text) {
   return std::string(text);
 }
 
+// A trial's text as far as comparing needs it: whole when it is short, else its length and hash,
+// so that a value whose text runs to hundreds of megabytes (a trust-domain list of millions of
+// prefixes) is not held twice while it is compared.
+class TrialText {
+ public:
+  explicit TrialText(std::string_view text)
+      : size_(text.size()), hash_(std::hash<std::string_view>{}(text)) {
+    if (text.size() <= kKeptWhole) text_ = std::string(text);
+  }
+  bool empty() const { return size_ == 0; }
+  bool operator==(const TrialText& other) const {
+    return size_ == other.size_ && hash_ == other.hash_ &&
+           (size_ > kKeptWhole || text_ == other.text_);
+  }
+
+ private:
+  static constexpr std::size_t kKeptWhole = 64 * 1024;
+  std::size_t size_;
+  std::size_t hash_;
+  std::string text_;
+};
+
 template <std::size_t N>
 std::vector<std::string_view> words_giving(const std::array<std::string_view, N>& words,
-                                           const std::string& wanted, Translator translator,
+                                           const TrialText& wanted, Translator translator,
                                            const Value& value, const RunState& before) {
   std::vector<std::string_view> giving;
   for (const std::string_view word : words) {
-    if (trial(translator, value, word, before) == wanted) giving.push_back(word);
+    if (TrialText(trial(translator, value, word, before)) == wanted) giving.push_back(word);
   }
   return giving;
 }
@@ -99,23 +123,24 @@ std::optional<std::string> value_fate(Translator translator, const Value& value,
   const bool says_no = is_one_of(kFalseWords, word);
   if (!says_yes && !says_no) return std::nullopt;
   // A switch: "true" gives some text, and some false word gives other text.
-  const std::string on = trial(translator, value, "true", before);
+  const TrialText on(trial(translator, value, "true", before));
   if (on.empty()) return std::nullopt;
   std::vector<std::string_view> off_words;
-  std::vector<std::string> offs;
+  std::vector<TrialText> offs;
   for (const std::string_view false_word : kFalseWords) {
-    std::string off = trial(translator, value, false_word, before);
+    TrialText off(trial(translator, value, false_word, before));
     if (off.empty() || off == on) continue;
     off_words.push_back(false_word);
     offs.push_back(std::move(off));
   }
   if (offs.empty()) return std::nullopt;
   const std::string shown = trimmed(without_value_marks(fragment));
-  if (says_yes && std::find(offs.begin(), offs.end(), fragment) != offs.end()) {
+  const TrialText given(fragment);
+  if (says_yes && std::find(offs.begin(), offs.end(), given) != offs.end()) {
     return quoted(cell) + " gives " + shown + " (only " +
            either(words_giving(kTrueWords, on, translator, value, before)) + " turns it on)";
   }
-  if (says_no && fragment == on) {
+  if (says_no && given == on) {
     return quoted(cell) + " gives " + shown + " (only " + either(off_words) + " turns it off)";
   }
   return std::nullopt;
