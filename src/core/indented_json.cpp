@@ -104,7 +104,7 @@ void append_ascii_json_string(std::string_view text, std::string& out) {
 
 void IndentedJson::put(std::string_view text) {
   buffer_.append(text);
-  constexpr std::size_t kFlushAt = 64 * 1024;
+  constexpr std::size_t kFlushAt = std::size_t{64} * 1024;
   if (buffer_.size() >= kFlushAt) flush();
 }
 

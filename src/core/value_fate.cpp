@@ -88,7 +88,7 @@ class TrialText {
   }
 
  private:
-  static constexpr std::size_t kKeptWhole = 64 * 1024;
+  static constexpr std::size_t kKeptWhole = std::size_t{64} * 1024;
   std::size_t size_;
   std::size_t hash_;
   std::string text_;
