@@ -18,35 +18,13 @@
 #include "support/cli_folder.h"
 #include "support/history_repository.h"
 #include "support/history_runs.h"
+#include "support/loopback_port.h"
 
 namespace cpe {
 namespace {
 
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
-
-std::string free_loopback_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return std::to_string(ntohs(address.sin_port));
-}
-
-bool accepts_connections(const std::string& port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(std::stoi(port)));
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return ok;
-}
 
 void write_text(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
@@ -81,7 +59,7 @@ class HistorySshPush : public testing::CliFolder {
     }
     testing::make_bare_repository(server());
     write_text(dir / "authorized_keys", testing::read_whole_file(dir / "authorized.pub"));
-    port_ = free_loopback_port();
+    port_ = testing::free_loopback_port();
     const fs::path config = dir / "sshd_config";
     write_text(config, "Port " + port_ +
                            "\n"
@@ -118,10 +96,10 @@ class HistorySshPush : public testing::CliFolder {
         std::vector<std::string>{"sh", "-c", "exec ssh-agent -D -a \"$1\" > /dev/null", "sh",
                                  agent_socket().string()},
         std::vector<std::string>{}, false, (dir / "agent.log").string());
-    for (int i = 0; i < 500 && !(accepts_connections(port_) && agent_answers()); ++i) {
+    for (int i = 0; i < 500 && !(testing::accepts_connections(port_) && agent_answers()); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_TRUE(accepts_connections(port_)) << "sshd does not listen on port " << port_;
+    ASSERT_TRUE(testing::accepts_connections(port_)) << "sshd does not listen on port " << port_;
     ASSERT_TRUE(agent_answers()) << "ssh-agent did not start";
 
     fs::create_directories(dir / "home" / ".ssh");

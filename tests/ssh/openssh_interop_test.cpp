@@ -18,6 +18,7 @@
 #include "ssh/ssh_device.h"
 #include "support/child_process.h"
 #include "support/emulator_process.h"
+#include "support/loopback_port.h"
 
 namespace cpe {
 namespace {
@@ -78,29 +79,6 @@ class TempDir {
  private:
   fs::path path_;
 };
-
-std::string free_loopback_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return std::to_string(ntohs(address.sin_port));
-}
-
-bool accepts_connections(const std::string& port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(std::stoi(port)));
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return ok;
-}
 
 std::string random_password() {
   std::random_device random;
@@ -205,7 +183,7 @@ class OpenSshServer : public ::testing::Test {
     fs::remove(secret);
     ASSERT_EQ(set, 0) << "chpasswd failed";
 
-    port_ = free_loopback_port();
+    port_ = testing::free_loopback_port();
     const fs::path config = dir_.path() / "sshd_config";
     write_file(config,
                "Port " + port_ + "\n" + "ListenAddress 127.0.0.1\n" + "HostKey " +
@@ -231,10 +209,10 @@ class OpenSshServer : public ::testing::Test {
     sshd_ = std::make_unique<Child>(
         std::vector<std::string>{"/usr/sbin/sshd", "-D", "-e", "-f", config.string()},
         std::vector<std::string>{}, false, (dir_.path() / "sshd.log").string());
-    for (int i = 0; i < 500 && !accepts_connections(port_); ++i) {
+    for (int i = 0; i < 500 && !testing::accepts_connections(port_); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_TRUE(accepts_connections(port_)) << "sshd does not listen on port " << port_;
+    ASSERT_TRUE(testing::accepts_connections(port_)) << "sshd does not listen on port " << port_;
   }
 
   void TearDown() override {
