@@ -33,10 +33,14 @@ inline constexpr std::string_view kZyxelWX5600 = "Zyxel WX 5600";
 
 // How a model's sheet of one template version is read.
 struct ModelLayout {
-  const LayoutMap& (*rows)() = nullptr;
+  SectionLayouts sections = {};
   // The generic layouts name the router after its model (the broadband host name); a layout
   // without the broadband sections has nothing to name it with.
   bool names_host = true;
+  // The example sheet filled in for this model and version, examples/<name>.csv: the golden
+  // previews (tests/golden/<name>.*) and every test that loops over the examples read it from
+  // here. Empty: the model has none of its own for this version.
+  std::string_view example_sheet = {};
 };
 
 // How the stand-in router of a model leaves the factory.
@@ -64,8 +68,8 @@ struct DeviceProfile {
   bool ntp = true;
   std::string_view log_skipped = {};
   // The sheet's rows for each template version.
-  ModelLayout v4_layout = {.rows = &generic_v4_layout};
-  ModelLayout v3_layout = {.rows = &generic_v3_layout};
+  ModelLayout v4_layout = {.sections = kGenericV4Layout};
+  ModelLayout v3_layout = {.sections = kGenericV3Layout};
   // Its access privilege table; null: the default one, after "Unidentified CPE Selected, using
   // default privilege commands ... ".
   cfg_privilege::PrivilegeTable (*privilege_table)() = nullptr;
@@ -77,13 +81,16 @@ struct DeviceProfile {
 };
 
 // Every device model the operator chooses from, in the window's order.
+// clang-format off
 inline constexpr auto kDeviceProfiles = std::to_array<DeviceProfile>({
     {.name = kZyxelAX7501,
      .short_name = "AX7501",
+     .v4_layout = {.sections = kGenericV4Layout, .example_sheet = "best-practice-v4"},
      .privilege_table = &cfg_privilege::privilege_commands_AX,
      .factory = {.wan_interfaces = kGatewayWan}},
     {.name = kZyxelEX5601T0,
      .short_name = "EX5601-T0",
+     .v3_layout = {.sections = kGenericV3Layout, .example_sheet = "best-practice-v3"},
      .privilege_table = &cfg_privilege::privilege_commands_EX,
      .factory = {.wan_interfaces = kGatewayWanWithMgmt}},
     {.name = kZyxelWX5600,
@@ -94,10 +101,26 @@ inline constexpr auto kDeviceProfiles = std::to_array<DeviceProfile>({
      .ntp = false,
      .log_skipped = "WARNING: Logging features for WX 5600 is not working correctly in CLI, must "
                     "be set in GUI",
-     .v3_layout = {.rows = &wx5600_v3_layout, .names_host = false},
+     // Only the sections that a run reads here: Broadband WAN, MGMT, IPTV, Bridge, WAN VoIP,
+     // Security, NTP and Log are skipped.
+     .v3_layout = {
+         .sections = {
+             // prefix   start end  comment rows  translator list
+             {"homenet", 43,   44,  {},           {&cfg_home_networking::home_networking_functions5600}},
+             {"wifi",    49,   57,  {50},         {&cfg_wan::wifi_functions3}},
+             {"wifi5",   57,   61,  {},           {&cfg_wan::wifi5_functions3}},
+             {"voip",    0,    0},  // its gate still reads grid row 0
+             {"aclsp",   0,    0},
+             {"acl",     89,   96,  {},           {&cfg_acl::acl_functions4_5600}},
+             {"acs",     96,   102, {99, 101},    {&cfg_acs::acs_functions4_5600}},
+             {"accp",    136,  186},  // read by the dump export
+         },
+         .names_host = false,
+         .example_sheet = "wx5600-v3"},
      // An access point: no WAN interface of its own, and neither FTP nor SNMP.
      .factory = {.management_services = 5}},
 });
+// clang-format on
 
 // The models' full names, in the table's order.
 inline constexpr auto kDevices = [] {

@@ -8,7 +8,9 @@ namespace cpe {
 void choose_layout(const RunTarget& target, RunState& state) {
   const ModelLayout& layout = target.layout();
   if (layout.names_host) state.broadband.hostname = clean_hostname(target.device->name);
-  for (const auto& [prefix, section] : layout.rows()) state.traversal_dict[prefix] = section;
+  for (auto& [prefix, section] : layout_map(layout.sections)) {
+    state.traversal_dict[prefix] = std::move(section);
+  }
 }
 
 }  // namespace cpe

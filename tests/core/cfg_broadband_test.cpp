@@ -420,13 +420,13 @@ TEST(BroadbandSection, PlainTextWhereAPairBelongsEndsTheAssembly) {
 }
 
 TEST(BroadbandLists, LengthsMatchTheLayoutRanges) {
-  const std::vector<std::pair<const LayoutMap*, std::vector<std::string>>> layouts = {
-      {&generic_v4_layout(), {"wan", "mgmt", "iptv", "bridge", "wanvoip"}},
-      {&generic_v3_layout(), {"wan", "mgmt", "iptv", "bridge", "wanvoip"}},
+  const std::vector<std::pair<LayoutMap, std::vector<std::string>>> layouts = {
+      {layout_map(kGenericV4Layout), {"wan", "mgmt", "iptv", "bridge", "wanvoip"}},
+      {layout_map(kGenericV3Layout), {"wan", "mgmt", "iptv", "bridge", "wanvoip"}},
   };
   for (const auto& [layout, prefixes] : layouts) {
     for (const std::string& prefix : prefixes) {
-      const SectionLayout& section = layout->at(prefix);
+      const SectionLayout& section = layout.at(prefix);
       EXPECT_EQ(section.functions.size(), static_cast<std::size_t>(section.end - section.start))
           << prefix;
     }

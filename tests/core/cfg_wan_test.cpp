@@ -501,10 +501,10 @@ TEST(SsidInjector, AnSsidThatIsNotUtf8LeavesTheDumpAsItWas) {
 }
 
 TEST(WifiLists, LengthsMatchTheLayoutRanges) {
-  for (const LayoutMap* layout :
-       {&generic_v4_layout(), &generic_v3_layout(), &wx5600_v3_layout()}) {
+  for (const LayoutMap& layout : {layout_map(kGenericV4Layout), layout_map(kGenericV3Layout),
+                                  layout_map(model_row(kZyxelWX5600).v3_layout.sections)}) {
     for (const char* prefix : {"wifi", "wifi5"}) {
-      const SectionLayout& section = layout->at(prefix);
+      const SectionLayout& section = layout.at(prefix);
       EXPECT_EQ(section.functions.size(), static_cast<std::size_t>(section.end - section.start))
           << prefix;
     }

@@ -197,13 +197,13 @@ std::size_t rows(const LayoutMap& layout, const char* prefix) {
 }
 
 TEST(LateSectionsByLayout, ListsConsumeTheirRows) {
-  for (const LayoutMap* layout : {&generic_v4_layout(), &generic_v3_layout()}) {
+  for (const LayoutMap& layout : {layout_map(kGenericV4Layout), layout_map(kGenericV3Layout)}) {
     for (const char* prefix : {"voip", "aclsp", "acl", "acs", "ntp"}) {
-      EXPECT_EQ(layout->at(prefix).functions.size(), rows(*layout, prefix)) << prefix;
+      EXPECT_EQ(layout.at(prefix).functions.size(), rows(layout, prefix)) << prefix;
     }
-    EXPECT_EQ(layout->at("log").functions.size(), rows(*layout, "log") + rows(*layout, "seclog"));
+    EXPECT_EQ(layout.at("log").functions.size(), rows(layout, "log") + rows(layout, "seclog"));
   }
-  const LayoutMap& wx = wx5600_v3_layout();
+  const LayoutMap wx = layout_map(model_row(kZyxelWX5600).v3_layout.sections);
   EXPECT_EQ(wx.at("acl").functions.size(), rows(wx, "acl"));
   // The bound-interface row of the WX 5600 is read but not consumed.
   EXPECT_EQ(wx.at("acs").functions.size() + 1, rows(wx, "acs"));

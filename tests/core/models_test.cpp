@@ -38,8 +38,8 @@ TEST(DeviceProfiles, EachModelIsNamedOnceAndItsShortNameIsItsHostName) {
     EXPECT_EQ(device_named(device.short_name), &device);
     EXPECT_EQ(&model_row(kZyxelAX7501), device_profile(kZyxelAX7501));
     // Every row reads a layout for each template version.
-    EXPECT_NE(device.v4_layout.rows, nullptr) << device.name;
-    EXPECT_NE(device.v3_layout.rows, nullptr) << device.name;
+    EXPECT_NE(device.v4_layout.sections.size(), 0u) << device.name;
+    EXPECT_NE(device.v3_layout.sections.size(), 0u) << device.name;
   }
   EXPECT_EQ(kDevices.size(), kDeviceProfiles.size());
   EXPECT_EQ(device_profile("AX7501"), nullptr) << "the profile is found by the full name only";
@@ -69,9 +69,10 @@ TEST(DeviceProfiles, TheWX5600SkipsItsSectionsWithItsOwnLines) {
   ASSERT_NE(wx, nullptr);
   EXPECT_FALSE(wx->broadband);
   EXPECT_FALSE(wx->ntp);
-  EXPECT_EQ(wx->v3_layout.rows, &wx5600_v3_layout);
+  EXPECT_NE(wx->v3_layout.sections, kGenericV3Layout);
+  EXPECT_EQ(wx->v3_layout.sections.find("wan"), nullptr);
   EXPECT_FALSE(wx->v3_layout.names_host);
-  EXPECT_EQ(wx->v4_layout.rows, &generic_v4_layout);
+  EXPECT_EQ(wx->v4_layout.sections, kGenericV4Layout);
   EXPECT_EQ(wx->factory.management_services, 5);
   EXPECT_TRUE(wx->factory.wan_interfaces.empty());
   EXPECT_EQ(wx->privilege_table, nullptr) << "it takes the default table, with its message";
@@ -89,7 +90,7 @@ TEST(DeviceProfiles, TheWX5600SkipsItsSectionsWithItsOwnLines) {
                 device->log_skipped.empty())
         << other;
     EXPECT_NE(device->privilege_table, nullptr) << other;
-    EXPECT_EQ(device->v3_layout.rows, &generic_v3_layout) << other;
+    EXPECT_EQ(device->v3_layout.sections, kGenericV3Layout) << other;
     EXPECT_EQ(device->factory.management_services, 7) << other;
   }
 }
