@@ -2,11 +2,14 @@
 // log pane and the message pane, each with and without the privileges and a saved dump. The
 // files under tests/golden/ pin the order of sections and commands and every pane line; a change
 // to them is a change of what technicians see and routers receive, made on purpose.
+// Which sheets are previewed, on which model, comes from the device table (each model's example
+// sheet); the preview's exit status is recorded beside its previews (<name>.status.txt).
 // scripts/update-golden (CPE_UPDATE_GOLDEN=1) rewrites them from the current build.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -16,23 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "support/example_sheets.h"
+
 namespace cpe {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Sheet {
-  const char* name;  // examples/<name>.csv, tests/golden/<name>.<variant>.<print>.txt
-  const char* practice;
-  const char* device;
-  int status;  // the preview's exit status
-};
-constexpr Sheet kSheets[] = {
-    {"best-practice-v4", "V4", "AX7501", 0},
-    // The EX 5601-T0 has MGMT from the factory and does not accept the sheet's "cfg wan add".
-    {"best-practice-v3", "V3", "EX5601-T0", 7},
-    {"wx5600-v3", "V3", "WX5600", 0},
-};
 
 struct Variant {
   const char* name;
@@ -78,28 +70,44 @@ class GoldenPreview : public ::testing::Test {
 
 TEST_F(GoldenPreview, ExampleSheetsPreviewExactlyAsRecorded) {
   const bool update = std::getenv("CPE_UPDATE_GOLDEN") != nullptr;
-  for (const Sheet& sheet : kSheets) {
+  const std::vector<testing::ExampleSheet> sheets = testing::example_sheets();
+  ASSERT_FALSE(sheets.empty()) << "the device table names no example sheet";
+  for (const testing::ExampleSheet& sheet : sheets) {
+    // tests/golden/<name>.status.txt: the exit status of every preview of the sheet (the
+    // EX 5601-T0 has MGMT from the factory and does not accept the V3 example's "cfg wan add").
+    const fs::path status_file = fs::path(CPE_GOLDEN_DIR) / (sheet.name + ".status.txt");
+    std::vector<int> statuses;
     for (const Variant& variant : kVariants) {
       for (const char* print : kPrints) {
-        const std::string golden_name =
-            std::string(sheet.name) + "." + variant.name + "." + print + ".txt";
+        const std::string golden_name = sheet.name + "." + variant.name + "." + print + ".txt";
         // Run in a folder of its own: the saved dump's relative path shows in the panes.
-        const std::string command =
-            "cd '" + folder_.string() + "' && " + CPE_CONFIGURE + " preview --practice " +
-            sheet.practice + " --device " + sheet.device + " --sheet " + CPE_EXAMPLES_DIR + "/" +
-            sheet.name + ".csv" + variant.args + " --print " + print + " 2>/dev/null";
+        const std::string command = "cd '" + folder_.string() + "' && " + CPE_CONFIGURE +
+                                    " preview --practice " + sheet.practice_option() +
+                                    " --device " + std::string(sheet.device->short_name) +
+                                    " --sheet " + CPE_EXAMPLES_DIR + "/" + sheet.file() +
+                                    variant.args + " --print " + print + " 2>/dev/null";
         int status = -1;
         const std::string out = output_of(command, status);
+        statuses.push_back(status);
         const fs::path golden = fs::path(CPE_GOLDEN_DIR) / golden_name;
         if (update) {
           std::ofstream(golden, std::ios::binary | std::ios::trunc) << out;
           continue;
         }
-        ASSERT_TRUE(fs::exists(golden)) << golden;
-        EXPECT_EQ(status, sheet.status) << golden_name;
+        ASSERT_TRUE(fs::exists(golden)) << golden << ": run scripts/update-golden";
+        ASSERT_TRUE(fs::exists(status_file)) << status_file << ": run scripts/update-golden";
+        EXPECT_EQ(std::to_string(status) + "\n", read_file(status_file)) << golden_name;
         EXPECT_EQ(out, read_file(golden)) << golden_name << " differs; if the change is meant, "
                                           << "run scripts/update-golden and review the diff";
       }
+    }
+    if (update) {
+      // One status for all of a sheet's previews: the variants and prints change what is shown,
+      // never how the preview ends.
+      ASSERT_EQ(std::count(statuses.begin(), statuses.end(), statuses.front()),
+                static_cast<std::ptrdiff_t>(statuses.size()))
+          << sheet.name << ": its previews end with different statuses";
+      std::ofstream(status_file, std::ios::binary | std::ios::trunc) << statuses.front() << "\n";
     }
   }
 }

@@ -3,6 +3,8 @@
 // would deliver it and check every section's rows, comments and gates against the layout that a
 // run picks for that sheet, and the commands of the sections whose translators exist.
 
+#include "support/example_sheets.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -21,9 +23,9 @@
 #include "core/layouts.h"
 #include "core/models.h"
 #include "core/run_state.h"
+#include "core/run_target.h"
 #include "core/section_text.h"
 #include "core/text_forms.h"
-#include "support/run_target_of.h"
 
 #ifndef CPE_EXAMPLES_DIR
 #error "CPE_EXAMPLES_DIR must name the examples directory"
@@ -119,7 +121,7 @@ TEST(ParseCsv, ReadsQuotedFieldsAndRejectsBrokenQuotes) {
   EXPECT_THROW(parse_csv("a,b\"c\n"), std::runtime_error);
 }
 
-// One section as the sheet labels it: title in column A of its first row, field names in
+// One section as a template labels it: title in column A of its first row, field names in
 // column B of its first and last rows.
 struct Labels {
   std::string_view prefix;
@@ -128,81 +130,62 @@ struct Labels {
   std::string_view last_field;
 };
 
-struct Example {
-  std::string file;
-  std::string_view practice;
-  std::string_view device;
-  std::size_t records;
-  std::vector<Labels> labels;
-};
-
-const std::vector<Example>& examples() {
-  static const std::vector<Example> kExamples = {
-      {"best-practice-v4.csv",
-       kBestPracticeV4,
-       kZyxelAX7501,
-       186,
-       {
-           {"wan", "Broadband WAN", "Interface enabled", "IP mode"},
-           {"mgmt", "MGMT", "Interface enabled", "IP mode"},
-           {"iptv", "IPTV", "Interface enabled", "IP mode"},
-           {"bridge", "Bridge", "Interface enabled", "Bridged mode"},
-           {"wanvoip", "WAN VoIP", "Interface enabled", "IP mode"},
-           {"homenet", "Home Networking", "LAN IP address", "IPv6 on LAN"},
-           {"wifi", "WiFi 2.4 GHz", "One SSID", "Max clients"},
-           {"wifi5", "WiFi 5 GHz", "5 GHz enabled", "Multicast forwarding"},
-           {"sec", "Security", "Firewall level", "DoS protection"},
-           {"voip", "VoIP", "Service provider name", "Outbound proxy"},
-           {"aclsp", "Service Provider Access", "HTTP", "Trust domains"},
-           {"acl", "Remote Management ACL", "HTTP", "Ping"},
-           {"acs", "ACS", "CWMP enabled", "Bound interface"},
-           {"ntp", "NTP", "NTP servers", "NTP servers"},
-           {"log", "Log", "System log enabled", "IGMP"},
-           {"seclog", "Security Log", "Account", "MAC filter"},
-           {"accp", "Access Privileges", "Network Setting (all pages)", "Diagnostic"},
-       }},
-      {"best-practice-v3.csv",
-       kBestPracticeV3,
-       kZyxelEX5601T0,
-       175,
-       {
-           {"wan", "Broadband WAN", "Interface enabled", "IP mode"},
-           {"mgmt", "MGMT", "Interface enabled", "Bridged mode"},
-           {"iptv", "IPTV", "Interface enabled", "Bridged mode"},
-           {"bridge", "Bridge", "Interface enabled", "Bridged mode"},
-           {"wanvoip", "WAN VoIP", "Interface enabled", "Bridged mode"},
-           {"homenet", "Home Networking", "LAN IP address", "UPnP"},
-           {"wifi", "WiFi 2.4 GHz", "One SSID", "Max clients"},
-           {"wifi5", "WiFi 5 GHz", "5 GHz enabled", "Max clients"},
-           {"sec", "Security", "Firewall level", "DoS protection"},
-           {"voip", "VoIP", "Service provider name", "Bound interface"},
-           {"aclsp", "Service Provider Access", "HTTP", "Trust domains"},
-           {"acl", "Remote Management ACL", "HTTP", "Ping"},
-           {"acs", "ACS", "CWMP enabled", "Bound interface"},
-           {"ntp", "NTP", "NTP servers", "NTP servers"},
-           {"log", "Log", "WAN DHCP", "IGMP"},
-           {"seclog", "Security Log", "Account", "MAC filter"},
-           {"accp", "Access Privileges", "Network Setting (all pages)", "Diagnostic"},
-       }},
-      {"wx5600-v3.csv",
-       kBestPracticeV3,
-       kZyxelWX5600,
-       186,
-       {
-           {"homenet", "Home Networking", "LAN IP address", "LAN IP address"},
-           {"wifi", "WiFi 2.4 GHz", "One SSID", "Max clients"},
-           {"wifi5", "WiFi 5 GHz", "5 GHz enabled", "Max clients"},
-           {"acl", "Remote Management ACL", "HTTP", "Ping"},
-           {"acs", "ACS", "CWMP enabled", "Bound interface"},
-           {"accp", "Access Privileges", "Network Setting (all pages)", "Diagnostic"},
-       }},
+// Each template version's sections; a model's layout may read fewer of a section's rows.
+const std::vector<Labels>& template_labels(Practice practice) {
+  static const std::vector<Labels> kV4 = {
+      {"wan", "Broadband WAN", "Interface enabled", "IP mode"},
+      {"mgmt", "MGMT", "Interface enabled", "IP mode"},
+      {"iptv", "IPTV", "Interface enabled", "IP mode"},
+      {"bridge", "Bridge", "Interface enabled", "Bridged mode"},
+      {"wanvoip", "WAN VoIP", "Interface enabled", "IP mode"},
+      {"homenet", "Home Networking", "LAN IP address", "IPv6 on LAN"},
+      {"wifi", "WiFi 2.4 GHz", "One SSID", "Max clients"},
+      {"wifi5", "WiFi 5 GHz", "5 GHz enabled", "Multicast forwarding"},
+      {"sec", "Security", "Firewall level", "DoS protection"},
+      {"voip", "VoIP", "Service provider name", "Outbound proxy"},
+      {"aclsp", "Service Provider Access", "HTTP", "Trust domains"},
+      {"acl", "Remote Management ACL", "HTTP", "Ping"},
+      {"acs", "ACS", "CWMP enabled", "Bound interface"},
+      {"ntp", "NTP", "NTP servers", "NTP servers"},
+      {"log", "Log", "System log enabled", "IGMP"},
+      {"seclog", "Security Log", "Account", "MAC filter"},
+      {"accp", "Access Privileges", "Network Setting (all pages)", "Diagnostic"},
   };
-  return kExamples;
+  static const std::vector<Labels> kV3 = {
+      {"wan", "Broadband WAN", "Interface enabled", "IP mode"},
+      {"mgmt", "MGMT", "Interface enabled", "Bridged mode"},
+      {"iptv", "IPTV", "Interface enabled", "Bridged mode"},
+      {"bridge", "Bridge", "Interface enabled", "Bridged mode"},
+      {"wanvoip", "WAN VoIP", "Interface enabled", "Bridged mode"},
+      {"homenet", "Home Networking", "LAN IP address", "UPnP"},
+      {"wifi", "WiFi 2.4 GHz", "One SSID", "Max clients"},
+      {"wifi5", "WiFi 5 GHz", "5 GHz enabled", "Max clients"},
+      {"sec", "Security", "Firewall level", "DoS protection"},
+      {"voip", "VoIP", "Service provider name", "Bound interface"},
+      {"aclsp", "Service Provider Access", "HTTP", "Trust domains"},
+      {"acl", "Remote Management ACL", "HTTP", "Ping"},
+      {"acs", "ACS", "CWMP enabled", "Bound interface"},
+      {"ntp", "NTP", "NTP servers", "NTP servers"},
+      {"log", "Log", "WAN DHCP", "IGMP"},
+      {"seclog", "Security Log", "Account", "MAC filter"},
+      {"accp", "Access Privileges", "Network Setting (all pages)", "Diagnostic"},
+  };
+  return practice == Practice::v4 ? kV4 : kV3;
 }
 
+// How many rows the template version's generic layout gives the section (0: none).
+int template_rows(Practice practice, std::string_view prefix) {
+  const SectionLayouts& generic = practice == Practice::v4 ? kGenericV4Layout : kGenericV3Layout;
+  const SectionRows* section = generic.find(prefix);
+  return section == nullptr ? 0 : section->end - section->start;
+}
+
+using Example = testing::ExampleSheet;
+
 const Example& example(std::string_view file) {
-  for (const Example& e : examples()) {
-    if (e.file == file) return e;
+  static const std::vector<Example> kExamples = testing::example_sheets();
+  for (const Example& e : kExamples) {
+    if (e.file() == file) return e;
   }
   throw std::invalid_argument("no example " + std::string(file));
 }
@@ -219,20 +202,24 @@ struct Loaded {
 };
 
 Loaded load(const Example& e) {
-  Loaded loaded{to_grid(parse_csv(read_example(e.file))), {}};
-  choose_layout(target_of(e.practice, e.device), loaded.state);
+  Loaded loaded{to_grid(parse_csv(read_example(e.file()))), {}};
+  choose_layout({.practice = e.practice, .device = e.device}, loaded.state);
   return loaded;
 }
 
 TEST(ExampleSheets, AreRfc4180WithSevenColumnsAndLfLineEnds) {
-  for (const Example& e : examples()) {
-    SCOPED_TRACE(e.file);
-    const std::string text = read_example(e.file);
+  ASSERT_FALSE(testing::example_sheets().empty()) << "the device table names no example sheet";
+  for (const Example& e : testing::example_sheets()) {
+    SCOPED_TRACE(e.file());
+    const std::string text = read_example(e.file());
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
     EXPECT_EQ(text.find('\r'), std::string::npos);
     const Records records = parse_csv(text);
-    EXPECT_EQ(records.size(), e.records);
+    // A sheet ends with its access privilege rows.
+    const SectionRows* accp = e.layout().sections.find("accp");
+    ASSERT_NE(accp, nullptr);
+    EXPECT_EQ(records.size(), static_cast<std::size_t>(accp->end));
     for (std::size_t r = 0; r < records.size(); ++r) {
       EXPECT_EQ(records[r].size(), 7u) << "sheet row " << r + 1;
     }
@@ -240,8 +227,9 @@ TEST(ExampleSheets, AreRfc4180WithSevenColumnsAndLfLineEnds) {
 }
 
 TEST(ExampleSheets, LabelledRowsSitWhereTheLayoutReadsThem) {
-  for (const Example& e : examples()) {
-    SCOPED_TRACE(e.file);
+  for (const Example& e : testing::example_sheets()) {
+    SCOPED_TRACE(e.file());
+    const std::vector<Labels>& template_sections = template_labels(e.practice);
     const Loaded sheet = load(e);
     std::set<int> section_starts;
     for (const auto& [prefix, rows] : sheet.state.traversal_dict) section_starts.insert(rows.start);
@@ -249,12 +237,17 @@ TEST(ExampleSheets, LabelledRowsSitWhereTheLayoutReadsThem) {
     for (const auto& [prefix, rows] : sheet.state.traversal_dict) {
       if (rows.start == rows.end) continue;  // read by no section on this device
       SCOPED_TRACE(prefix);
-      const auto labels = std::find_if(e.labels.begin(), e.labels.end(),
+      const auto labels = std::find_if(template_sections.begin(), template_sections.end(),
                                        [&](const Labels& l) { return l.prefix == prefix; });
-      ASSERT_NE(labels, e.labels.end()) << "the sheet labels no section for this prefix";
+      ASSERT_NE(labels, template_sections.end()) << "the template labels no section for it";
       EXPECT_EQ(sheet.cell(rows.start, 0), labels->title) << "sheet row " << rows.start + 1;
       EXPECT_EQ(sheet.cell(rows.start, 1), labels->first_field) << "sheet row " << rows.start + 1;
-      EXPECT_EQ(sheet.cell(rows.end - 1, 1), labels->last_field) << "sheet row " << rows.end;
+      // A layout that reads fewer of the section's rows than the template holds (the WX 5600's
+      // home networking) ends inside it.
+      const bool whole_section = rows.end - rows.start == template_rows(e.practice, prefix);
+      if (whole_section) {
+        EXPECT_EQ(sheet.cell(rows.end - 1, 1), labels->last_field) << "sheet row " << rows.end;
+      }
       for (int r = rows.start; r < rows.end; ++r) {
         EXPECT_FALSE(sheet.cell(r, 1).empty()) << "unlabelled sheet row " << r + 1;
         if (r > rows.start) {
@@ -264,8 +257,7 @@ TEST(ExampleSheets, LabelledRowsSitWhereTheLayoutReadsThem) {
           EXPECT_FALSE(sheet.cell(r, kColumnE).empty()) << "no customer value, sheet row " << r + 1;
         }
       }
-      // The WX 5600 layout reads fewer home networking rows than its V3 template holds.
-      if (e.device == kZyxelWX5600) continue;
+      if (!whole_section) continue;
       // The row after a section belongs to no section unless it starts the next one or holds
       // the value that a comment-next-line row reads.
       const bool next_line_comment =
@@ -282,8 +274,8 @@ TEST(ExampleSheets, CommentsStandOnlyOnCommentRows) {
   const std::set<std::string> kCommentFields = {
       "Interface enabled", "DHCP option 60",  "VLAN",          "SSID", "Trust domains",
       "ACS URL",           "Bound interface", "Outbound proxy"};
-  for (const Example& e : examples()) {
-    SCOPED_TRACE(e.file);
+  for (const Example& e : testing::example_sheets()) {
+    SCOPED_TRACE(e.file());
     const Loaded sheet = load(e);
     std::set<int> comment_rows;
     for (const auto& [prefix, rows] : sheet.state.traversal_dict) {
@@ -458,8 +450,8 @@ TEST(ExampleSheets, HomeNetworkingAndSecurityAssembleToTheirCommands) {
 TEST(ExampleSheets, PrivilegeRowsHoldAStateWordForTheSamePages) {
   const std::set<std::string> kStateWords = {"true", "false", "admin", "user", "admin+user"};
   std::vector<std::string> first_pages;
-  for (const Example& e : examples()) {
-    SCOPED_TRACE(e.file);
+  for (const Example& e : testing::example_sheets()) {
+    SCOPED_TRACE(e.file());
     const Loaded sheet = load(e);
     const SectionLayout& rows = sheet.layout("accp");
     std::ostringstream console;
@@ -483,8 +475,8 @@ TEST(ExampleSheets, PrivilegeRowsHoldAStateWordForTheSamePages) {
 // Values and comments reach the router's command line; the run refuses commands that hold these.
 TEST(ExampleSheets, ValuesAndCommentsHoldNoShellCharacters) {
   constexpr std::string_view kShell = ";|&`$<>\\'\"()";
-  for (const Example& e : examples()) {
-    SCOPED_TRACE(e.file);
+  for (const Example& e : testing::example_sheets()) {
+    SCOPED_TRACE(e.file());
     const Loaded sheet = load(e);
     for (int r = 0; r < static_cast<int>(sheet.grid.size()); ++r) {
       for (int column : {kColumnE, kColumnF}) {
@@ -511,8 +503,8 @@ TEST(ExampleSheets, AddressesAreDocumentationOrPrivateOnes) {
   };
   int addresses = 0;
   int names = 0;
-  for (const Example& e : examples()) {
-    SCOPED_TRACE(e.file);
+  for (const Example& e : testing::example_sheets()) {
+    SCOPED_TRACE(e.file());
     const Loaded sheet = load(e);
     for (int r = 0; r < static_cast<int>(sheet.grid.size()); ++r) {
       for (int column : {kColumnE, kColumnF}) {

@@ -6,6 +6,7 @@
 
 #include "fault_support.h"
 #include "sheet_run.h"
+#include "support/example_sheets.h"
 
 namespace cpe::testing {
 namespace {
@@ -20,24 +21,24 @@ RunResult check_example(const std::string& example, const std::string& practice,
 }
 
 TEST(ExampleSheets, CheckCleanOnEveryDeviceTheyAreFilledInFor) {
-  const struct {
-    const char* example;
-    const char* practice;
-    const char* device;
-  } cases[] = {
-      {"best-practice-v4", "V4", "AX7501"}, {"best-practice-v4", "V4", "EX5601-T0"},
-      {"best-practice-v4", "V4", "WX5600"}, {"best-practice-v3", "V3", "EX5601-T0"},
-      {"best-practice-v3", "V3", "AX7501"}, {"wx5600-v3", "V3", "WX5600"},
-  };
-  for (const auto& c : cases) {
-    const RunResult check = check_example(c.example, c.practice, c.device);
-    EXPECT_EQ(check.exit_code, 0) << c.example << " " << c.device << "\n" << check.out;
-    EXPECT_THAT(check.out, HasSubstr("\nProblems: 0\n")) << c.example << " " << c.device;
-    EXPECT_THAT(check.out, Not(HasSubstr("The sheet reads without problems as")));
-    // No value of an example goes nowhere or turns around.
-    EXPECT_THAT(check.out, Not(HasSubstr("\" gave no command"))) << c.example << " " << c.device;
-    EXPECT_THAT(check.out, Not(HasSubstr(" turns it o"))) << c.example << " " << c.device;
+  std::size_t checked = 0;
+  for (const ExampleSheet& sheet : example_sheets()) {
+    for (const DeviceProfile* device : models_filled_in_for(sheet)) {
+      const std::string c = sheet.name + " " + std::string(device->short_name);
+      const RunResult check =
+          check_example(sheet.name, sheet.practice_option(), std::string(device->short_name));
+      EXPECT_EQ(check.exit_code, 0) << c << "\n" << check.out;
+      EXPECT_THAT(check.out, HasSubstr("\nProblems: 0\n")) << c;
+      EXPECT_THAT(check.out, Not(HasSubstr("The sheet reads without problems as"))) << c;
+      // No value of an example goes nowhere or turns around.
+      EXPECT_THAT(check.out, Not(HasSubstr("\" gave no command"))) << c;
+      EXPECT_THAT(check.out, Not(HasSubstr(" turns it o"))) << c;
+      ++checked;
+    }
   }
+  // The V4 example on each of the three models, the V3 one on the AX 7501 and the EX 5601-T0,
+  // the WX 5600's on it: at least these six.
+  EXPECT_GE(checked, 6u);
 }
 
 struct WrongTemplate {
