@@ -1,8 +1,9 @@
 // Where each section's values lie in the sheet and which translators turn them into commands, as
-// data: the two generic layouts (V4 and V3) here, a model's own layout in its row of
-// kDeviceProfiles (core/models.h), often an existing layout with a few sections changed
-// (`SectionLayouts::with`). The run copies the chosen one into its LayoutMap; the default prefix
-// that each section text starts from is here too.
+// data: the generic V4 and V3 layouts and the WX 5600's V3 layout. Which model reads which is its
+// row of kDeviceProfiles (core/models.h); a model whose layout differs in a few sections writes
+// it there as one of these with those sections changed (`SectionLayouts::with`). The run copies
+// the chosen layout into its LayoutMap. The default prefix that each section text starts from is
+// here too.
 #pragma once
 
 #include <array>
@@ -190,6 +191,20 @@ inline constexpr SectionLayouts kGenericV3Layout = {
     {"log",     106, 117, {},           {&cfg_syseclog::log_functions3}},
     {"seclog",  119, 123, {},           {}},  // continues the log list
     {"accp",    125, 175, {},           {}},  // read by the dump export
+};
+
+// "Best Practice V3" as the WX 5600 reads it: only the sections that a run reads for it (Broadband
+// WAN, MGMT, IPTV, Bridge, WAN VoIP, Security, NTP and Log are skipped).
+inline constexpr SectionLayouts kWx5600V3Layout = {
+    // prefix   start end  comment rows  translator list
+    {"homenet", 43,   44,  {},           {&cfg_home_networking::home_networking_functions5600}},
+    {"wifi",    49,   57,  {50},         {&cfg_wan::wifi_functions3}},
+    {"wifi5",   57,   61,  {},           {&cfg_wan::wifi5_functions3}},
+    {"voip",    0,    0},  // its gate still reads grid row 0
+    {"aclsp",   0,    0},
+    {"acl",     89,   96,  {},           {&cfg_acl::acl_functions4_5600}},
+    {"acs",     96,   102, {99, 101},    {&cfg_acs::acs_functions4_5600}},
+    {"accp",    136,  186},  // read by the dump export
 };
 // clang-format on
 

@@ -101,22 +101,7 @@ inline constexpr auto kDeviceProfiles = std::to_array<DeviceProfile>({
      .ntp = false,
      .log_skipped = "WARNING: Logging features for WX 5600 is not working correctly in CLI, must "
                     "be set in GUI",
-     // Only the sections that a run reads here: Broadband WAN, MGMT, IPTV, Bridge, WAN VoIP,
-     // Security, NTP and Log are skipped.
-     .v3_layout = {
-         .sections = {
-             // prefix   start end  comment rows  translator list
-             {"homenet", 43,   44,  {},           {&cfg_home_networking::home_networking_functions5600}},
-             {"wifi",    49,   57,  {50},         {&cfg_wan::wifi_functions3}},
-             {"wifi5",   57,   61,  {},           {&cfg_wan::wifi5_functions3}},
-             {"voip",    0,    0},  // its gate still reads grid row 0
-             {"aclsp",   0,    0},
-             {"acl",     89,   96,  {},           {&cfg_acl::acl_functions4_5600}},
-             {"acs",     96,   102, {99, 101},    {&cfg_acs::acs_functions4_5600}},
-             {"accp",    136,  186},  // read by the dump export
-         },
-         .names_host = false,
-         .example_sheet = "wx5600-v3"},
+     .v3_layout = {.sections = kWx5600V3Layout, .names_host = false, .example_sheet = "wx5600-v3"},
      // An access point: no WAN interface of its own, and neither FTP nor SNMP.
      .factory = {.management_services = 5}},
 });

@@ -69,8 +69,7 @@ TEST(DeviceProfiles, TheWX5600SkipsItsSectionsWithItsOwnLines) {
   ASSERT_NE(wx, nullptr);
   EXPECT_FALSE(wx->broadband);
   EXPECT_FALSE(wx->ntp);
-  EXPECT_NE(wx->v3_layout.sections, kGenericV3Layout);
-  EXPECT_EQ(wx->v3_layout.sections.find("wan"), nullptr);
+  EXPECT_EQ(wx->v3_layout.sections, kWx5600V3Layout);
   EXPECT_FALSE(wx->v3_layout.names_host);
   EXPECT_EQ(wx->v4_layout.sections, kGenericV4Layout);
   EXPECT_EQ(wx->factory.management_services, 5);
