@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/models.h"
 #include "window_fixture.h"
 
 namespace cpe {
@@ -95,7 +96,14 @@ TEST_F(WindowLayout, OptionMenusOfferTheTemplatesAndDevicesWithTheFirstChosen) {
   QComboBox* defbox = find<QComboBox>("defbox");
   EXPECT_EQ(items(defpractice), (QStringList{"Best Practice V4", "Best Practice V3"}));
   EXPECT_EQ(defpractice->currentText(), "Best Practice V4");
-  EXPECT_EQ(items(defbox), (QStringList{"Zyxel AX 7501", "Zyxel EX 5601-T0", "Zyxel WX 5600"}));
+  // The three models the window has always offered, first and in this order; a model added to
+  // the device table follows them.
+  QStringList devices{"Zyxel AX 7501", "Zyxel EX 5601-T0", "Zyxel WX 5600"};
+  for (std::size_t i = 3; i < kDeviceProfiles.size(); ++i) {
+    devices << QString::fromUtf8(kDeviceProfiles[i].name.data(),
+                                 static_cast<qsizetype>(kDeviceProfiles[i].name.size()));
+  }
+  EXPECT_EQ(items(defbox), devices);
   EXPECT_EQ(defbox->currentText(), "Zyxel AX 7501");
 }
 
