@@ -56,13 +56,8 @@ struct CommentRows {
   }
   constexpr const int* begin() const { return rows.data(); }
   constexpr const int* end() const { return rows.data() + count; }
-  constexpr bool operator==(const CommentRows& other) const {
-    if (count != other.count) return false;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (rows[i] != other.rows[i]) return false;
-    }
-    return true;
-  }
+  // Slots past `count` are always 0, so comparing all of them compares the rows named.
+  constexpr bool operator==(const CommentRows&) const = default;
 };
 
 // Which translators read a section: the first `count` of a translator list, so that a layout that
@@ -121,13 +116,8 @@ class SectionLayouts {
   constexpr const SectionRows* begin() const { return sections_.data(); }
   constexpr const SectionRows* end() const { return sections_.data() + count_; }
   constexpr std::size_t size() const { return count_; }
-  constexpr bool operator==(const SectionLayouts& other) const {
-    if (count_ != other.count_) return false;
-    for (std::size_t i = 0; i < count_; ++i) {
-      if (!(sections_[i] == other.sections_[i])) return false;
-    }
-    return true;
-  }
+  // Slots past the sections named always hold an empty SectionRows.
+  constexpr bool operator==(const SectionLayouts&) const = default;
 
  private:
   consteval void put(const SectionRows& section) {
